@@ -1,0 +1,94 @@
+// The plug-in object: owns the engine, applies parameter changes, runs every block and keeps the
+// state chunk.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "core/FrameBuffer.h"
+#include "core/ProgramValues.h"
+#include "core/ScopeRing.h"
+#include "core/StereoBuffer.h"
+#include "platform/iplug/IPlugVST.h"
+#include "voice/MidiReceiver.h"
+
+class KromVelto : public IPlugVST {
+ public:
+  static constexpr int kParameterCount = 160;
+  static constexpr int kProgramCount = 128;
+  static constexpr std::int32_t kStateCount = 672;  // doubles in a state: 512 curve + 160
+  static constexpr int kCurvePoints = 512;
+  static constexpr int kStateBodyBytes = 4 + 8 * kStateCount;  // 5,380
+  static constexpr int kPendingCurveNone = 15;
+  static constexpr double kClipLevel = 3.1622777;
+  static constexpr double kLimitedClipLevel = 0.98777;
+
+  enum Page : int { kSynthPage = 0, kScopePage = 1, kAboutPage = 2 };
+
+  explicit KromVelto(vst::HostCallback host);
+  ~KromVelto() override;
+
+  void ResetEngine() override;
+  void HandleParamChange(int index) override;
+  void ProcessBlock(double** inputs, double** outputs, int frames) override;
+  void SetActive(bool active) override;
+  void ReceiveMidiMessage(MidiMessage* message) override;
+  bool SaveStateChunk(StateChunk* chunk) override;
+  int LoadStateChunk(StateChunk* chunk, int position) override;
+  int CheckStateChunk(const StateChunk& chunk, int position) const override;
+
+  void ApplyVoiceParam(int index, double value);
+  void ApplyEffectParam(int index, double value);
+  void ResetScopeBuffer();
+  void RefreshTempoDependents();
+
+  // ---- Read by the editor and by tests.
+  const ProgramValues& CurrentValues() const { return m_Values; }
+  const ScopeRing& Scope() const { return m_ScopeRing; }
+  double HeldPeakLeft() const { return m_HeldPeakLeft.load(std::memory_order_relaxed); }
+  double HeldPeakRight() const { return m_HeldPeakRight.load(std::memory_order_relaxed); }
+  bool IsActive() const { return m_Active.load(); }
+  double LastHostTempo() const { return m_LastHostTempo; }
+  const MidiReceiver& Receiver() const { return m_MidiReceiver; }
+
+  // ---- Requests left by the editor for the next block.
+  std::atomic<int> CurrentPage{kSynthPage};
+  std::atomic<bool> PendingPeakReset{false};
+  std::atomic<int> PendingCurveOperation{kPendingCurveNone};
+  std::atomic<bool> ScopeFrozen{false};
+  std::atomic<double> ScopeWindowSeconds{1.0};
+
+ private:
+  struct OnePole {
+    double a;
+    double b;
+    double state;
+    double Next(double target) { return state = a * state + b * target; }
+  };
+
+  void DeclareParameters();
+  void InitReservedParams();
+  void FeedDisplays(const double* left, const double* right, int frames);
+
+  double m_BendRatio = 1.0;
+  ProgramValues m_Values;
+  StereoBuffer m_VoiceSum;
+  StereoBuffer m_SubLayer;
+  FrameBuffer m_VolumeEnvelopeBuffer{1};
+  FrameBuffer m_FilterEnvelopeBuffer{1};
+  FrameBuffer m_ScopeFeed{5};
+  MidiReceiver m_MidiReceiver;
+  OnePole m_SubSmoother{0.9777, 1.0 - 0.9777, 0.0};
+  OnePole m_BalanceSmoother{0.9777, 1.0 - 0.9777, 0.0};
+  OnePole m_VolumeSmoother{0.9777, 1.0 - 0.9777, 0.0};
+  OnePole m_DryWetSmoother{0.99, 1.0 - 0.99, 0.0};
+  double m_PitchBendRangeSemitones = 2.0;
+
+  ScopeRing m_ScopeRing;
+  std::uint64_t m_ScopeDecimationCounter = 0;  // frames; 64 bits never wrap
+  int m_ZoomPercent = 100;
+  std::atomic<double> m_HeldPeakLeft{0.0};
+  std::atomic<double> m_HeldPeakRight{0.0};
+  std::atomic<bool> m_Active{false};
+  double m_LastHostTempo = 120.0;
+};

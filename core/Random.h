@@ -1,0 +1,18 @@
+// The instrument's one integer random generator: every noise source, noise table and random
+// curve draws from it. Each thread keeps its own 32-bit state (initially 1), so seeding on the
+// constructing thread makes the built tables the same on every machine.
+#pragma once
+
+#include <cstdint>
+
+namespace Quarnholt {
+
+// Replaces the calling thread's state.
+void SeedRandom(std::uint32_t seed);
+
+// One draw: state = state * 214013 + 2531011 (mod 2^32); yields (state >> 16) & 0x7FFF.
+int DrawRandom();
+
+constexpr int kRandomMax = 32767;
+
+}  // namespace Quarnholt

@@ -1,0 +1,254 @@
+#include "platform/iplug/IPlugBase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/iplug/IGraphics.h"
+#include "platform/iplug/TextCopy.h"
+
+namespace {
+
+// "in-out in-out ...": the widest configuration (most outputs) wins.
+void ParseChannelConfigs(const char* text, int* inputs, int* outputs) {
+  *inputs = 0;
+  *outputs = 0;
+  const char* p = text ? text : "";
+  while (*p) {
+    char* end = nullptr;
+    const long in = std::strtol(p, &end, 10);
+    if (end == p || *end != '-') break;
+    p = end + 1;
+    const long out = std::strtol(p, &end, 10);
+    if (end == p) break;
+    p = end;
+    if (out >= *outputs) {
+      *outputs = static_cast<int>(out);
+      *inputs = static_cast<int>(in);
+    }
+    while (*p == ' ') ++p;
+  }
+}
+
+}  // namespace
+
+IPlugBase::IPlugBase(const PlugConfig& config)
+    : m_Config(config),
+      m_Params(static_cast<std::size_t>(std::max(0, config.parameterCount))),
+      m_Presets(static_cast<std::size_t>(std::max(0, config.presetCount))) {
+  ParseChannelConfigs(config.channelConfigs, &m_Inputs, &m_Outputs);
+}
+
+IPlugBase::~IPlugBase() { DestroyEditor(); }
+
+void IPlugBase::ProcessBlock(double** /*inputs*/, double** outputs, int frames) {
+  for (int c = 0; c < m_Outputs; ++c) std::fill(outputs[c], outputs[c] + frames, 0.0);
+}
+
+int IPlugBase::CheckStateChunk(const StateChunk& chunk, int position) const {
+  const std::int64_t bytes = static_cast<std::int64_t>(NParams()) * 8;
+  return chunk.Fits(position, bytes) ? position + static_cast<int>(bytes) : -1;
+}
+
+void IPlugBase::SetParamFromEditor(int index, double normalised) {
+  auto lock = Lock();
+  PluginParameter* p = GetParam(index);
+  if (!p || std::isnan(normalised)) return;
+  p->SetNormalized(normalised);
+  HostAutomate(index, p->GetNormalized());
+  HandleParamChange(index);
+}
+
+void IPlugBase::SetParamFromHost(int index, double normalised) {
+  auto lock = Lock();
+  PluginParameter* p = GetParam(index);
+  if (!p || std::isnan(normalised)) return;
+  p->SetNormalized(normalised);
+  if (m_Editor) m_Editor->SetParameterFromPlug(index, p->GetNormalized());
+  HandleParamChange(index);
+}
+
+void IPlugBase::ReportAllParamsToHost() {
+  auto lock = Lock();
+  for (int i = 0; i < NParams(); ++i) HostAutomate(i, m_Params[i].GetNormalized());
+}
+
+void IPlugBase::RefreshParamControls() {
+  if (!m_Editor) return;
+  for (int i = 0; i < NParams(); ++i) m_Editor->SetParameterFromPlug(i, m_Params[i].GetNormalized());
+}
+
+bool IPlugBase::AddPresetFromState(const char* name, const StateChunk* chunk) {
+  for (PresetSlot& slot : m_Presets) {
+    if (slot.initialised) continue;
+    slot.initialised = true;
+    slot.SetName(name);
+    slot.state.Clear();
+    if (chunk) slot.state.PutChunk(*chunk);
+    return true;
+  }
+  return false;
+}
+
+bool IPlugBase::SelectPreset(int index) {
+  auto lock = Lock();
+  if (index < 0 || index >= NPresets()) return false;
+  PresetSlot& slot = m_Presets[index];
+  if (slot.initialised) {
+    if (LoadStateChunk(&slot.state, 0) <= 0) return false;
+  } else {
+    int users = 0;
+    for (const PresetSlot& s : m_Presets) {
+      if (std::strstr(s.name, "user preset")) ++users;
+    }
+    char name[PresetSlot::kNameBytes];
+    std::snprintf(name, sizeof name, "%s %d", "user preset", users + 1);
+    slot.initialised = true;
+    slot.SetName(name);
+    slot.state.Clear();
+    SaveStateChunk(&slot.state);
+  }
+  m_CurrentPreset = index;
+  RefreshParamControls();
+  return true;
+}
+
+void IPlugBase::ModifyCurrentPreset(const char* name) {
+  auto lock = Lock();
+  if (m_CurrentPreset < 0 || m_CurrentPreset >= NPresets()) return;
+  PresetSlot& slot = m_Presets[m_CurrentPreset];
+  slot.state.Clear();
+  SaveStateChunk(&slot.state);
+  slot.initialised = true;
+  if (name && *name) slot.SetName(name);
+}
+
+void IPlugBase::SetCurrentPresetName(const char* name) {
+  auto lock = Lock();
+  if (m_CurrentPreset >= 0 && m_CurrentPreset < NPresets())
+    m_Presets[m_CurrentPreset].SetName(name);
+}
+
+void IPlugBase::StartStateChunk(StateChunk* chunk) const {
+  chunk->Clear();
+  chunk->PutU32(kChunkMagic);
+  chunk->PutU32(kChunkVersion);
+}
+
+bool IPlugBase::SerializeParams(StateChunk* chunk) {
+  auto lock = Lock();
+  for (const PluginParameter& p : m_Params) chunk->PutDouble(p.Value());
+  return true;
+}
+
+int IPlugBase::UnserializeParams(StateChunk* chunk, int position) {
+  auto lock = Lock();
+  // Every value is stored before any is applied, so no parameter is applied against the values
+  // of the previous sound.
+  for (PluginParameter& p : m_Params) {
+    if (position < 0) break;
+    double v = 0.0;
+    position = chunk->GetDouble(&v, position);
+    p.Set(std::isfinite(v) ? v : 0.0);
+  }
+  for (int i = 0; i < NParams(); ++i) HandleParamChange(i);
+  return position;
+}
+
+bool IPlugBase::SerializePresets(StateChunk* chunk) {
+  auto lock = Lock();
+  for (const PresetSlot& slot : m_Presets) {
+    const std::uint32_t length = static_cast<std::uint32_t>(BoundedLength(slot.name, PresetSlot::kNameBytes - 1));
+    chunk->PutU32(length);
+    chunk->PutBytes(slot.name, length);
+    chunk->PutU8(slot.initialised ? 1 : 0);
+    if (slot.initialised) chunk->PutChunk(slot.state);
+  }
+  return true;
+}
+
+int IPlugBase::UnserializePresets(StateChunk* chunk, int position) {
+  auto lock = Lock();
+  struct Entry {
+    int namePosition;
+    std::uint32_t nameLength;
+    bool initialised;
+    int statePosition;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(m_Presets.size());
+  // The whole bank is checked before anything is applied: a bad entry changes nothing.
+  int p = position;
+  for (std::size_t i = 0; i < m_Presets.size(); ++i) {
+    Entry e{};
+    p = chunk->GetU32(&e.nameLength, p);
+    if (p < 0 || !chunk->Fits(p, static_cast<std::int64_t>(e.nameLength))) return -1;
+    e.namePosition = p;
+    p += static_cast<int>(e.nameLength);
+    std::uint8_t flag = 0;
+    p = chunk->GetU8(&flag, p);
+    if (p < 0 || flag > 1) return -1;
+    e.initialised = flag == 1;
+    e.statePosition = p;
+    if (e.initialised) {
+      p = CheckStateChunk(*chunk, p);
+      if (p < 0) return -1;
+    }
+    entries.push_back(e);
+  }
+  // A bank is exactly its entries; trailing bytes mean it is something else.
+  if (p != chunk->Size()) return -1;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    PresetSlot& slot = m_Presets[i];
+    char name[PresetSlot::kNameBytes] = {};
+    const std::size_t n = std::min<std::size_t>(e.nameLength, PresetSlot::kNameBytes - 1);
+    std::memcpy(name, chunk->Data() + e.namePosition, n);
+    slot.SetName(name);
+    slot.state.Clear();
+    slot.initialised = e.initialised && LoadStateChunk(chunk, e.statePosition) >= 0;
+    if (slot.initialised) SaveStateChunk(&slot.state);
+  }
+  SelectPreset(m_CurrentPreset);
+  PresetsChanged();
+  return p;
+}
+
+double IPlugBase::HostTempo() {
+  const double tempo = HostTempoRaw();
+  return std::isfinite(tempo) && tempo > 0.0 ? tempo : 0.0;
+}
+
+void IPlugBase::AttachEditor(IGraphics* editor) {
+  auto lock = Lock();
+  m_Editor = editor;
+  RefreshParamControls();
+  EditorAttached();
+}
+
+bool IPlugBase::SetSampleRate(double rate) {
+  if (!std::isfinite(rate) || rate <= 0.0) return false;
+  m_SampleRate = rate;
+  return true;
+}
+
+bool IPlugBase::SetBlockSize(int frames) {
+  if (frames < 1 || frames > kMaxBlockSize) return false;
+  m_BlockSize = frames;
+  return true;
+}
+
+void IPlugBase::DestroyEditor() {
+  if (!m_Editor) return;
+  m_Editor->CloseWindow();
+  delete m_Editor;
+  m_Editor = nullptr;
+}
+
+void IPlugBase::EnsureReset() {
+  if (m_ResetDone) return;
+  m_ResetDone = true;
+  ResetEngine();
+}

@@ -1,0 +1,144 @@
+// The framework's plug-in base: parameters, program slots, state chunks, the recursive plug-in
+// lock, and the operations an instrument overrides. The host binding lives in IPlugVST.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/iplug/MidiMessage.h"
+#include "platform/iplug/PluginParameter.h"
+#include "platform/iplug/PresetSlot.h"
+#include "platform/iplug/StateChunk.h"
+
+class IGraphics;
+
+struct PlugConfig {
+  int parameterCount = 0;
+  int presetCount = 1;
+  const char* channelConfigs = "0-2";
+  const char* effectName = "";
+  const char* productName = "";
+  const char* vendorName = "";
+  std::int32_t packedVersion = 0;  // 0xMMMMmmbb
+  std::int32_t uniqueId = 0;
+  const char* manufacturerCode = "";
+  bool stateAsChunks = false;
+  bool isInstrument = false;
+  bool wantsMidi = false;
+};
+
+class IPlugBase {
+ public:
+  static constexpr std::uint32_t kChunkMagic = 0x70666674;
+  static constexpr std::uint32_t kChunkVersion = 0x00010000;
+  static constexpr double kDefaultSampleRate = 44100.0;
+  static constexpr int kDefaultBlockSize = 1024;
+  static constexpr int kMaxBlockSize = 1 << 16;
+
+  explicit IPlugBase(const PlugConfig& config);
+  virtual ~IPlugBase();
+  IPlugBase(const IPlugBase&) = delete;
+  IPlugBase& operator=(const IPlugBase&) = delete;
+
+  // ---- Overridable operations, in slot order.
+  virtual void ResetEngine() {}
+  virtual void HandleParamChange(int /*index*/) {}
+  virtual void ProcessBlock(double** inputs, double** outputs, int frames);
+  virtual void SetActive(bool /*active*/) {}
+  virtual void ReceiveMidiMessage(MidiMessage* /*message*/) {}
+  virtual bool SaveStateChunk(StateChunk* chunk) { return SerializeParams(chunk); }
+  virtual int LoadStateChunk(StateChunk* chunk, int position) {
+    return UnserializeParams(chunk, position);
+  }
+  // Checks, without applying anything, that a whole state starts at position; answers the
+  // position after it, or -1. Bank loads use it so that a bad entry changes nothing.
+  virtual int CheckStateChunk(const StateChunk& chunk, int position) const;
+  virtual void PresetsChanged() {}
+
+  // ---- Parameters.
+  int NParams() const { return static_cast<int>(m_Params.size()); }
+  PluginParameter* GetParam(int index) {
+    return index >= 0 && index < NParams() ? &m_Params[index] : nullptr;
+  }
+  const PluginParameter* GetParam(int index) const {
+    return index >= 0 && index < NParams() ? &m_Params[index] : nullptr;
+  }
+  // From the editor: under the lock, sets the normalised value, reports it to the host as
+  // automation and applies it.
+  void SetParamFromEditor(int index, double normalised);
+  // From the host: sets and applies the value; the editor's controls follow without echo.
+  void SetParamFromHost(int index, double normalised);
+  void BeginEditFromEditor(int index) { HostBeginEdit(index); }
+  void EndEditFromEditor(int index) { HostEndEdit(index); }
+  void ReportAllParamsToHost();
+  void RefreshParamControls();
+
+  // ---- Programs and state.
+  int NPresets() const { return static_cast<int>(m_Presets.size()); }
+  int CurrentPresetIndex() const { return m_CurrentPreset; }
+  const PresetSlot* GetPreset(int index) const {
+    return index >= 0 && index < NPresets() ? &m_Presets[index] : nullptr;
+  }
+  bool AddPresetFromState(const char* name, const StateChunk* chunk);
+  bool SelectPreset(int index);
+  void ModifyCurrentPreset(const char* name = nullptr);
+  void SetCurrentPresetName(const char* name);
+  void StartStateChunk(StateChunk* chunk) const;
+  bool SerializeParams(StateChunk* chunk);
+  int UnserializeParams(StateChunk* chunk, int position);
+  bool SerializePresets(StateChunk* chunk);
+  int UnserializePresets(StateChunk* chunk, int position);
+
+  // ---- Host information.
+  // The host's tempo in BPM, or 0.0 when it gives none (or a non-finite or non-positive one).
+  double HostTempo();
+  double GetSampleRate() const { return m_SampleRate; }
+  int GetBlockSize() const { return m_BlockSize; }
+  virtual void RequestHostDisplayUpdate() {}
+
+  // ---- Editor.
+  void AttachEditor(IGraphics* editor);
+  IGraphics* GetGUI() const { return m_Editor; }
+
+  // ---- The plug-in lock: held for every host call and each whole processing block.
+  std::recursive_mutex& Mutex() { return m_Mutex; }
+  std::unique_lock<std::recursive_mutex> Lock() {
+    return std::unique_lock<std::recursive_mutex>(m_Mutex);
+  }
+
+  const PlugConfig& Config() const { return m_Config; }
+  int NInputs() const { return m_Inputs; }
+  int NOutputs() const { return m_Outputs; }
+
+ protected:
+  // Host binding; IPlugVST implements them.
+  virtual void HostAutomate(int /*index*/, double /*normalised*/) {}
+  virtual void HostBeginEdit(int /*index*/) {}
+  virtual void HostEndEdit(int /*index*/) {}
+  virtual double HostTempoRaw() { return 0.0; }
+  virtual void EditorAttached() {}
+
+  // Validated setters used by the host binding; invalid values are ignored.
+  bool SetSampleRate(double rate);
+  bool SetBlockSize(int frames);
+  // Deletes the editor (closing its window first); called before the instrument's members go.
+  void DestroyEditor();
+  // Runs ResetEngine once with the defaults when a host processes before any set-up call.
+  void EnsureReset();
+  bool ResetDone() const { return m_ResetDone; }
+  void MarkResetDone() { m_ResetDone = true; }
+
+ private:
+  PlugConfig m_Config;
+  int m_Inputs = 0;
+  int m_Outputs = 2;
+  std::vector<PluginParameter> m_Params;
+  std::vector<PresetSlot> m_Presets;
+  int m_CurrentPreset = 0;
+  double m_SampleRate = kDefaultSampleRate;
+  int m_BlockSize = kDefaultBlockSize;
+  bool m_ResetDone = false;
+  IGraphics* m_Editor = nullptr;
+  std::recursive_mutex m_Mutex;
+};

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/KromVelto.h"
+
+namespace {
+
+std::unique_ptr<KromVelto> MakePlug() { return std::make_unique<KromVelto>(nullptr); }
+
+void Render(KromVelto& plug, int frames) {
+  std::vector<double> l(frames), r(frames);
+  double* out[2] = {l.data(), r.data()};
+  plug.ProcessBlock(nullptr, out, frames);
+}
+
+StateChunk Body(KromVelto& plug) {
+  StateChunk c;
+  plug.SaveStateChunk(&c);
+  return c;
+}
+
+}  // namespace
+
+TEST(KromVeltoTest, StateBodyLayout) {
+  auto plug = MakePlug();
+  plug->GetParam(138)->Set(0.25);
+  plug->GetParam(80)->Set(1.259);
+  const StateChunk c = Body(*plug);
+  ASSERT_EQ(c.Size(), 5380);
+  std::int32_t count = 0;
+  c.GetInt32(&count, 0);
+  EXPECT_EQ(count, 672);
+  double v = 0.0;
+  c.GetDouble(&v, 4 + 4096 + 8 * 138);
+  EXPECT_EQ(v, 0.25);
+  c.GetDouble(&v, 4 + 4096 + 8 * 80);
+  EXPECT_EQ(v, 1.259);
+}
+
+TEST(KromVeltoTest, LoadAppliesEveryValueToItsSlot) {
+  auto source = MakePlug();
+  source->GetParam(138)->Set(0.125);
+  source->GetParam(85)->Set(1.0);
+  source->GetParam(7)->Set(0.3);  // pitch of oscillator 1 lives in slot 3
+  StateChunk c = Body(*source);
+  auto plug = MakePlug();
+  EXPECT_EQ(plug->LoadStateChunk(&c, 0), 5380);
+  EXPECT_EQ(plug->CurrentValues()[138], 0.125);
+  EXPECT_EQ(plug->CurrentValues()[3], 0.3);
+  EXPECT_EQ(plug->CurrentValues()[160], 2.0);
+  StateChunk again = Body(*plug);
+  ASSERT_EQ(again.Size(), c.Size());
+  EXPECT_EQ(std::memcmp(again.Data(), c.Data(), c.Size()), 0);
+}
+
+TEST(KromVeltoTest, BadBodiesChangeNothing) {
+  auto plug = MakePlug();
+  plug->GetParam(138)->Set(0.75);
+  plug->HandleParamChange(138);
+  const StateChunk good = [] {
+    auto other = std::make_unique<KromVelto>(nullptr);
+    other->GetParam(138)->Set(0.1);
+    StateChunk c;
+    other->SaveStateChunk(&c);
+    return c;
+  }();
+  auto variant = [&](auto mutate) {
+    StateChunk c;
+    c.Assign(good.Data(), good.Size());
+    mutate(c);
+    return c;
+  };
+  const double nan = std::nan("");
+  std::vector<StateChunk> bad;
+  bad.push_back(StateChunk{});
+  bad.push_back(variant([](StateChunk& c) { StateChunk s; s.Assign(c.Data(), 5379); c = s; }));
+  bad.push_back(variant([](StateChunk& c) { c.Data()[0] = 0x11; }));  // count not 672
+  bad.push_back(variant([&](StateChunk& c) { std::memcpy(c.Data() + 4 + 8 * 10, &nan, 8); }));
+  bad.push_back(variant([&](StateChunk& c) { std::memcpy(c.Data() + 4100 + 8 * 138, &nan, 8); }));
+  for (std::size_t i = 0; i < bad.size(); ++i) {
+    EXPECT_EQ(plug->LoadStateChunk(&bad[i], 0), -1) << i;
+    EXPECT_EQ(plug->GetParam(138)->Value(), 0.75) << i;
+    EXPECT_EQ(plug->CurrentValues()[138], 0.75) << i;
+  }
+}
+
+TEST(KromVeltoTest, OutOfRangeValuesAreClampedOnLoad) {
+  auto plug = MakePlug();
+  StateChunk c = Body(*plug);
+  const double big = 7.0, negative = -3.0;
+  std::memcpy(c.Data() + 4100 + 8 * 80, &big, 8);
+  std::memcpy(c.Data() + 4100 + 8 * 5, &negative, 8);
+  ASSERT_EQ(plug->LoadStateChunk(&c, 0), 5380);
+  EXPECT_EQ(plug->GetParam(80)->Value(), 1.259);
+  EXPECT_EQ(plug->GetParam(5)->Value(), 0.0);
+}
+
+TEST(KromVeltoTest, ScopeRingDecimation) {
+  struct Case {
+    double window;
+    int frames;
+    int points;
+  };
+  // At 44.1 kHz a 1 s window keeps one point every 45 frames, 4 s every 180; a tiny window
+  // still keeps one point per frame.
+  for (const Case& c : {Case{1.0, 4500, 100}, Case{4.0, 4500, 25}, Case{0.001, 50, 50}}) {
+    auto plug = MakePlug();
+    plug->ResetEngine();
+    plug->CurrentPage = KromVelto::kScopePage;
+    plug->ScopeWindowSeconds = c.window;
+    for (int done = 0; done < c.frames; done += 900) Render(*plug, std::min(900, c.frames - done));
+    EXPECT_EQ(plug->Scope().writePosition, c.points % 980) << c.window;
+  }
+}
+
+TEST(KromVeltoTest, FrozenScopeAndOtherPagesKeepTheRing) {
+  auto plug = MakePlug();
+  plug->ResetEngine();
+  Render(*plug, 1000);
+  EXPECT_EQ(plug->Scope().writePosition, 0);  // synth page
+  plug->CurrentPage = KromVelto::kScopePage;
+  plug->ScopeFrozen = true;
+  Render(*plug, 1000);
+  EXPECT_EQ(plug->Scope().writePosition, 0);
+  plug->ScopeFrozen = false;
+  Render(*plug, 90);
+  EXPECT_EQ(plug->Scope().writePosition, 2);
+}
+
+TEST(KromVeltoTest, TransposeRatioFollowsParameter85) {
+  auto plug = MakePlug();
+  for (auto [v, ratio] : {std::pair{0.0, 0.5}, std::pair{0.5, 1.0}, std::pair{1.0, 2.0}}) {
+    plug->GetParam(85)->Set(v);
+    plug->HandleParamChange(85);
+    EXPECT_DOUBLE_EQ(plug->CurrentValues()[160], ratio);
+    EXPECT_EQ(plug->CurrentValues()[93], v);
+  }
+  plug->GetParam(137)->SetNormalized(1.0);
+  const ProgramValues before = plug->CurrentValues();
+  plug->HandleParamChange(137);
+  EXPECT_EQ(std::memcmp(&before, &plug->CurrentValues(), sizeof before), 0);
+}

@@ -1,0 +1,179 @@
+#include "voice/AdsrEnvelope.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Steps the envelope until it leaves the given stage; returns the number of steps (capped).
+int StepsIn(AdsrEnvelope& env, std::uint32_t stage) {
+  int steps = 0;
+  while (env.Stage() == stage && steps < 10'000'000) {
+    env.NextSample();
+    ++steps;
+  }
+  return steps;
+}
+
+struct TimingCase {
+  double sampleRateHz;
+  bool rateChangedAfterSetters;  // setters ran at 44100, then the rate changed
+  bool timeScaleTouchedAfter;    // the duration is set again after the rate change
+};
+
+class AdsrEnvelopeTiming : public ::testing::TestWithParam<TimingCase> {};
+
+// Attack 0.1 s, decay 0.2 s (to sustain 0), release 0.3 s (from full level) on a 1 s time scale,
+// however the rate reaches the envelope.
+TEST_P(AdsrEnvelopeTiming, StagesLastTheirTimeInSeconds) {
+  const TimingCase c = GetParam();
+  AdsrEnvelope env("Volume Envelope");
+  if (!c.rateChangedAfterSetters) env.SetSampleRate(c.sampleRateHz);
+  env.SetTimeScale(0.2);
+  env.SetAttack(0.1);
+  env.SetDecay(0.2);
+  env.SetSustain(0.0);
+  env.SetRelease(0.3);
+  if (c.rateChangedAfterSetters) env.SetSampleRate(c.sampleRateHz);
+  if (c.timeScaleTouchedAfter) env.SetTimeScale(0.2);
+
+  env.Start();
+  const int attack = StepsIn(env, AdsrEnvelope::kAttack);
+  ASSERT_EQ(env.Stage(), AdsrEnvelope::kDecay);
+  const int decay = StepsIn(env, AdsrEnvelope::kDecay);
+  ASSERT_EQ(env.Stage(), AdsrEnvelope::kSustain);
+  EXPECT_EQ(env.Level(), 0.0);
+
+  env.Start();
+  StepsIn(env, AdsrEnvelope::kAttack);
+  env.Release();
+  const int release = StepsIn(env, AdsrEnvelope::kRelease);
+  EXPECT_EQ(env.Stage(), AdsrEnvelope::kIdle);
+  EXPECT_EQ(env.Level(), 0.0);
+
+  const double sr = c.sampleRateHz;
+  EXPECT_NEAR(attack, 0.1 * sr, 2.0);
+  EXPECT_NEAR(decay, 0.2 * sr, 2.0);
+  EXPECT_NEAR(release, 0.3 * sr, 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, AdsrEnvelopeTiming,
+                         ::testing::Values(TimingCase{44100.0, false, false},
+                                           TimingCase{48000.0, false, false},
+                                           TimingCase{48000.0, true, false},
+                                           TimingCase{48000.0, true, true},
+                                           TimingCase{96000.0, true, true}));
+
+TEST(AdsrEnvelope, TimeScaleKeepsStageValuesAndHasAFloor) {
+  AdsrEnvelope env("e");
+  EXPECT_DOUBLE_EQ(env.TimeScaleSeconds(), 0.2);
+  env.SetTimeScale(0.2);  // 1 s
+  env.SetAttack(0.5);
+  env.SetDecay(0.25);
+  env.SetRelease(1.0);
+  EXPECT_DOUBLE_EQ(env.AttackSamples(), 22050.0);
+  env.SetTimeScale(0.4);  // 2 s: every stage doubles
+  EXPECT_DOUBLE_EQ(env.AttackSamples(), 44100.0);
+  EXPECT_DOUBLE_EQ(env.DecaySamples(), 22050.0);
+  EXPECT_DOUBLE_EQ(env.ReleaseSamples(), 88200.0);
+  env.SetTimeScale(0.0);
+  EXPECT_DOUBLE_EQ(env.TimeScaleSeconds(), 0.005);
+  EXPECT_DOUBLE_EQ(env.ReleaseSamples(), 0.005 * 44100.0);
+}
+
+// Shape 0 bends the attack so it is almost complete halfway; shape 1 makes it nearly straight.
+TEST(AdsrEnvelope, ShapeSetsTargetRatiosAndCurvature) {
+  struct Case {
+    double shape, attackRatio, decayRatio, levelAtHalfAttack, tolerance;
+  };
+  for (const Case& c : {Case{0.0, 1.9800523e-6, 1.9800523e-6, 0.9986, 0.001},
+                        Case{1.0, 20.0 + 1.9800523e-6, 4.0 + 1.9800523e-6, 0.506, 0.002}}) {
+    SCOPED_TRACE(c.shape);
+    AdsrEnvelope env("e");
+    env.SetShape(c.shape);
+    env.SetTimeScale(0.2);
+    env.SetAttack(0.1);  // 4410 samples
+    EXPECT_DOUBLE_EQ(env.AttackRatio(), c.attackRatio);
+    EXPECT_DOUBLE_EQ(env.DecayReleaseRatio(), c.decayRatio);
+    env.Start();
+    for (int i = 0; i < 2205; ++i) env.NextSample();
+    EXPECT_NEAR(env.Level(), c.levelAtHalfAttack, c.tolerance);
+  }
+}
+
+TEST(AdsrEnvelope, ZeroLengthSegmentsEndInOneStep) {
+  AdsrEnvelope env("e");
+  env.SetTimeScale(0.2);
+  env.SetAttack(0.0);
+  env.SetDecay(0.5);
+  env.SetSustain(1.0);
+  env.SetRelease(0.0);
+
+  EXPECT_EQ(env.NextSample(), 0.0);  // idle holds its level
+  EXPECT_EQ(env.Stage(), AdsrEnvelope::kIdle);
+
+  env.Start();
+  EXPECT_EQ(env.NextSample(), 1.0);
+  EXPECT_EQ(env.Stage(), AdsrEnvelope::kDecay);
+  // Sustain 1: a decay of any length ends at its first step.
+  EXPECT_EQ(env.NextSample(), 1.0);
+  EXPECT_EQ(env.Stage(), AdsrEnvelope::kSustain);
+
+  env.Release();
+  EXPECT_EQ(env.NextSample(), 0.0);
+  EXPECT_EQ(env.Stage(), AdsrEnvelope::kIdle);
+
+  env.Release();  // an idle envelope stays idle
+  EXPECT_EQ(env.Stage(), AdsrEnvelope::kIdle);
+}
+
+TEST(AdsrEnvelope, SustainChangeWhileHoldingGlides) {
+  AdsrEnvelope env("e");
+  env.SetAttack(0.0);
+  env.SetDecay(0.0);
+  env.SetSustain(0.5);
+  env.Start();
+  env.NextSample();
+  env.NextSample();
+  ASSERT_EQ(env.Stage(), AdsrEnvelope::kSustain);
+  ASSERT_EQ(env.Level(), 0.5);
+
+  env.SetSustain(0.8);
+  EXPECT_NEAR(env.NextSample(), 0.99 * 0.5 + 0.01 * 0.8, 1e-15);
+  for (int i = 0; i < 2000; ++i) env.NextSample();
+  EXPECT_NEAR(env.Level(), 0.8, 1e-6);
+}
+
+TEST(AdsrEnvelope, DisplayPictureShowsTheStages) {
+  AdsrEnvelope env("e");
+  env.SetTimeScale(0.2);
+  env.SetAttack(1.0);  // the widest attack: 38 points
+  env.SetDecay(0.0);   // straight to sustain
+  env.SetSustain(0.5);
+  env.SetRelease(1.0);  // release from point 78
+  double full[AdsrEnvelope::kDisplayPoints];
+  double half[AdsrEnvelope::kDisplayPoints];
+  env.RenderDisplay(full, 1.0);
+  env.RenderDisplay(half, 0.5);
+
+  EXPECT_EQ(full[0], 0.0);
+  EXPECT_EQ(full[115], 0.0);
+  for (int i = 2; i < 38; ++i) EXPECT_GE(full[i], full[i - 1]) << i;
+  EXPECT_GT(full[37], 0.9);
+  EXPECT_LE(full[37], 1.0);
+  for (int i = 38; i < 78; ++i) EXPECT_DOUBLE_EQ(full[i], 0.5) << i;
+  for (int i = 79; i < 115; ++i) EXPECT_LE(full[i], full[i - 1]) << i;
+  EXPECT_LT(full[78], 0.5);
+  EXPECT_LT(full[114], 0.01);
+  for (int i = 0; i < AdsrEnvelope::kDisplayPoints; ++i) EXPECT_DOUBLE_EQ(half[i], 0.5 * full[i]);
+
+  // A long decay is drawn stretched: it has not reached the sustain when the release starts.
+  env.SetDecay(1.0);
+  env.RenderDisplay(full, 1.0);
+  EXPECT_LT(full[38], 1.0);
+  EXPECT_GT(full[38], full[77]);
+  EXPECT_GT(full[77], 0.5);
+}
+
+}  // namespace

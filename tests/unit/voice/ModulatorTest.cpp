@@ -1,0 +1,156 @@
+#include "voice/FmModulator.h"
+#include "voice/Modulator.h"
+#include "voice/TempoSyncFactor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+
+namespace {
+
+using Quarnholt::FmModulator;
+using Quarnholt::Modulator;
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// An LFO at 1 Hz and 100 samples per second: 100 ticks per cycle.
+Modulator SlowLfo() {
+  Modulator lfo;
+  lfo.SetSampleRate(100.0);
+  return lfo;
+}
+
+TEST(Modulator, VoiceDefaultsAndSampleRate) {
+  Modulator lfo;
+  EXPECT_EQ(lfo.Depth(), 1.0);
+  EXPECT_EQ(lfo.RateRangeHz(), 20.0);
+  EXPECT_DOUBLE_EQ(lfo.RateHz(), 1.0);
+  EXPECT_DOUBLE_EQ(lfo.Increment(), 1.0 / 44100.0);
+  lfo.SetSampleRate(48000.0);
+  EXPECT_DOUBLE_EQ(lfo.RateHz(), 1.0);
+  EXPECT_DOUBLE_EQ(lfo.Increment(), 1.0 / 48000.0);
+  lfo.SetNormalisedRate(0.5);
+  EXPECT_DOUBLE_EQ(lfo.RateHz(), 10.0);
+  EXPECT_DOUBLE_EQ(lfo.Increment(), 10.0 / 48000.0);
+}
+
+struct PolarityCase {
+  const char* name;
+  int polarity;
+  double scale;
+  std::function<double(double)> expected;  // of sin(phase)
+};
+
+TEST(Modulator, SinePolarityAndScale) {
+  const PolarityCase cases[] = {
+      {"whole", Modulator::kPolarityWhole, 1.0, [](double s) { return s; }},
+      {"positive part", Modulator::kPolarityPositive, 1.0, [](double s) { return s > 0 ? s : 0; }},
+      {"negative part", Modulator::kPolarityNegative, 1.0, [](double s) { return s < 0 ? s : 0; }},
+      {"magnitude", Modulator::kPolarityMagnitude, 1.0, [](double s) { return std::fabs(s); }},
+      {"inverted", Modulator::kPolarityWhole, -1.0, [](double s) { return -s; }},
+  };
+  for (const PolarityCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Modulator lfo = SlowLfo();
+    lfo.SetDepth(0.5);
+    lfo.SetPolarity(c.polarity);
+    lfo.SetScale(c.scale);
+    for (int n = 0; n < 150; ++n) {
+      const double expected = c.expected(0.5 * std::sin(kTwoPi * (n % 100) / 100.0));
+      const double value = lfo.Tick();
+      ASSERT_NEAR(value, expected, 1e-9) << n;
+      ASSERT_EQ(lfo.Output(), value);
+    }
+  }
+}
+
+TEST(Modulator, TriangleShape) {
+  Modulator lfo;
+  lfo.SetSampleRate(8.0);  // 1 Hz: eight ticks per cycle
+  lfo.SetShape(Modulator::kShapeTriangle);
+  lfo.SetDepth(2.0);
+  const double expected[] = {0.0, 1.0, 2.0, 1.0, 0.0, -1.0, -2.0, -1.0, 0.0};
+  for (double e : expected) EXPECT_NEAR(lfo.Tick(), e, 1e-12);
+}
+
+// Rate 0, depth 0 and bypass all stop the LFO: it reads 0 at once, also through Output(), which the
+// voice reads for its tune modulation, and resumes from the phase it had.
+TEST(Modulator, StoppedLfoOutputsZeroAndKeepsItsPhase) {
+  const std::function<void(Modulator&, bool)> stops[] = {
+      [](Modulator& m, bool stop) { m.SetNormalisedRate(stop ? 0.0 : 0.05); },
+      [](Modulator& m, bool stop) { m.SetDepth(stop ? 0.0 : 1.0); },
+      [](Modulator& m, bool stop) { m.SetBypassed(stop); },
+  };
+  int which = 0;
+  for (const auto& stop : stops) {
+    SCOPED_TRACE(which++);
+    Modulator lfo = SlowLfo();
+    for (int n = 0; n < 20; ++n) lfo.Tick();
+    ASSERT_GT(lfo.Output(), 0.5);
+    const double phase = lfo.Phase();
+
+    stop(lfo, true);
+    EXPECT_EQ(lfo.Tick(), 0.0);
+    EXPECT_EQ(lfo.Output(), 0.0);
+    EXPECT_EQ(lfo.Tick(), 0.0);
+    EXPECT_EQ(lfo.Phase(), phase);
+
+    stop(lfo, false);
+    EXPECT_NEAR(lfo.Tick(), std::sin(kTwoPi * 0.2), 1e-9);
+  }
+}
+
+TEST(Modulator, ResetStateClearsOutputAndPhase) {
+  Modulator lfo = SlowLfo();
+  for (int n = 0; n < 30; ++n) lfo.Tick();
+  lfo.ResetState();
+  EXPECT_EQ(lfo.Output(), 0.0);
+  EXPECT_EQ(lfo.Phase(), 0.0);
+  EXPECT_EQ(lfo.Tick(), 0.0);  // sin(0)
+}
+
+TEST(FmModulator, DefaultsAndFollowingANoteFrequency) {
+  FmModulator fm;
+  EXPECT_EQ(fm.RateRangeHz(), 10000.0);
+  EXPECT_DOUBLE_EQ(fm.NormalisedRate(), 0.1);
+  EXPECT_DOUBLE_EQ(fm.RateHz(), 1000.0);
+  EXPECT_EQ(fm.Depth(), 0.0);
+  EXPECT_EQ(fm.Tick(), 0.0);  // no FM until an amount is set
+
+  fm.SetDepth(0.25);
+  fm.SetRateHz(440.0);
+  EXPECT_DOUBLE_EQ(fm.NormalisedRate(), 0.044);
+  EXPECT_DOUBLE_EQ(fm.Increment(), 440.0 / 44100.0);
+  for (int n = 0; n < 200; ++n)
+    ASSERT_NEAR(fm.Tick(), 0.25 * std::sin(kTwoPi * 440.0 * n / 44100.0), 1e-9) << n;
+
+  // Frequencies above the sample rate still wrap the phase into [0, 1).
+  fm.SetRateHz(70000.0);
+  for (int n = 0; n < 10; ++n) {
+    fm.Tick();
+    ASSERT_GE(fm.Phase(), 0.0);
+    ASSERT_LT(fm.Phase(), 1.0);
+  }
+}
+
+TEST(Modulator, WaveformNames) {
+  const struct {
+    double v;
+    const char* name;
+  } cases[] = {{0.0, "Sine"},        {0.12, "Sine"},       {0.13, "Sine(Pos.)"},
+               {0.25, "Sine(Pos.)"}, {0.5, "Sine(Neg.)"},  {0.75, "Sine(Abs.)"},
+               {1.0, "Sine(Inv.)"},  {1.2, "Unknown"},     {-0.2, "Unknown"}};
+  for (const auto& c : cases) EXPECT_EQ(LfoWaveformName(c.v), std::string(c.name)) << c.v;
+}
+
+TEST(TempoSyncFactor, CyclesPerBeatPerStep) {
+  const double expected[] = {1.0,  0.0625, 0.125, 0.25, 0.5, 1.0,
+                             2.0,  4.0,    8.0,   16.0, 1.0};
+  for (int step = 0; step <= 10; ++step) EXPECT_EQ(TempoSyncFactor(step), expected[step]) << step;
+  EXPECT_EQ(TempoSyncFactor(-3), 1.0);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// Exponential ADSR envelope. Each segment is a one-pole approach toward a target lying beyond the
+// segment's end (1 + ratio for the attack, sustain - ratio for the decay, -ratio for the release),
+// so a segment ends after its length in samples while the target ratio sets its curvature: a tiny
+// ratio bends it strongly, a large one makes it nearly straight.
+//
+// Stage lengths are kept as normalised values (0..1 of the time scale) and turned into samples
+// whenever the time scale or the sample rate changes, so an envelope lasts the same time at any
+// sample rate.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class AdsrEnvelope {
+ public:
+  static constexpr std::uint32_t kIdle = 0;
+  static constexpr std::uint32_t kAttack = 1;
+  static constexpr std::uint32_t kDecay = 2;
+  static constexpr std::uint32_t kSustain = 3;
+  static constexpr std::uint32_t kRelease = 4;
+
+  static constexpr int kDisplayPoints = 116;
+
+  explicit AdsrEnvelope(std::string name);
+
+  // The envelope's "Duration" value 0..1; time scale = max(0.001, v) * 5 s. Stage values are kept.
+  void SetTimeScale(double duration);
+  // Stage lengths as a fraction 0..1 of the time scale.
+  void SetAttack(double v);
+  void SetDecay(double v);
+  void SetRelease(double v);
+  // Sustain level 0..1; a holding note glides to it.
+  void SetSustain(double level);
+  // "ADSR Envelope Shape" 0..1: 0 strongly curved segments, 1 nearly straight ones.
+  void SetShape(double v);
+  // Recomputes the stage lengths in samples (and their coefficients) for the new rate.
+  void SetSampleRate(double hz);
+
+  // Note on: level 0, attack.
+  void Start() {
+    m_level = 0.0;
+    m_stage = kAttack;
+  }
+  // Note off: release from the current level; an idle envelope stays idle.
+  void Release() {
+    if (m_stage != kIdle) m_stage = kRelease;
+  }
+
+  // One step; returns the level after it.
+  double NextSample();
+
+  // The editor's picture of the envelope, 116 points scaled by amount; attack and release take at
+  // most a third of the width each.
+  void RenderDisplay(double out[kDisplayPoints], double amount) const;
+
+  std::uint32_t Stage() const { return m_stage; }
+  bool IsIdle() const { return m_stage == kIdle; }
+  double Level() const { return m_level; }
+  double AttackSamples() const { return m_attackSamples; }
+  double DecaySamples() const { return m_decaySamples; }
+  double ReleaseSamples() const { return m_releaseSamples; }
+  double Sustain() const { return m_sustain; }
+  double SampleRate() const { return m_sampleRateHz; }
+  double TimeScaleSeconds() const { return m_timeScaleSeconds; }
+  double ShapeValue() const { return m_shapeValue; }
+  double AttackRatio() const { return m_attackRatio; }
+  double DecayReleaseRatio() const { return m_decayReleaseRatio; }
+  const std::string& Name() const { return m_name; }
+
+  // Per-sample factor of a segment of lengthSamples that approaches its end with target ratio;
+  // 0 (a one-step segment) for a length of 0 or less.
+  static double Coefficient(double lengthSamples, double ratio);
+
+ private:
+  void UpdateAttack();
+  void UpdateDecay();
+  void UpdateRelease();
+
+  std::uint32_t m_stage = kIdle;
+  double m_level = 0.0;  // output, 0..1
+
+  // Stage lengths as set, normalised 0..1 of the time scale.
+  double m_attackValue = 0.0;
+  double m_decayValue = 0.0;
+  double m_releaseValue = 0.0;
+
+  double m_attackSamples = 0.0;
+  double m_decaySamples = 0.0;
+  double m_releaseSamples = 0.0;
+  double m_attackCoef = 0.0;
+  double m_decayCoef = 0.0;
+  double m_releaseCoef = 0.0;
+  double m_sustain = 1.0;  // level 0..1
+  double m_attackRatio = 0.0;
+  double m_decayReleaseRatio = 0.0;
+  double m_attackBase = 0.0;
+  double m_decayBase = 0.0;
+  double m_releaseBase = 0.0;
+
+  double m_sampleRateHz = 44100.0;
+  double m_timeScaleSeconds = 0.2;
+  double m_shapeValue = 0.0;
+  std::string m_name;
+
+  // Glides the held level toward a changed sustain.
+  double m_sustainSmoothA = 0.99;
+  double m_sustainSmoothB = 1.0 - 0.99;
+  double m_sustainSmoothState = 0.0;
+};
+
+inline double AdsrEnvelope::NextSample() {
+  switch (m_stage) {
+    case kAttack:
+      m_level = m_attackCoef * m_level + m_attackBase;
+      if (m_level >= 1.0) {
+        m_level = 1.0;
+        m_stage = kDecay;
+      }
+      break;
+    case kDecay:
+      m_level = m_decayCoef * m_level + m_decayBase;
+      if (m_level <= m_sustain) {
+        m_level = m_sustain;
+        m_sustainSmoothState = m_sustain;
+        m_stage = kSustain;
+      }
+      break;
+    case kSustain:
+      m_sustainSmoothState = m_sustainSmoothA * m_sustainSmoothState + m_sustainSmoothB * m_sustain;
+      m_level = m_sustainSmoothState;
+      break;
+    case kRelease:
+      m_level = m_releaseCoef * m_level + m_releaseBase;
+      if (m_level <= 0.0) {
+        m_level = 0.0;
+        m_stage = kIdle;
+      }
+      break;
+    default:
+      break;
+  }
+  return m_level;
+}

@@ -1,0 +1,29 @@
+#include "voice/BiquadTweakedButterworthLP.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace Quarnholt {
+
+template <typename T>
+void BiquadTweakedButterworthLP<T>::UpdateCoefficients(double cutoff, double resonance) {
+  m_lastCutoff = cutoff;
+  m_lastResonance = resonance;
+  double curved = cutoff;
+  if (m_cutoffCurve == kCurveSquare) curved = cutoff * cutoff;
+  if (m_cutoffCurve == kCurveCube) curved = cutoff * cutoff * cutoff;
+  const double w = std::max(kMinCutoff, curved * 0.5 * kCutoffScale);
+  const double k = 1.0 / std::tan(std::numbers::pi * w);
+  const double q = (std::numbers::sqrt2 - resonance * kResonanceScale * std::numbers::sqrt2) * k;
+  const double n = 1.0 / (1.0 + q + k * k);
+  m_k = static_cast<T>(k);
+  m_b0 = static_cast<T>(n);
+  m_b1 = static_cast<T>(2.0 * n);
+  m_a1 = static_cast<T>(2.0 * (1.0 - k * k) * n);
+  m_a2 = static_cast<T>((1.0 - q + k * k) * n);
+}
+
+template class BiquadTweakedButterworthLP<double>;
+
+}  // namespace Quarnholt

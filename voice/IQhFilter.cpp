@@ -1,0 +1,7 @@
+#include "voice/IQhFilter.h"
+
+namespace Quarnholt {
+
+IQhFilter::~IQhFilter() = default;
+
+}  // namespace Quarnholt

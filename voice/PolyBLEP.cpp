@@ -1,0 +1,5 @@
+#include "voice/PolyBLEP.h"
+
+PolyBLEP::PolyBLEP() = default;
+
+PolyBLEP::~PolyBLEP() = default;
