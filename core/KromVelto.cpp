@@ -4,12 +4,34 @@
 #include <cmath>
 
 #include "editor/layout/ParameterTable.h"
+#include "voice/TempoSyncFactor.h"
 
 namespace {
 
 constexpr std::int32_t kPackedVersion = 0x00010801;
 constexpr std::int32_t kUniqueId = 0x6172746F;
 constexpr int kGlobalTransposeIndex = 85;
+constexpr int kOscillatorParams = 21;
+constexpr int kLfoCount = 3;
+constexpr double kSemitone = 1.0594630943592953;     // 2^(1/12)
+constexpr double kSemitoneStep = 0.05946309435929531;  // 2^(1/12) - 1
+constexpr double kLfoRangeHz = 20.0;
+
+// Parameter offsets inside an oscillator's group of 21.
+enum OscillatorParam {
+  kOscWaveform = 1,
+  kOscTune = 3,
+  kOscPitch = 7,
+  kOscFilterTypeLeft = 11,
+  kOscFilterTypeRight = 12,
+  kOscLfoRate = 13,
+  kOscLfoLink = 14,
+  kOscLfoSync = 15,
+  kOscLfoWaveform = 16,
+};
+
+int LfoParam(int lfo, int offset) { return (lfo - 1) * kOscillatorParams + offset; }
+int LfoSlot(int lfo, int offset) { return ProgramValues::SlotForIndex(LfoParam(lfo, offset)); }
 constexpr int kFirstEffectIndex = 96;
 constexpr int kLastEffectIndex = 138;
 
@@ -80,12 +102,112 @@ void KromVelto::HandleParamChange(int index) {
     ApplyEffectParam(index, value);
 }
 
+double KromVelto::PitchFactor(double v) {
+  if (v == 0.5) return 1.0;
+  const double semitones = v > 0.5 ? 12.0 * 2.0 * (v - 0.5) : -12.0 * (1.0 - 2.0 * v);
+  return std::pow(kSemitone, semitones);
+}
+
+double KromVelto::TuneFactor(double v) {
+  return v >= 0.5 ? 1.0 + kSemitoneStep * 2.0 * (v - 0.5) : 1.0 / (1.0 + kSemitoneStep * (1.0 - 2.0 * v));
+}
+
 void KromVelto::ApplyVoiceParam(int index, double value) {
   const int slot = ProgramValues::SlotForIndex(index);
-  if (slot == ProgramSlot::kNone) return;
+  if (index < 0 || index >= kFirstEffectIndex || slot == ProgramSlot::kNone) return;
   m_Values[slot] = value;
-  if (index == kGlobalTransposeIndex)
-    m_Values[ProgramSlot::kTransposeRatio] = std::pow(2.0, 2.0 * value - 1.0);
+  if (index < kLfoCount * kOscillatorParams) {
+    const int lfo = index / kOscillatorParams + 1;
+    switch (index % kOscillatorParams) {
+      case kOscLfoRate:
+        ApplyLfoLinkCopy(lfo, value);
+        break;
+      case kOscLfoLink:
+        ApplyLfoLinkExclusivity(lfo, value);
+        break;
+      case kOscLfoSync:
+        ApplyTempoSync(lfo, value);
+        break;
+      default:
+        break;
+    }
+    return;
+  }
+  switch (index) {
+    case 63: case 64: case 65: case 66: case 67:
+      ApplyEnvelopeParam(m_VolumeDisplayEnvelope, index - 63, value);
+      break;
+    case 70: case 71: case 72: case 73: case 74:
+      ApplyEnvelopeParam(m_FilterDisplayEnvelope, index - 70, value);
+      break;
+    case 79:
+      m_VolumeDisplayEnvelope.SetShape(value);
+      m_FilterDisplayEnvelope.SetShape(value);
+      break;
+    case kGlobalTransposeIndex:
+      m_Values[ProgramSlot::kTransposeRatio] = PitchFactor(value);
+      break;
+    case 87:
+      m_PitchBendRangeSemitones = 2.0 * std::floor(std::clamp(value, 0.0, 1.0) * 6.0 + 0.5);
+      break;
+    case 88:
+      m_PitchEnvelope.SetBypassed(value == 0.0);
+      break;
+    case 89:
+      m_PitchEnvelope.SetAmount(value);
+      break;
+    case 90:
+      m_PitchEnvelope.SetDurationSeconds(2.0 * value);
+      break;
+    case 91:
+      m_PitchEnvelope.SetPower(value);
+      break;
+    case 92:
+      m_PitchEnvelope.SetDown(value);
+      break;
+    default:
+      break;
+  }
+}
+
+void KromVelto::ApplyEnvelopeParam(AdsrEnvelope& display, int offset, double value) {
+  switch (offset) {
+    case 0: display.SetAttack(value); break;
+    case 1: display.SetDecay(value); break;
+    case 2: display.SetSustain(value); break;
+    case 3: display.SetRelease(value); break;
+    case 4: display.SetTimeScale(value); break;
+    default: break;
+  }
+}
+
+void KromVelto::ApplyLfoLinkCopy(int lfo, double rate) {
+  bool othersLinked = false;
+  for (int other = 1; other <= kLfoCount; ++other)
+    if (other != lfo && m_Values[LfoSlot(other, kOscLfoLink)] >= 0.5) othersLinked = true;
+  if (m_Values[LfoSlot(lfo, kOscLfoLink)] < 0.5 || othersLinked) return;
+  for (int other = 1; other <= kLfoCount; ++other)
+    if (other != lfo) SetParamFromEditor(LfoParam(other, kOscLfoRate), rate);
+}
+
+void KromVelto::ApplyLfoLinkExclusivity(int lfo, double link) {
+  if (!(link > 0.0)) return;
+  for (int other = 1; other <= kLfoCount; ++other) {
+    if (other == lfo || !(m_Values[LfoSlot(other, kOscLfoLink)] > 0.0)) continue;
+    m_Values[LfoSlot(other, kOscLfoLink)] = 0.0;
+    SetParamFromEditor(LfoParam(other, kOscLfoLink), 0.0);
+  }
+}
+
+void KromVelto::ApplyTempoSync(int lfo, double sync) {
+  const int step = static_cast<int>(std::floor(9.0 * sync + 0.5));
+  if (step == 0) return;
+  // Without a host tempo the free rate stays: a synced LFO must not stop dead.
+  const double tempo = HostTempo();
+  if (tempo <= 0.0) return;
+  const double rate = tempo * TempoSyncFactor(step) / 60.0 / kLfoRangeHz;
+  m_Values[LfoSlot(lfo, kOscLfoRate)] = rate;
+  SetParamFromEditor(LfoParam(lfo, kOscLfoRate), rate);
 }
 
 void KromVelto::ApplyEffectParam(int index, double value) {
@@ -129,7 +251,12 @@ void KromVelto::SetActive(bool active) {
   if (active) RefreshTempoDependents();
 }
 
-void KromVelto::RefreshTempoDependents() {}
+void KromVelto::RefreshTempoDependents() {
+  for (int lfo = 1; lfo <= kLfoCount; ++lfo) {
+    const double sync = m_Values[LfoSlot(lfo, kOscLfoSync)];
+    if (sync > 0.0) ApplyTempoSync(lfo, sync);
+  }
+}
 
 // ---- The block.
 

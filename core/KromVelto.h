@@ -10,7 +10,9 @@
 #include "core/ScopeRing.h"
 #include "core/StereoBuffer.h"
 #include "platform/iplug/IPlugVST.h"
+#include "voice/AdsrEnvelope.h"
 #include "voice/MidiReceiver.h"
+#include "voice/PitchEnvelope.h"
 
 class KromVelto : public IPlugVST {
  public:
@@ -50,6 +52,15 @@ class KromVelto : public IPlugVST {
   bool IsActive() const { return m_Active.load(); }
   double LastHostTempo() const { return m_LastHostTempo; }
   const MidiReceiver& Receiver() const { return m_MidiReceiver; }
+  double PitchBendRangeSemitones() const { return m_PitchBendRangeSemitones; }
+  const Quarnholt::PitchEnvelope& GetPitchEnvelope() const { return m_PitchEnvelope; }
+  const AdsrEnvelope& VolumeDisplayEnvelope() const { return m_VolumeDisplayEnvelope; }
+  const AdsrEnvelope& FilterDisplayEnvelope() const { return m_FilterDisplayEnvelope; }
+
+  // The +-12 semitone pitch factor of the oscillators and the global transpose: exactly 1.0 at 0.5.
+  static double PitchFactor(double v);
+  // The fine-tune factor of the oscillators, 1/2^(1/12) to 2^(1/12).
+  static double TuneFactor(double v);
 
   // ---- Requests left by the editor for the next block.
   std::atomic<int> CurrentPage{kSynthPage};
@@ -67,6 +78,10 @@ class KromVelto : public IPlugVST {
   };
 
   void DeclareParameters();
+  void ApplyLfoLinkCopy(int lfo, double rate);
+  void ApplyLfoLinkExclusivity(int lfo, double link);
+  void ApplyTempoSync(int lfo, double sync);
+  void ApplyEnvelopeParam(AdsrEnvelope& display, int offset, double value);
   void InitReservedParams();
   void FeedDisplays(const double* left, const double* right, int frames);
 
@@ -82,7 +97,10 @@ class KromVelto : public IPlugVST {
   OnePole m_BalanceSmoother{0.9777, 1.0 - 0.9777, 0.0};
   OnePole m_VolumeSmoother{0.9777, 1.0 - 0.9777, 0.0};
   OnePole m_DryWetSmoother{0.99, 1.0 - 0.99, 0.0};
+  Quarnholt::PitchEnvelope m_PitchEnvelope;
   double m_PitchBendRangeSemitones = 2.0;
+  AdsrEnvelope m_VolumeDisplayEnvelope{"Volume_Envelope"};
+  AdsrEnvelope m_FilterDisplayEnvelope{"Filter Envelope"};
 
   ScopeRing m_ScopeRing;
   std::uint64_t m_ScopeDecimationCounter = 0;  // frames; 64 bits never wrap

@@ -51,7 +51,7 @@ TEST(KromVeltoTest, LoadAppliesEveryValueToItsSlot) {
   EXPECT_EQ(plug->LoadStateChunk(&c, 0), 5380);
   EXPECT_EQ(plug->CurrentValues()[138], 0.125);
   EXPECT_EQ(plug->CurrentValues()[3], 0.3);
-  EXPECT_EQ(plug->CurrentValues()[160], 2.0);
+  EXPECT_NEAR(plug->CurrentValues()[160], 2.0, 1e-14);
   StateChunk again = Body(*plug);
   ASSERT_EQ(again.Size(), c.Size());
   EXPECT_EQ(std::memcmp(again.Data(), c.Data(), c.Size()), 0);
@@ -136,7 +136,7 @@ TEST(KromVeltoTest, TransposeRatioFollowsParameter85) {
   for (auto [v, ratio] : {std::pair{0.0, 0.5}, std::pair{0.5, 1.0}, std::pair{1.0, 2.0}}) {
     plug->GetParam(85)->Set(v);
     plug->HandleParamChange(85);
-    EXPECT_DOUBLE_EQ(plug->CurrentValues()[160], ratio);
+    EXPECT_NEAR(plug->CurrentValues()[160], ratio, 1e-14);
     EXPECT_EQ(plug->CurrentValues()[93], v);
   }
   plug->GetParam(137)->SetNormalized(1.0);

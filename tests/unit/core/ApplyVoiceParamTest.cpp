@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/KromVelto.h"
+
+namespace {
+
+// A host that reports a settable tempo and records automation.
+struct TestHost {
+  static inline double tempo = 120.0;
+  static inline std::vector<std::pair<int, float>> automation;
+  static vst::VstIntPtr VST_CALL Callback(vst::AEffect*, vst::VstInt32 opcode, vst::VstInt32 index,
+                                          vst::VstIntPtr, void*, float opt) {
+    static vst::VstTimeInfo info{};
+    if (opcode == vst::audioMasterGetTime) {
+      info.tempo = tempo;
+      info.flags = vst::kVstTempoValid;
+      return reinterpret_cast<vst::VstIntPtr>(&info);
+    }
+    if (opcode == vst::audioMasterAutomate) automation.emplace_back(index, opt);
+    return 0;
+  }
+};
+
+class ApplyVoiceParamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestHost::tempo = 120.0;
+    TestHost::automation.clear();
+    plug = std::make_unique<KromVelto>(&TestHost::Callback);
+    for (int i = 0; i < 160; ++i) plug->HandleParamChange(i);
+    TestHost::automation.clear();
+  }
+  void Set(int index, double value) {
+    plug->GetParam(index)->Set(value);
+    plug->HandleParamChange(index);
+  }
+  double Value(int index) { return plug->GetParam(index)->Value(); }
+  std::unique_ptr<KromVelto> plug;
+};
+
+}  // namespace
+
+TEST(PitchAndTuneFactorTest, Endpoints) {
+  EXPECT_EQ(KromVelto::PitchFactor(0.5), 1.0);
+  EXPECT_NEAR(KromVelto::PitchFactor(0.0), 0.5, 1e-14);
+  EXPECT_NEAR(KromVelto::PitchFactor(1.0), 2.0, 1e-14);
+  EXPECT_EQ(KromVelto::TuneFactor(0.5), 1.0);
+  EXPECT_DOUBLE_EQ(KromVelto::TuneFactor(1.0), std::pow(2.0, 1.0 / 12.0));
+  EXPECT_DOUBLE_EQ(KromVelto::TuneFactor(0.0), 1.0 / std::pow(2.0, 1.0 / 12.0));
+}
+
+TEST_F(ApplyVoiceParamTest, LinkedRateIsCopiedToTheOtherLfos) {
+  Set(14, 1.0);
+  Set(35, 0.0);
+  Set(56, 0.0);
+  TestHost::automation.clear();
+  Set(13, 0.3);
+  EXPECT_DOUBLE_EQ(Value(34), 0.3);
+  EXPECT_DOUBLE_EQ(Value(55), 0.3);
+  ASSERT_EQ(TestHost::automation.size(), 2u);
+  EXPECT_EQ(TestHost::automation[0].first, 34);
+  EXPECT_EQ(TestHost::automation[1].first, 55);
+}
+
+TEST_F(ApplyVoiceParamTest, WeakLinkCopiesNothingButStillExcludes) {
+  Set(14, 0.4);
+  Set(13, 0.3);
+  EXPECT_NE(Value(34), 0.3);
+  Set(35, 1.0);
+  EXPECT_EQ(Value(14), 0.0);
+  EXPECT_EQ(plug->CurrentValues()[14], 0.0);
+}
+
+TEST_F(ApplyVoiceParamTest, SwitchingOneLinkOnSwitchesTheOthersOffInOrder) {
+  Set(35, 1.0);
+  plug->GetParam(56)->Set(1.0);  // both on, as a loaded state could leave them
+  plug->HandleParamChange(56);
+  plug->GetParam(35)->Set(1.0);
+  plug->HandleParamChange(35);
+  TestHost::automation.clear();
+  Set(14, 1.0);
+  EXPECT_EQ(Value(35), 0.0);
+  EXPECT_EQ(Value(56), 0.0);
+  ASSERT_GE(TestHost::automation.size(), 1u);
+  EXPECT_EQ(TestHost::automation.front().first, 35);
+}
+
+TEST_F(ApplyVoiceParamTest, TempoSyncedRates) {
+  struct Case {
+    double tempo;
+    double sync;
+    double before;
+    double rate;
+  };
+  const Case cases[] = {
+      {120.0, 5.0 / 9.0, 0.7, 0.1},  // step 5: 2 Hz
+      {120.0, 1.0, 0.7, 1.0},        // step 9: 1.6 capped at the range
+      {120.0, 0.05, 0.7, 0.7},       // step 0: the free rate stays
+      {0.0, 5.0 / 9.0, 0.7, 0.7},    // no host tempo: the free rate stays
+  };
+  for (const Case& c : cases) {
+    TestHost::tempo = c.tempo;
+    Set(15, 0.0);
+    Set(13, c.before);
+    Set(15, c.sync);
+    EXPECT_NEAR(Value(13), c.rate, 1e-12) << c.tempo << " " << c.sync;
+  }
+}
+
+TEST_F(ApplyVoiceParamTest, TempoChangeRefreshesSyncedRates) {
+  Set(15, 5.0 / 9.0);
+  TestHost::tempo = 60.0;
+  plug->ResetEngine();
+  std::vector<double> l(64), r(64);
+  double* out[2] = {l.data(), r.data()};
+  plug->ProcessBlock(nullptr, out, 64);
+  EXPECT_NEAR(Value(13), 0.05, 1e-12);
+  EXPECT_EQ(plug->LastHostTempo(), 60.0);
+}
+
+TEST_F(ApplyVoiceParamTest, PitchBendRangeAndPitchEnvelope) {
+  const std::pair<double, double> ranges[] = {{1.0 / 6.0, 2.0}, {3.0 / 7.0, 6.0}, {4.0 / 7.0, 6.0},
+                                              {0.0, 0.0}, {1.0, 12.0}};
+  for (auto [v, semitones] : ranges) {
+    Set(87, v);
+    EXPECT_EQ(plug->PitchBendRangeSemitones(), semitones) << v;
+  }
+  Set(88, 0.0001);
+  EXPECT_FALSE(plug->GetPitchEnvelope().IsBypassed());
+  Set(88, 0.0);
+  EXPECT_TRUE(plug->GetPitchEnvelope().IsBypassed());
+  Set(90, 0.25);
+  EXPECT_EQ(plug->GetPitchEnvelope().DurationSeconds(), 0.5);
+  Set(91, 0.0);
+  EXPECT_EQ(plug->GetPitchEnvelope().Power(), 0.002);
+}
+
+TEST_F(ApplyVoiceParamTest, DisplayEnvelopesFollowTheVoices) {
+  Set(67, 0.4);
+  Set(64, 0.5);
+  EXPECT_DOUBLE_EQ(plug->VolumeDisplayEnvelope().TimeScaleSeconds(), 2.0);
+  EXPECT_NEAR(plug->VolumeDisplayEnvelope().DecaySamples(), 0.5 * 2.0 * 44100.0, 1e-6);
+  Set(72, 0.7);
+  EXPECT_EQ(plug->FilterDisplayEnvelope().Sustain(), 0.7);
+}
+
+TEST_F(ApplyVoiceParamTest, EffectIndicesLeaveVoiceSlotsAlone) {
+  const ProgramValues before = plug->CurrentValues();
+  plug->ApplyVoiceParam(96, 0.9);
+  plug->ApplyVoiceParam(-4, 0.9);
+  for (int s = 0; s < 96; ++s) EXPECT_EQ(plug->CurrentValues()[s], before[s]) << s;
+}
