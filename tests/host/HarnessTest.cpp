@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
@@ -44,7 +45,9 @@ struct Impulse {
   bool operator==(const Impulse&) const = default;
 };
 
-void PrintTo(const Impulse& i, std::ostream* os) { *os << "{" << i.frame << ", " << i.left << ", " << i.right << "}"; }
+void PrintTo(const Impulse& i, std::ostream* os) {
+  *os << "{" << i.frame << ", " << i.left << ", " << i.right << "}";
+}
 
 std::vector<Impulse> Impulses(const std::vector<std::vector<double>>& out) {
   std::vector<Impulse> found;
@@ -72,9 +75,9 @@ TEST(HarnessEvents, EventsLandOnTheirFramesAcrossBlocksInBothPrecisions) {
     ASSERT_TRUE(host.Render(250, precision, out)) << host.LastError();  // blocks 64, 64, 64, 58
     ASSERT_EQ(out.size(), 2u);
     ASSERT_EQ(out[0].size(), 250u);
-    const std::vector<Impulse> expected{{0, 20 / 128.0, 10 / 128.0},   {63, 21 / 128.0, 11 / 128.0},
-                                        {64, 22 / 128.0, 12 / 128.0},  {100, 23 / 128.0, 13 / 128.0},
-                                        {101, -13 / 128.0, 0.0},       {249, 24 / 128.0, 14 / 128.0}};
+    const std::vector<Impulse> expected{{0, 20 / 128.0, 10 / 128.0},  {63, 21 / 128.0, 11 / 128.0},
+                                        {64, 22 / 128.0, 12 / 128.0}, {100, 23 / 128.0, 13 / 128.0},
+                                        {101, -13 / 128.0, 0.0},      {249, 24 / 128.0, 14 / 128.0}};
     EXPECT_EQ(Impulses(out), expected);
     EXPECT_EQ(host.PendingEvents(), 1u);
     EXPECT_EQ(host.SamplePosition(), 250);
@@ -135,8 +138,9 @@ TEST(HarnessHost, EditGesturesFromTheAudioThreadAreLoggedInOrder) {
   std::vector<std::vector<double>> out;
   ASSERT_TRUE(host.Render(128, Precision::Float32, out));
   using Kind = EditCall::Kind;
-  const std::vector<EditCall> expected{{Kind::BeginEdit, 0, 0.0f}, {Kind::Automate, 0, 1.0f}, {Kind::EndEdit, 0, 0.0f},
-                                       {Kind::BeginEdit, 0, 0.0f}, {Kind::Automate, 0, 0.0f}, {Kind::EndEdit, 0, 0.0f}};
+  const std::vector<EditCall> expected{{Kind::BeginEdit, 0, 0.0f}, {Kind::Automate, 0, 1.0f},
+                                       {Kind::EndEdit, 0, 0.0f},   {Kind::BeginEdit, 0, 0.0f},
+                                       {Kind::Automate, 0, 0.0f},  {Kind::EndEdit, 0, 0.0f}};
   EXPECT_EQ(host.EditLog(), expected);
   host.ClearEditLog();
   EXPECT_TRUE(host.EditLog().empty());
@@ -209,16 +213,22 @@ TEST(HarnessHost, LoadFailuresSayWhyAndLeaveNothingLoaded) {
   const struct {
     const char* path;
     EntryPoint entry;
+    const char* fault;  // what the stand-in is told to do wrong
     const char* message;
   } cases[] = {
-      {"/nonexistent/NoSuch.so", EntryPoint::Auto, "cannot load '/nonexistent/NoSuch.so'"},
-      {"libm.so.6", EntryPoint::Auto, "has no VSTPluginMain or main entry point"},
-      {"libm.so.6", EntryPoint::VstPluginMain, "has no VSTPluginMain entry point"},
+      {"/nonexistent/NoSuch.so", EntryPoint::Auto, "", "cannot load '/nonexistent/NoSuch.so'"},
+      {"libm.so.6", EntryPoint::Auto, "", "has no VSTPluginMain or main entry point"},
+      {"libm.so.6", EntryPoint::VstPluginMain, "", "has no VSTPluginMain entry point"},
+      {kFakePath, EntryPoint::Main, "no-effect", "returned no effect"},
+      {kFakePath, EntryPoint::Auto, "bad-magic", "returned an effect with bad magic 0x12345678"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
+    SCOPED_TRACE(std::string(c.path) + " " + c.fault);
     VstHost host;
-    EXPECT_FALSE(host.Load(c.path, c.entry));
+    setenv("KV_FAKE_SYNTH_FAULT", c.fault, 1);
+    const bool loaded = host.Load(c.path, c.entry);
+    unsetenv("KV_FAKE_SYNTH_FAULT");
+    EXPECT_FALSE(loaded);
     EXPECT_NE(host.LastError().find(c.message), std::string::npos) << host.LastError();
     EXPECT_FALSE(host.IsLoaded());
     EXPECT_EQ(host.Dispatch(vst::effGetProgram), 0);
@@ -230,10 +240,10 @@ TEST(HarnessWav, HeadersAndSamplesAreLittleEndian) {
   const std::vector<double> right{-0.25, std::numeric_limits<double>::quiet_NaN()};
   const std::vector<std::uint8_t> pcm = harness::EncodeWav(left, right, 48000, harness::WavFormat::Pcm16);
   const std::vector<std::uint8_t> expectedPcm{
-      'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E',                               //
-      'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0, 0x80, 0xBB, 0, 0, 0x00, 0xEE, 0x02, 0,  //
-      4, 0, 16, 0,                                                                        //
-      'd', 'a', 't', 'a', 8, 0, 0, 0,                                                     //
+      'R',  'I',  'F',  'F',  44, 0, 0, 0, 'W', 'A', 'V', 'E',                                         //
+      'f',  'm',  't',  ' ',  16, 0, 0, 0, 1,   0,   2,   0,   0x80, 0xBB, 0, 0, 0x00, 0xEE, 0x02, 0,  //
+      4,    0,    16,   0,                                                                             //
+      'd',  'a',  't',  'a',  8,  0, 0, 0,                                                             //
       0x00, 0x40, 0x00, 0xE0,  // 0.5 -> 16384, -0.25 -> -8192
       0x01, 0x80, 0x00, 0x00,  // -1.5 clamps to -32767, NaN writes 0
   };
@@ -241,11 +251,11 @@ TEST(HarnessWav, HeadersAndSamplesAreLittleEndian) {
 
   const std::vector<std::uint8_t> flt = harness::EncodeWav(left, right, 44100, harness::WavFormat::Float32);
   const std::vector<std::uint8_t> expectedFloatHeader{
-      'R', 'I', 'F', 'F', 66, 0, 0, 0, 'W', 'A', 'V', 'E',                               //
-      'f', 'm', 't', ' ', 18, 0, 0, 0, 3, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x20, 0x62, 0x05, 0,  //
-      8, 0, 32, 0, 0, 0,                                                                  //
-      'f', 'a', 'c', 't', 4, 0, 0, 0, 2, 0, 0, 0,                                         //
-      'd', 'a', 't', 'a', 16, 0, 0, 0,                                                    //
+      'R',  'I',  'F',  'F',  66, 0, 0, 0, 'W', 'A', 'V', 'E',                                         //
+      'f',  'm',  't',  ' ',  18, 0, 0, 0, 3,   0,   2,   0,   0x44, 0xAC, 0, 0, 0x20, 0x62, 0x05, 0,  //
+      8,    0,    32,   0,    0,  0,                                                                   //
+      'f',  'a',  'c',  't',  4,  0, 0, 0, 2,   0,   0,   0,                                           //
+      'd',  'a',  't',  'a',  16, 0, 0, 0,                                                             //
       0x00, 0x00, 0x00, 0x3F,  // 0.5f, not clamped
       0x00, 0x00, 0x80, 0xBE,  // -0.25f
       0x00, 0x00, 0xC0, 0xBF,  // -1.5f
@@ -254,16 +264,19 @@ TEST(HarnessWav, HeadersAndSamplesAreLittleEndian) {
   EXPECT_TRUE(std::equal(expectedFloatHeader.begin(), expectedFloatHeader.end(), flt.begin()));
 
   std::string error;
-  EXPECT_FALSE(harness::WriteWav("/nonexistent/dir/out.wav", left, right, 48000, harness::WavFormat::Pcm16, error));
+  EXPECT_FALSE(
+      harness::WriteWav("/nonexistent/dir/out.wav", left, right, 48000, harness::WavFormat::Pcm16, error));
   EXPECT_NE(error.find("/nonexistent/dir/out.wav"), std::string::npos);
   const auto path = std::filesystem::temp_directory_path() / "kv_harness_test.wav";
-  ASSERT_TRUE(harness::WriteWav(path.string(), left, right, 48000, harness::WavFormat::Pcm16, error)) << error;
+  ASSERT_TRUE(harness::WriteWav(path.string(), left, right, 48000, harness::WavFormat::Pcm16, error))
+      << error;
   EXPECT_EQ(std::filesystem::file_size(path), pcm.size());
   std::filesystem::remove(path);
 }
 
 TEST(HarnessNoteList, ParsesIntoSortedFrameEventsWithReleasesFirst) {
-  const harness::ParseResult r = harness::ParseNoteList(" 0:60:100:0.5, 0.5:60:80:0.0001 ,0.25:64:90:0.25", 1000.0);
+  const harness::ParseResult r =
+      harness::ParseNoteList(" 0:60:100:0.5, 0.5:60:80:0.0001 ,0.25:64:90:0.25", 1000.0);
   ASSERT_TRUE(r.ok()) << r.error;
   const EventList expected{{0, 0x90, 60, 100}, {250, 0x90, 64, 90}, {500, 0x80, 60, 0},
                            {500, 0x80, 64, 0}, {500, 0x90, 60, 80}, {501, 0x80, 60, 0}};
@@ -319,8 +332,9 @@ void AppendChunk(Bytes& out, const char* tag, const Bytes& body) {
 Bytes MidiFile(int format, int division, const std::vector<Bytes>& tracks, int trackCount = -1) {
   Bytes file;
   const int n = trackCount < 0 ? int(tracks.size()) : trackCount;
-  AppendChunk(file, "MThd", Bytes{0, std::uint8_t(format), 0, std::uint8_t(n), std::uint8_t(division >> 8),
-                                  std::uint8_t(division & 0xFF)});
+  AppendChunk(file, "MThd",
+              Bytes{0, std::uint8_t(format), 0, std::uint8_t(n), std::uint8_t(division >> 8),
+                    std::uint8_t(division & 0xFF)});
   for (const Bytes& t : tracks) AppendChunk(file, "MTrk", t);
   return file;
 }
@@ -330,10 +344,11 @@ Bytes MidiFile(int format, int division, const std::vector<Bytes>& tracks, int t
 // An unknown chunk sits between the tracks.
 Bytes TinyMidiFile() {
   Bytes tempo;
-  Append(tempo, {0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x60, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00});
+  Append(tempo, {0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x60, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00,
+                 0xFF, 0x2F, 0x00});
   Bytes notes;
-  Append(notes, {0x00, 0x90, 0x3C, 0x64, 0x60, 0x3C, 0x00, 0x00, 0xF0, 0x02, 0x7E, 0xF7, 0x81, 0x40, 0x91, 0x40, 0x50,
-                 0x00, 0xC1, 0x05, 0x00, 0xFF, 0x2F, 0x00, 0x12, 0x34});
+  Append(notes, {0x00, 0x90, 0x3C, 0x64, 0x60, 0x3C, 0x00, 0x00, 0xF0, 0x02, 0x7E, 0xF7, 0x81,
+                 0x40, 0x91, 0x40, 0x50, 0x00, 0xC1, 0x05, 0x00, 0xFF, 0x2F, 0x00, 0x12, 0x34});
   Bytes file = MidiFile(1, 96, {tempo}, 2);
   AppendChunk(file, "XTRA", Bytes{1, 2, 3});
   AppendChunk(file, "MTrk", notes);

@@ -213,13 +213,18 @@ ParseResult ParseNoteList(std::string_view text, double sampleRateHz) {
     if (count != 4) return fail(where + "expected start_seconds:note:velocity:duration_seconds");
     double startSeconds = 0.0, durationSeconds = 0.0;
     int note = 0, velocity = 0;
-    if (!ParseWhole(fields[0], startSeconds) || startSeconds < 0.0) return fail(where + "start must be a number of seconds >= 0");
-    if (!ParseWhole(fields[1], note) || note < 0 || note > 127) return fail(where + "note must be an integer 0..127");
-    if (!ParseWhole(fields[2], velocity) || velocity < 1 || velocity > 127) return fail(where + "velocity must be an integer 1..127");
-    if (!ParseWhole(fields[3], durationSeconds) || durationSeconds <= 0.0) return fail(where + "duration must be a number of seconds > 0");
+    if (!ParseWhole(fields[0], startSeconds) || startSeconds < 0.0)
+      return fail(where + "start must be a number of seconds >= 0");
+    if (!ParseWhole(fields[1], note) || note < 0 || note > 127)
+      return fail(where + "note must be an integer 0..127");
+    if (!ParseWhole(fields[2], velocity) || velocity < 1 || velocity > 127)
+      return fail(where + "velocity must be an integer 1..127");
+    if (!ParseWhole(fields[3], durationSeconds) || durationSeconds <= 0.0)
+      return fail(where + "duration must be a number of seconds > 0");
     std::int64_t onFrame = 0, offFrame = 0;
     if (!SecondsToFrame(startSeconds, sampleRateHz, onFrame) ||
-        !SecondsToFrame(startSeconds + durationSeconds, sampleRateHz, offFrame)) return fail(where + "time out of range");
+        !SecondsToFrame(startSeconds + durationSeconds, sampleRateHz, offFrame))
+      return fail(where + "time out of range");
     // A note shorter than one frame still gets its release after its start.
     offFrame = std::max(offFrame, onFrame + 1);
     const auto n = static_cast<std::uint8_t>(note);

@@ -112,9 +112,10 @@ bool VstHost::Load(const std::string& libraryPath, EntryPoint entry) {
   }
 
   const auto entryProc = reinterpret_cast<EntryProc>(symbol);
+  VstHost* const outerHost = tConstructingHost;
   tConstructingHost = this;
   vst::AEffect* effect = entryProc(&VstHost::Callback);
-  tConstructingHost = nullptr;
+  tConstructingHost = outerHost;
   if (effect == nullptr) {
     error_ = std::string(entrySymbol_) + " of '" + libraryPath + "' returned no effect";
     Unload();
@@ -291,8 +292,8 @@ bool VstHost::ProcessFloat(int frames) {
 }
 
 bool VstHost::ProcessDouble(int frames) {
-  if (effect_ != nullptr &&
-      ((effect_->flags & vst::effFlagsCanDoubleReplacing) == 0 || effect_->processDoubleReplacing == nullptr)) {
+  if (effect_ != nullptr && ((effect_->flags & vst::effFlagsCanDoubleReplacing) == 0 ||
+                             effect_->processDoubleReplacing == nullptr)) {
     error_ = "the effect cannot process in double precision";
     return false;
   }

@@ -22,10 +22,10 @@ enum class Precision { Float32, Float64 };
 
 // What a plug-in left in a host string buffer.
 struct HostString {
-  std::string text;             // up to the first NUL, or the whole buffer when there is none
-  std::size_t bytesWritten = 0; // 1 + index of the last byte the plug-in changed; 0 = untouched
-  bool terminated = false;      // a NUL lies within the buffer
-  vst::VstIntPtr result = 0;    // the dispatcher's return value
+  std::string text;              // up to the first NUL, or the whole buffer when there is none
+  std::size_t bytesWritten = 0;  // 1 + index of the last byte the plug-in changed; 0 = untouched
+  bool terminated = false;       // a NUL lies within the buffer
+  vst::VstIntPtr result = 0;     // the dispatcher's return value
 };
 
 // One automation call the plug-in made to the host.
@@ -143,9 +143,8 @@ class VstHost {
   bool WantsMidi() const { return wantsMidi_.load(); }
   std::vector<vst::VstInt32> UnansweredOpcodes() const;  // host opcodes this host does not serve
 
-  static vst::VstIntPtr VST_CALL Callback(vst::AEffect* effect, vst::VstInt32 opcode,
-                                          vst::VstInt32 index, vst::VstIntPtr value, void* ptr,
-                                          float opt);
+  static vst::VstIntPtr VST_CALL Callback(vst::AEffect* effect, vst::VstInt32 opcode, vst::VstInt32 index,
+                                          vst::VstIntPtr value, void* ptr, float opt);
 
  private:
   vst::VstIntPtr Answer(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, void* ptr,

@@ -130,15 +130,24 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  const std::filesystem::path outDirectory = std::filesystem::path(options.outPath).parent_path();
+  std::error_code dirError;
+  if (!outDirectory.empty() && !std::filesystem::is_directory(outDirectory, dirError))
+    return Fail("output folder '" + outDirectory.string() + "' does not exist");
+
   const harness::ParseResult score = options.midiPath.empty()
                                          ? harness::ParseNoteList(options.notes, options.sampleRateHz)
                                          : harness::ReadMidiFile(options.midiPath, options.sampleRateHz);
   if (!score.ok()) return Fail(score.error);
   const double tempoBpm = options.tempoBpm.value_or(score.firstTempoBpm > 0.0 ? score.firstTempoBpm : 120.0);
-  const double lengthSeconds =
-      options.lengthSeconds.value_or(std::min(score.lastEventSeconds + kDefaultTailSeconds, kMaxLengthSeconds));
+  const double lengthSeconds = options.lengthSeconds.value_or(
+      std::min(score.lastEventSeconds + kDefaultTailSeconds, kMaxLengthSeconds));
   const auto frames = static_cast<std::int64_t>(std::llround(lengthSeconds * options.sampleRateHz));
 
+  // dlopen searches the library path for a bare file name; a file that is there is meant as is.
+  std::error_code pathError;
+  if (std::filesystem::is_regular_file(options.pluginPath, pathError))
+    options.pluginPath = std::filesystem::absolute(options.pluginPath, pathError).string();
   harness::VstHost host;
   if (!host.Load(options.pluginPath)) return Fail(host.LastError());
   const vst::AEffect* effect = host.Effect();
@@ -179,15 +188,16 @@ int main(int argc, char** argv) {
 
   const auto format = options.bits == 32 ? harness::WavFormat::Float32 : harness::WavFormat::Pcm16;
   std::string error;
-  if (!harness::WriteWav(options.outPath, left, right, static_cast<std::uint32_t>(options.sampleRateHz), format,
-                         error))
+  if (!harness::WriteWav(options.outPath, left, right, static_cast<std::uint32_t>(options.sampleRateHz),
+                         format, error))
     return Fail(error);
 
   std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(options.outPath, ec);
-  std::printf("wrote %s (%lld frames, %d-bit, %.0f Hz, program %d)\n",
-              (ec ? options.outPath : absolute.string()).c_str(), static_cast<long long>(frames), options.bits,
-              options.sampleRateHz, options.program);
+  const std::filesystem::path absolute =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(options.outPath), ec);
+  std::printf("wrote %s (%lld frames, %d-bit, %.0f Hz, program %d, tempo %g bpm)\n",
+              (ec ? options.outPath : absolute.string()).c_str(), static_cast<long long>(frames),
+              options.bits, options.sampleRateHz, options.program, tempoBpm);
   if (peak > 0.0)
     std::printf("peak %.6g (%.2f dBFS)\n", peak, 20.0 * std::log10(peak));
   else
