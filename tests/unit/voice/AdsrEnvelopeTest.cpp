@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -63,7 +64,13 @@ INSTANTIATE_TEST_SUITE_P(Rates, AdsrEnvelopeTiming,
                                            TimingCase{48000.0, false, false},
                                            TimingCase{48000.0, true, false},
                                            TimingCase{48000.0, true, true},
-                                           TimingCase{96000.0, true, true}));
+                                           TimingCase{96000.0, true, true}),
+                         [](const ::testing::TestParamInfo<TimingCase>& info) {
+                           const TimingCase& c = info.param;
+                           return std::to_string(static_cast<int>(c.sampleRateHz)) + "Hz" +
+                                  (c.rateChangedAfterSetters ? "_RateChangedLater" : "") +
+                                  (c.timeScaleTouchedAfter ? "_DurationSetAgain" : "");
+                         });
 
 TEST(AdsrEnvelope, TimeScaleKeepsStageValuesAndHasAFloor) {
   AdsrEnvelope env("e");
