@@ -38,11 +38,26 @@ constexpr int kLastEffectIndex = 138;
 // Slots the output stage reads.
 constexpr int kSlotSubAmount = 80;
 constexpr int kSlotSubSolo = 81;
+constexpr int kSlotEnvToDistortion = 77;
+constexpr int kSlotEnvToShaper = 78;
 constexpr int kSlotBypassAll = 133;
 constexpr int kSlotLimitOutput = 134;
 constexpr int kSlotBalance = 135;
 constexpr int kSlotDryWet = 137;
 constexpr int kSlotVolume = 138;
+
+// A StereoBuffer view of the host's output channels; it never frees them.
+struct HostChannels {
+  StereoBuffer buffer;
+  HostChannels(double* left, double* right, int frames) {
+    buffer.left = left;
+    buffer.right = right;
+    buffer.size = buffer.capacity = frames;
+  }
+  ~HostChannels() { buffer.left = buffer.right = nullptr; buffer.size = buffer.capacity = 0; }
+  HostChannels(const HostChannels&) = delete;
+  HostChannels& operator=(const HostChannels&) = delete;
+};
 
 PlugConfig MakeConfig() {
   PlugConfig c;
@@ -66,13 +81,22 @@ PlugConfig MakeConfig() {
 KromVelto::KromVelto(vst::HostCallback host) : IPlugVST(host, MakeConfig()) {
   ResetScopeBuffer();
   m_Values.SetDefaults();
+  m_DisplayDistortion.DistortionUnit().Init();
+  m_AudioDistortion.DistortionUnit().Init();
+  m_OutputSaturator.LoadCurve(m_CurveBank);
+  m_LevelEyes.SetTimes(0.01, 0.5);
   InitReservedParams();
   DeclareParameters();
+  // The editor: its frame and pages, then attached with every bound control's tool-tip.
+  BuildEditorFrame();
+  BuildFrameBitmaps();
+  AttachEditorWithTooltips();
 }
 
 KromVelto::~KromVelto() {
   // The editor reads the engine while it paints: it goes before any member.
   DestroyEditor();
+  m_Graphics = nullptr;
   m_VoiceSum.Release();
   m_SubLayer.Release();
   m_VolumeEnvelopeBuffer.Release();
@@ -212,8 +236,63 @@ void KromVelto::ApplyTempoSync(int lfo, double sync) {
 
 void KromVelto::ApplyEffectParam(int index, double value) {
   const int slot = ProgramValues::SlotForIndex(index);
-  if (slot == ProgramSlot::kNone) return;
+  if (index < kFirstEffectIndex || index > kLastEffectIndex || slot == ProgramSlot::kNone) return;
   m_Values[slot] = value;
+  if (index >= 100 && index <= 112) {
+    ApplyDistortionParam(m_DisplayDistortion, index, value);
+    ApplyDistortionParam(m_AudioDistortion, index, value);
+    return;
+  }
+  switch (index) {
+    case 121:
+      m_RingModulator.SetBypassed(value == 0.0);
+      m_Phaser.SetBypassed(value == 0.0);
+      break;
+    case 122: m_RingModulator.SetAmount(value); break;
+    case 123: m_RingModulator.SetNormalisedFrequency(value); break;
+    case 124: m_RingModulator.SetWaveform(value); break;
+    case 125: m_Phaser.SetDepth(value); break;
+    case 126: m_Phaser.SetFeedback(value); break;
+    case 127: m_Phaser.SetRate(value); break;
+    case 128: case 129: case 130: case 131:
+      if (index == 128) m_TempoDelay.SetAmount(value);
+      if (index == 129) m_TempoDelay.SetFeedback(value);
+      if (index == 130) m_TempoDelay.SetDamping(value);
+      if (index == 131) m_TempoDelay.SetSpread(value);
+      m_TempoDelay.RefreshBeatLength(HostTempo());
+      break;
+    case 135: m_OutputSaturator.SetAmount(value); break;
+    default: break;
+  }
+}
+
+void KromVelto::ApplyDistortionParam(DistortionStage& stage, int index, double value) {
+  Quarnholt::Distortion& d = stage.DistortionUnit();
+  Quarnholt::DynShaper& shaper = stage.Shaper();
+  switch (index) {
+    case 100: stage.SetUnitOnOff(value); break;
+    case 101: d.SetDrive(value); break;
+    case 102: d.SetCurveType(value); break;
+    case 103: d.SetMode(value); break;
+    case 104: d.SetInterpolation(value); break;
+    case 105: shaper.SetAmount(value); break;
+    case 106: shaper.SetInvert(value); break;
+    case 107: shaper.SetWaveform(value); break;
+    case 108: shaper.SetMode(value); break;
+    case 109: shaper.SetPolarity(value); break;
+    case 110: stage.SetQuantization(value); break;
+    case 111: d.SetSampleRateReduction(value); break;
+    case 112: d.SetGateLevel(value); break;
+    default: break;
+  }
+}
+
+void KromVelto::ApplyCurveOperationNow(unsigned operation) {
+  auto lock = Lock();
+  m_DisplayDistortion.DistortionUnit().ApplyCurveOperation(operation);
+  // The copies must stay identical: a random operation run twice would draw different noise
+  // for what plays and what the editor shows and saves.
+  m_AudioDistortion.DistortionUnit().CopyCurrentCurveFrom(m_DisplayDistortion.DistortionUnit());
 }
 
 // ---- MIDI intake, reset and activation.
@@ -243,6 +322,19 @@ void KromVelto::ResetEngine() {
   m_FilterEnvelopeBuffer.Grow(n);
   m_ScopeFeed.Grow(n);
   m_MidiReceiver.Queue().ResizeForBlock(n);
+  const double rate = GetSampleRate();
+  m_RingModulator.SetSampleRate(rate);
+  m_Phaser.SetSampleRate(rate);
+  for (DistortionStage* stage : {&m_DisplayDistortion, &m_AudioDistortion}) {
+    stage->SetSampleRate(rate);
+    stage->SetBlockSize(n);
+  }
+  m_TempoDelay.SetSampleRate(rate);
+  m_TempoDelay.GrowLines(n);
+  m_TempoDelay.ClearLines();
+  m_TempoDelay.RefreshBeatLength(HostTempo());
+  m_LevelEyes.SetSampleRate(rate);
+  m_OutputSaturator.GrowScratch(n);
 }
 
 void KromVelto::SetActive(bool active) {
@@ -278,10 +370,24 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
   m_FilterEnvelopeBuffer.Clear(m_FilterEnvelopeBuffer.size);
   m_ScopeFeed.Clear(m_ScopeFeed.size);
 
+  const unsigned curveOperation = static_cast<unsigned>(PendingCurveOperation.exchange(kPendingCurveNone));
+  if (curveOperation != kPendingCurveNone) ApplyCurveOperationNow(curveOperation);
+
   for (int i = 0; i < n; ++i) m_MidiReceiver.Advance();
 
   std::copy(m_VoiceSum.left, m_VoiceSum.left + n, L);
   std::copy(m_VoiceSum.right, m_VoiceSum.right + n, R);
+
+  // The units work in place on the host's channels through a borrowed view.
+  HostChannels io(L, R, n);
+  if (m_Values[kSlotBypassAll] != 1.0) {
+    const double* envToDistortion = m_Values[kSlotEnvToDistortion] > 0.0 ? m_VolumeEnvelopeBuffer.values : nullptr;
+    const double* envToShaper = m_Values[kSlotEnvToShaper] > 0.0 ? m_FilterEnvelopeBuffer.values : nullptr;
+    m_RingModulator.Process(io.buffer, n);
+    m_Phaser.Process(io.buffer, n);
+    m_AudioDistortion.Process(io.buffer, envToDistortion, envToShaper, n);
+  }
+  m_OutputSaturator.Process(io.buffer, n);
 
   // Dry/wet against the untouched voice sum.
   const double dryWet = m_Values[kSlotDryWet];
@@ -299,6 +405,8 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
     L[i] = subSolo ? s : L[i] + s;
     R[i] = subSolo ? s : R[i] + s;
   }
+
+  m_TempoDelay.ProcessBlock(L, R, n);
 
   const double volume = m_Values[kSlotVolume];
   const double balance = m_Values[kSlotBalance];
@@ -342,7 +450,9 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
 }
 
 void KromVelto::FeedDisplays(const double* L, const double* R, int n) {
-  if (CurrentPage.load(std::memory_order_relaxed) != kScopePage) return;
+  const int page = CurrentPage.load(std::memory_order_relaxed);
+  if (page == kAboutPage) m_LevelEyes.FollowBlock(L, R, n);
+  if (page != kScopePage) return;
   const double window = ScopeWindowSeconds.load(std::memory_order_relaxed);
   const double span = std::isfinite(window) ? std::max(0.0, window * GetSampleRate()) : 0.0;
   const std::uint64_t decimation =
@@ -375,8 +485,9 @@ void KromVelto::ResetScopeBuffer() {
 bool KromVelto::SaveStateChunk(StateChunk* chunk) {
   auto lock = Lock();
   chunk->PutInt32(kStateCount);
-  // The distortion's current curve belongs here; until it exists the curve is silent.
-  for (int i = 0; i < kCurvePoints; ++i) chunk->PutDouble(0.0);
+  const DistortionCurve* curve = m_DisplayDistortion.DistortionUnit().CurrentCurve();
+  for (int i = 0; i < kCurvePoints; ++i)
+    chunk->PutDouble(curve && i < curve->PointCount() ? curve->Points()[i] : 0.0);
   return SerializeParams(chunk);
 }
 
@@ -395,6 +506,21 @@ int KromVelto::CheckStateChunk(const StateChunk& chunk, int position) const {
 int KromVelto::LoadStateChunk(StateChunk* chunk, int position) {
   auto lock = Lock();
   if (!chunk || CheckStateChunk(*chunk, position) < 0) return -1;
-  // The stored curve goes to the distortion once it exists; the parameters follow it.
-  return UnserializeParams(chunk, position + 4 + 8 * kCurvePoints);
+  int p = position + 4;
+  for (DistortionStage* stage : {&m_DisplayDistortion, &m_AudioDistortion}) {
+    DistortionCurve& stash = stage->DistortionUnit().StashCurve();
+    if (stash.PointCount() != kCurvePoints) stash.Resize(kCurvePoints);
+  }
+  for (int i = 0; i < kCurvePoints; ++i) {
+    double point = 0.0;
+    p = chunk->GetDouble(&point, p);
+    point = std::clamp(point, -1.0, 1.0);
+    m_DisplayDistortion.DistortionUnit().StashCurve().Points()[i] = point;
+    m_AudioDistortion.DistortionUnit().StashCurve().Points()[i] = point;
+  }
+  // Applying the curve type selects the factory curve; the stored one, edited or not, wins.
+  const int result = UnserializeParams(chunk, p);
+  m_DisplayDistortion.DistortionUnit().CopyStashToCurrent();
+  m_AudioDistortion.DistortionUnit().CopyStashToCurrent();
+  return result;
 }

@@ -4,15 +4,27 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "core/FrameBuffer.h"
 #include "core/ProgramValues.h"
 #include "core/ScopeRing.h"
 #include "core/StereoBuffer.h"
+#include "effects/DistortionDataProvider.h"
+#include "effects/DistortionStage.h"
+#include "effects/EnvFollower.h"
+#include "effects/Phaser.h"
+#include "effects/RingModulator.h"
+#include "effects/Saturator.h"
+#include "effects/TempoDelay.h"
+#include "platform/draw/DrawTypes.h"
 #include "platform/iplug/IPlugVST.h"
 #include "voice/AdsrEnvelope.h"
 #include "voice/MidiReceiver.h"
 #include "voice/PitchEnvelope.h"
+
+class IGraphicsWin;
+class IQhTabButton;
 
 class KromVelto : public IPlugVST {
  public:
@@ -56,6 +68,17 @@ class KromVelto : public IPlugVST {
   const Quarnholt::PitchEnvelope& GetPitchEnvelope() const { return m_PitchEnvelope; }
   const AdsrEnvelope& VolumeDisplayEnvelope() const { return m_VolumeDisplayEnvelope; }
   const AdsrEnvelope& FilterDisplayEnvelope() const { return m_FilterDisplayEnvelope; }
+  // The editor reads and edits the display copy; the audio copy makes the sound.
+  DistortionStage& DisplayDistortionStage() { return m_DisplayDistortion; }
+  DistortionStage& AudioDistortionStage() { return m_AudioDistortion; }
+  const Quarnholt::DistortionDataProvider& CurveBank() const { return m_CurveBank; }
+  const Quarnholt::RingModulator& GetRingModulator() const { return m_RingModulator; }
+  const Quarnholt::Phaser& GetPhaser() const { return m_Phaser; }
+  const Quarnholt::TempoDelay& GetTempoDelay() const { return m_TempoDelay; }
+  const Quarnholt::EnvFollower& LevelEyes() const { return m_LevelEyes; }
+  const Quarnholt::Saturator& OutputSaturator() const { return m_OutputSaturator; }
+  // Applies a curve operation to both distortion copies at once.
+  void ApplyCurveOperationNow(unsigned operation);
 
   // The +-12 semitone pitch factor of the oscillators and the global transpose: exactly 1.0 at 0.5.
   static double PitchFactor(double v);
@@ -68,6 +91,39 @@ class KromVelto : public IPlugVST {
   std::atomic<int> PendingCurveOperation{kPendingCurveNone};
   std::atomic<bool> ScopeFrozen{false};
   std::atomic<double> ScopeWindowSeconds{1.0};
+
+  // ---- The editor: frame, pages and text styles (editor/layout/EditorFrame.cpp), page
+  // switching (editor/controls/IQhTabButton.cpp).
+  void BuildEditorFrame();
+  void BuildFrameBitmaps();
+  void AttachEditorWithTooltips();
+  void ShowSynthTab();
+  void ShowScopeTab();
+  void ShowAboutTab();
+  // Null until the editor is made; the framework owns and deletes it once attached.
+  IGraphicsWin* Graphics() const { return m_Graphics; }
+
+  std::vector<int> SynthPageControls;  // editor-control indices, in the order added
+  std::vector<int> ScopePageControls;
+  std::vector<int> AboutPageControls;
+  IQhTabButton* AboutTabButton = nullptr;
+  IQhTabButton* ScopeTabButton = nullptr;
+  IQhTabButton* SynthTabButton = nullptr;
+
+  TextStyle ZoomTextStyle;
+  TextStyle LabelTextStyle;
+  TextStyle LeftLabelTextStyle;
+  TextStyle RightLabelTextStyle;
+  TextStyle Osc1MenuTextStyle;
+  TextStyle Osc2MenuTextStyle;
+  TextStyle Osc3MenuTextStyle;
+  TextStyle Osc1NumberTextStyle;
+  TextStyle Osc2NumberTextStyle;
+  TextStyle Osc3NumberTextStyle;
+  TextStyle HostInfoTextStyle;
+  TextStyle MaxLevelTextStyle;
+  TextStyle NoteModeMenuTextStyle;
+  TextStyle LfoMenuTextStyle;
 
  private:
   struct OnePole {
@@ -82,6 +138,7 @@ class KromVelto : public IPlugVST {
   void ApplyLfoLinkExclusivity(int lfo, double link);
   void ApplyTempoSync(int lfo, double sync);
   void ApplyEnvelopeParam(AdsrEnvelope& display, int offset, double value);
+  void ApplyDistortionParam(DistortionStage& stage, int index, double value);
   void InitReservedParams();
   void FeedDisplays(const double* left, const double* right, int frames);
 
@@ -99,6 +156,14 @@ class KromVelto : public IPlugVST {
   OnePole m_DryWetSmoother{0.99, 1.0 - 0.99, 0.0};
   Quarnholt::PitchEnvelope m_PitchEnvelope;
   double m_PitchBendRangeSemitones = 2.0;
+  Quarnholt::RingModulator m_RingModulator;
+  Quarnholt::Phaser m_Phaser;
+  DistortionStage m_DisplayDistortion{&m_CurveBank};
+  DistortionStage m_AudioDistortion{&m_CurveBank};
+  Quarnholt::DistortionDataProvider m_CurveBank;
+  Quarnholt::TempoDelay m_TempoDelay;
+  Quarnholt::EnvFollower m_LevelEyes;
+  Quarnholt::Saturator m_OutputSaturator{0};
   AdsrEnvelope m_VolumeDisplayEnvelope{"Volume_Envelope"};
   AdsrEnvelope m_FilterDisplayEnvelope{"Filter Envelope"};
 
@@ -109,4 +174,6 @@ class KromVelto : public IPlugVST {
   std::atomic<double> m_HeldPeakRight{0.0};
   std::atomic<bool> m_Active{false};
   double m_LastHostTempo = 120.0;
+
+  IGraphicsWin* m_Graphics = nullptr;
 };

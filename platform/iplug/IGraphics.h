@@ -1,21 +1,140 @@
-// The framework's editor. The plug-in owns it once attached and deletes it before its own members.
+// The framework's editor: the list of controls (an index is a control's position, stable once
+// added; the list's order is the drawing order), the bitmaps it loads, the drawing surface, the
+// redraw cycle, mouse dispatch, tool-tips and the desktop services controls ask for. It draws
+// into its own surface whether or not a window shows it, so tests and tools use it headless;
+// IGraphicsWin adds the window. The plug-in owns it once attached and deletes it, with every
+// control, before its own members.
 #pragma once
+
+#include <atomic>
+
+#include "platform/draw/DrawTypes.h"
+#include "platform/draw/LiceBitmap.h"
+#include "platform/iplug/BitmapStrip.h"
+#include "platform/iplug/ContextMenu.h"
+#include "platform/iplug/EditorPopups.h"
+#include "platform/iplug/HeapString.h"
+#include "platform/iplug/IControl.h"
+#include "platform/iplug/MouseState.h"
+#include "platform/iplug/PointerList.h"
+
+class IPlugBase;
 
 class IGraphics {
  public:
-  IGraphics(int width, int height) : m_Width(width), m_Height(height) {}
-  virtual ~IGraphics() = default;
+  IGraphics(IPlugBase* plug, int width, int height, int fps = 25);
+  // Compatibility form without a plug-in (no parameters reach the controls).
+  IGraphics(int width, int height) : IGraphics(nullptr, width, height) {}
+  virtual ~IGraphics();
   IGraphics(const IGraphics&) = delete;
   IGraphics& operator=(const IGraphics&) = delete;
 
   int Width() const { return m_Width; }
   int Height() const { return m_Height; }
+  int FPS() const { return m_Fps; }
+  int TimerIntervalMs() const { return 1000 / m_Fps; }
+  IPlugBase* GetPlug() const { return m_Plug; }
+  IntRect Bounds() const { return IntRect{0, 0, m_Width, m_Height}; }
 
-  // A parameter changed outside the editor: bound controls follow without telling the host.
-  virtual void SetParameterFromPlug(int /*index*/, double /*normalised*/) {}
+  // ---- Controls. The editor owns every control it holds.
+  int AddControl(IControl* control);
+  PointerList<IControl>& GetControls() { return m_Controls; }
+  int NControls() const { return m_Controls.GetSize(); }
+  IControl* GetControl(int index) const { return m_Controls.Get(index); }
+
+  // ---- Bitmaps, from the process-wide cache by resource number. An invalid strip (no bitmap)
+  // when the library does not carry the resource.
+  BitmapStrip LoadBitmapStrip(int resourceNumber, const char* fileName, int frames = 1);
+
+  // ---- Parameters. A parameter changed outside the editor (host, program change, engine):
+  // every control bound to it follows, nothing is sent back. Any thread.
+  virtual void SetParameterFromPlug(int index, double normalised);
+  // The same with the parameter's own (not normalised) value.
+  void ShowParamValue(int index, double value);
+
+  // ---- Painting, on the user-interface thread. Controls draw through these, clipped to the
+  // area being repainted.
+  LiceBitmap& Surface() { return m_Surface; }
+  LiceBitmap* GetDrawBitmap() { return &m_Surface; }
+  const IntRect* DrawClip() const { return &m_Clip; }
+  void PaintBitmap(const BitmapStrip& bitmap, const IntRect& dest, int frame, const BlendMode* blend = nullptr);
+  void PaintFilledRect(const ArgbColor& colour, const IntRect& rect, const BlendMode* blend = nullptr);
+  void PaintFilledTriangle(const ArgbColor& colour, int x1, int y1, int x2, int y2, int x3, int y3,
+                           const BlendMode* blend = nullptr);
+  bool PaintText(const TextStyle& style, const char* text, const IntRect& rect);
+
+  // The next redraw repaints the whole window (a page switch). Any thread.
+  void SetAllControlsDirty();
+  // Repaints the union of the areas of every control marked for redraw, in list order, and
+  // answers that area (empty when nothing was marked).
+  IntRect Redraw();
+  // Repaints an area from scratch: every visible control that touches it, in list order.
+  void PaintArea(const IntRect& area);
+
+  // ---- Mouse, from the window (or a test). Positions in editor pixels.
+  void OnMouseDown(int x, int y, const MouseState& mouse);
+  void OnMouseUp(int x, int y, const MouseState& mouse);
+  void OnMouseDrag(int x, int y, const MouseState& mouse);
+  void OnMouseDoubleClick(int x, int y, const MouseState& mouse);
+  // The pointer moved with no button down.
+  void OnMouseMove(int x, int y, const MouseState& mouse);
+  void OnMouseWheel(int x, int y, const MouseState& mouse, int notches);
+  void OnMouseOut();
+  // A key went down (an X keysym or a virtual-key code). No control takes keys yet; the answer
+  // tells the window whether to pass the key on to the host.
+  bool OnKeyDown(int key);
+  // The topmost control at a point that takes the mouse, or -1.
+  int ControlIndexAt(int x, int y) const;
+  int CapturedControl() const { return m_Captured; }
+
+  // ---- Tool-tips. Turning them on also turns on mouse-over tracking.
+  void EnableTooltips(bool enable);
+  bool TooltipsEnabled() const { return m_Tooltips; }
+  // The tool-tip of the topmost visible control at a point with one, or null.
+  const char* TooltipAt(int x, int y) const;
+  // The tool-tip under the pointer since the last move, or null.
+  const char* CurrentTooltip() const;
+
+  // ---- Desktop services. Without an EditorPopups menus and dialogs choose nothing and web
+  // pages do not open; the window layer or a test provides one (not owned).
+  void SetPopups(EditorPopups* popups) { m_Popups = popups; }
+  EditorPopups* GetPopups() const { return m_Popups; }
+  // The menu itself when an item was chosen (its ChosenIndex), null otherwise.
+  ContextMenu* ShowContextMenu(ContextMenu* menu, const IntRect& rect);
+  // The result arrives through control->TextEntered; style null means the control's own.
+  void ShowTextEntry(IControl* control, const TextStyle* style, const IntRect& rect, const char* initialText,
+                     int paramIdx = -1);
+  void AskForFile(HeapString* file, int action, HeapString* directory, const char* extensions);
+  bool OpenWebPage(const char* address, const char* title = nullptr, const char* confirmText = nullptr,
+                   const char* errorText = nullptr);
+
+  // ---- The window. The base has none; IGraphicsWin opens one inside the host's.
+  virtual bool OpenWindow(void* parent);
   virtual void CloseWindow() {}
+  virtual bool WindowIsOpen() const { return false; }
+  // The host's idle call: window events and, every TimerIntervalMs, a redraw.
+  virtual void Idle() {}
 
  private:
+  void Adopt();
+  IControl* Captured() const { return m_Controls.Get(m_Captured); }
+
+  IPlugBase* m_Plug;
   int m_Width;
   int m_Height;
+  int m_Fps;
+  PointerList<IControl> m_Controls;
+  int m_Adopted = 0;  // controls told about this editor so far
+  LiceBitmap m_Surface;
+  IntRect m_Clip;
+  std::atomic<bool> m_FullRedraw{true};
+  int m_Captured = -1;
+  int m_Hovered = -1;
+  int m_LastX = 0;
+  int m_LastY = 0;
+  int m_TooltipX = -1;
+  int m_TooltipY = -1;
+  bool m_Tooltips = false;
+  bool m_MouseOverTracking = false;
+  EditorPopups* m_Popups = nullptr;
 };

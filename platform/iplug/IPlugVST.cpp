@@ -187,6 +187,17 @@ VstIntPtr IPlugVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, v
         ResetEngine();
       }
       return 0;
+    case effEditOpen:
+      // ptr is the host's native window (an X11 Window id on Linux).
+      return GetGUI() && GetGUI()->OpenWindow(ptr) ? 1 : 0;
+    case effEditClose:
+      if (GetGUI()) GetGUI()->CloseWindow();
+      return 1;
+    case effEditIdle:
+      // The editor paints without the plug-in lock, so the audio thread never waits for a paint.
+      lock.unlock();
+      if (GetGUI()) GetGUI()->Idle();
+      return 1;
     case effEditGetRect:
       if (!ptr) return 0;
       *static_cast<ERect**>(ptr) = &m_EditorRect;

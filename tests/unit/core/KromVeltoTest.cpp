@@ -144,3 +144,38 @@ TEST(KromVeltoTest, TransposeRatioFollowsParameter85) {
   plug->HandleParamChange(137);
   EXPECT_EQ(std::memcmp(&before, &plug->CurrentValues(), sizeof before), 0);
 }
+
+TEST(KromVeltoTest, StoredCurveWinsOverTheFactoryCurveInBothCopies) {
+  auto source = MakePlug();
+  source->GetParam(102)->Set(5.0 / 41.0);
+  source->HandleParamChange(102);
+  double* edited = source->DisplayDistortionStage().DistortionUnit().CurrentCurve()->Points();
+  for (int i = 0; i < 512; ++i) edited[i] = (i % 7) / 7.0 - 0.5;
+  StateChunk c = Body(*source);
+
+  auto plug = MakePlug();
+  ASSERT_EQ(plug->LoadStateChunk(&c, 0), 5380);
+  for (DistortionStage* stage : {&plug->DisplayDistortionStage(), &plug->AudioDistortionStage()}) {
+    EXPECT_EQ(stage->DistortionUnit().CurveType(), 5);
+    const double* points = stage->DistortionUnit().CurrentCurve()->Points();
+    for (int i = 0; i < 512; ++i) ASSERT_EQ(points[i], (i % 7) / 7.0 - 0.5) << i;
+  }
+  StateChunk again = Body(*plug);
+  EXPECT_EQ(std::memcmp(again.Data(), c.Data(), c.Size()), 0);
+}
+
+TEST(KromVeltoTest, CurveOperationsKeepBothCopiesIdentical) {
+  auto plug = MakePlug();
+  plug->ResetEngine();
+  plug->PendingCurveOperation = 4;  // "Add Noise" draws random numbers
+  Render(*plug, 64);
+  EXPECT_EQ(plug->PendingCurveOperation.load(), KromVelto::kPendingCurveNone);
+  const double* a = plug->DisplayDistortionStage().DistortionUnit().CurrentCurve()->Points();
+  const double* b = plug->AudioDistortionStage().DistortionUnit().CurrentCurve()->Points();
+  bool changed = false;
+  for (int i = 0; i < 512; ++i) {
+    ASSERT_EQ(a[i], b[i]) << i;
+    changed = changed || a[i] != 2.0 * i / 511.0 - 1.0;
+  }
+  EXPECT_TRUE(changed);
+}

@@ -1,0 +1,518 @@
+#include "effects/Distortion.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <system_error>
+
+#include "core/Random.h"
+#include "effects/DistortionDataProvider.h"
+
+namespace Quarnholt {
+
+namespace {
+
+constexpr const char* kCurveTypeNames[Distortion::kCurveTypeCount] = {
+    "Linear",
+    "Compressor",
+    "Soft-Knee Compressor",
+    "Limiter",
+    "Soft-Knee Limiter",
+    "Warm Saturation",
+    "Classic Saturation",
+    "Hard-Overload",
+    "QHSigmoid1-Drive",
+    "QHSigmoid2-Drive",
+    "QHSigmoid3-Drive",
+    "Tornvak-Fuzz",
+    "Tesk-Fuzz",
+    "ZUV-Fuzz 1",
+    "ZUV-Fuzz 2",
+    "Soft-Tube-Distort",
+    "Tube-Distort",
+    "Transistor 1",
+    "Full-Clip",
+    "Fuzz-Drive1",
+    "Hardcore-Fuzz1",
+    "Hardcore-Fuzz2",
+    "Hardcore-Fuzz3",
+    "Hardcore-Fuzz4",
+    "Industrial-Fuzz1",
+    "Quarnholt-Drive1",
+    "Quarnholt-Drive2",
+    "Quarnholt-Drive3",
+    "Quarnholt-Drive4",
+    "StaticMoth-Fuzz 1",
+    "StaticMoth-Fuzz 2",
+    "StaticMoth-Fuzz 3",
+    "Invert-and-Drive",
+    "Big-Bad-Drive",
+    "Big-Fat-Drive",
+    "ViciousViper",
+    "AssKicking",
+    "TigersBlood",
+    "MadDog",
+    "Public Enemy by V:EMO",
+    "ZUV Thrashcore",
+    "Noise-Gate 1",
+};
+
+// A curve file has a few kilobytes; reading stops here so a wrong file cannot exhaust memory.
+constexpr std::size_t kMaxCurveFileBytes = 1u << 20;
+
+// floor(clamp(v, 0, 1) * last + 0.5); NaN selects 0.
+int ChoiceIndex(double v, int last) {
+  if (!(v > 0.0)) return 0;
+  if (v >= 1.0) return last;
+  return static_cast<int>(std::floor(v * last + 0.5));
+}
+
+double Clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
+
+// The compressor and limiter curves already sit near full scale, so boost mode drives them less.
+double TypeGainScale(int type) {
+  switch (type) {
+    case 1:
+    case 2:
+    case 4:
+      return 0.5;
+    case 3:
+    case 5:
+    case 6:
+    case 7:
+      return 0.777;
+    default:
+      return 1.0;
+  }
+}
+
+const double* LinearRampTable() {
+  static const std::array<double, Distortion::kPointCount> table = [] {
+    std::array<double, Distortion::kPointCount> t{};
+    FillLinearRamp(t.data(), Distortion::kPointCount);
+    return t;
+  }();
+  return table.data();
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// White space as the "C" locale knows it, line ends included.
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// For a decimal number that from_chars found out of range: whether it is too small (rather than
+// too large) for a double, from its decimal magnitude. The two cases lie hundreds of decades
+// apart, so the digits before the first significant one and the exponent decide it.
+bool IsUnderflow(const char* p, const char* end) {
+  while (p < end && *p == '0') ++p;
+  long magnitude = 0;
+  while (p < end && IsDigit(*p)) {
+    ++magnitude;
+    ++p;
+  }
+  if (p < end && *p == '.') {
+    ++p;
+    if (magnitude == 0) {
+      while (p < end && *p == '0') {
+        --magnitude;
+        ++p;
+      }
+    }
+    while (p < end && IsDigit(*p)) ++p;
+  }
+  long exponent = 0;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    while (p < end && IsDigit(*p)) {
+      if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+      ++p;
+    }
+    if (negative) exponent = -exponent;
+  }
+  return magnitude + exponent <= 0;
+}
+
+// One token read the way the C runtime's atof reads it in the "C" locale, whatever the process
+// locale: leading white space skipped, the longest number prefix converted, 0.0 when there is
+// none. False for a value that is not finite (inf, nan, or beyond the double range).
+bool ReadToken(const char* p, const char* end, double* value) {
+  while (p < end && IsSpace(*p)) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  double x = 0.0;
+  // A second sign ("+-1") is no number.
+  if (p < end && *p != '+' && *p != '-') {
+    const std::from_chars_result r = std::from_chars(p, end, x, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+      if (!IsUnderflow(p, r.ptr)) return false;
+      x = 0.0;
+    } else if (r.ec != std::errc()) {
+      x = 0.0;
+    }
+  }
+  if (!std::isfinite(x)) return false;
+  *value = negative ? -x : x;
+  return true;
+}
+
+// Splits text at every "," (a final empty piece after a trailing "," is no token) and reads
+// tokens until count values are in out. Returns the number read, or -1 for a non-finite value.
+int ReadValues(std::string_view text, double* out, int count) {
+  int read = 0;
+  std::size_t start = 0;
+  while (read < count && start < text.size()) {
+    std::size_t comma = text.find(',', start);
+    if (comma == std::string_view::npos) comma = text.size();
+    if (!ReadToken(text.data() + start, text.data() + comma, &out[read])) return -1;
+    ++read;
+    start = comma + 1;
+  }
+  return read;
+}
+
+}  // namespace
+
+const char* CurveTypeName(unsigned id) {
+  return id < static_cast<unsigned>(Distortion::kCurveTypeCount) ? kCurveTypeNames[id]
+                                                                  : "Distortion";
+}
+
+int CurveTypeFromName(const std::string& name) {
+  for (int id = 0; id < Distortion::kCurveTypeCount; ++id)
+    if (name == kCurveTypeNames[id]) return id;
+  if (name == "Fuzz-Drive") return 19;
+  if (name == "Quarnholt-Drive") return 25;
+  return 0;
+}
+
+Distortion::Distortion(const DistortionDataProvider* bank) : m_bank(bank) {
+  m_scratch.Grow(kInitialScratchFrames);
+  m_scratch.Clear(kInitialScratchFrames);
+  m_display.Grow(kDisplaySinePoints);
+  for (int i = 0; i < kDisplaySinePoints; ++i)
+    m_displaySine[i] = std::sin(2.0 * std::numbers::pi * i / kDisplaySinePoints);
+}
+
+Distortion::~Distortion() = default;
+
+void Distortion::Init() {
+  LoadCurvesFromProvider();
+  m_stash.ResetLinear();
+  m_curveType = 0;
+  m_typeGainScale = TypeGainScale(0);
+  m_current = &m_curves[0];
+  m_driveA = kDriveSmoothA;
+  m_driveB = kDriveSmoothB;
+}
+
+void Distortion::LoadCurvesFromProvider() {
+  for (int type = 0; type < kCurveTypeCount; ++type) {
+    DistortionCurve& curve = m_curves[type];
+    if (curve.PointCount() != kPointCount) curve.Resize(kPointCount);
+    const double* data = FactoryCurveData(type);
+    std::copy(data, data + kPointCount, curve.Points());
+  }
+  m_curves[0].ResetLinear();
+}
+
+// ---- Settings.
+
+void Distortion::SetSampleRate(double hz) {
+  m_sampleRateHz = hz;
+  UpdateHoldPeriod();
+}
+
+void Distortion::SetCurveType(double v) {
+  m_curveType = ChoiceIndex(v, kCurveTypeCount - 1);
+  m_typeGainScale = TypeGainScale(m_curveType);
+  m_current = &m_curves[m_curveType];
+}
+
+void Distortion::SetInterpolation(double v) {
+  const auto mode = static_cast<std::uint32_t>(ChoiceIndex(v, 4));
+  for (DistortionCurve& curve : m_curves) curve.SetInterpolationMode(mode);
+}
+
+void Distortion::SetMode(double v) { m_mode = ChoiceIndex(v, 2); }
+
+void Distortion::SetSampleRateReduction(double v) {
+  m_reductionFactor = v;
+  UpdateHoldPeriod();
+}
+
+void Distortion::UpdateHoldPeriod() {
+  // 1 - v limited to 0..1 (NaN to 0) so that the period is a defined count of samples.
+  double keep = 1.0 - m_reductionFactor;
+  keep = keep > 0.0 ? (keep < 1.0 ? keep : 1.0) : 0.0;
+  const double period = m_sampleRateHz / 44100.0 * keep * 127.0;
+  m_holdPeriod = period > 0.0 ? (period < 4294967295.0 ? static_cast<std::uint32_t>(period)
+                                                        : 4294967295u)
+                              : 0u;
+}
+
+void Distortion::SetGateLevel(double v) {
+  m_gateLevel = v;
+  const double squared = v * v;
+  m_gateThreshold = squared * squared;
+}
+
+bool Distortion::SetBlockSize(int frames) {
+  const bool grown = m_scratch.Grow(frames);
+  m_scratch.Clear(m_scratch.size);
+  return grown;
+}
+
+// ---- Processing.
+
+void Distortion::ProcessSampleRateReduction(StereoBuffer& io, int frames) {
+  if (m_off || frames <= 0) return;
+  double* left = io.left;
+  double* right = io.right;
+  if (m_holdPeriod == 0 || m_reductionFactor == 1.0) {
+    // Every frame passes and becomes the held pair; only the last one stays held.
+    m_heldLeft = left[frames - 1];
+    m_heldRight = right[frames - 1];
+    m_reductionCounter += static_cast<std::uint32_t>(frames);
+    return;
+  }
+  const std::uint32_t hold = m_holdPeriod;
+  std::uint32_t counter = m_reductionCounter;
+  for (int i = 0; i < frames; ++i) {
+    if (counter % hold != 0) {
+      left[i] = m_heldLeft;
+      right[i] = m_heldRight;
+    } else {
+      m_heldLeft = left[i];
+      m_heldRight = right[i];
+    }
+    ++counter;
+  }
+  m_reductionCounter = counter;
+}
+
+void Distortion::ProcessGate(StereoBuffer& io, int frames) {
+  if (m_off || m_gateLevel == 0.0) return;
+  const double threshold = m_gateThreshold;
+  double* left = io.left;
+  double* right = io.right;
+  for (int i = 0; i < frames; ++i) {
+    left[i] = left[i] < threshold ? 0.0 : left[i];
+    right[i] = right[i] < threshold ? 0.0 : right[i];
+  }
+}
+
+template <int Mode>
+void Distortion::BlendChunk(double* left, double* right, const double* modulation,
+                            int frames) {
+  const double* shapedLeft = m_scratch.left;
+  const double* shapedRight = m_scratch.right;
+  const double a = m_driveA;
+  const double bDrive = m_driveB * m_drive;
+  const double scale = m_typeGainScale;
+  double s = m_driveState;
+  for (int i = 0; i < frames; ++i) {
+    s = a * s + bDrive;
+    const double e = modulation ? s * modulation[i] : s;
+    const double g = Mode == 0 ? 2.0 * e : (1.0 + e * kBoostGain) * scale;
+    double yl = Clamp(g * shapedLeft[i], -1.0, 1.0);
+    double yr = Clamp(g * shapedRight[i], -1.0, 1.0);
+    if constexpr (Mode == 2) {
+      yl = 2.0 * std::sin(yl * (std::numbers::pi / 2.0));
+      yr = 2.0 * std::sin(yr * (std::numbers::pi / 2.0));
+    }
+    const double h = e * 0.5;
+    left[i] = (1.0 - h) * left[i] + h * yl;
+    right[i] = (1.0 - h) * right[i] + h * yr;
+  }
+  m_driveState = s;
+}
+
+void Distortion::Process(StereoBuffer& io, const double* modulation, int frames) {
+  if (m_off || m_drive == 0.0 || !m_current || m_scratch.size <= 0) return;
+  // Blocks beyond the scratch size (reset not yet run for a larger block) go in pieces.
+  for (int done = 0; done < frames;) {
+    const int n = std::min(frames - done, m_scratch.size);
+    double* left = io.left + done;
+    double* right = io.right + done;
+    std::copy(left, left + n, m_scratch.left);
+    std::copy(right, right + n, m_scratch.right);
+    m_current->ProcessBlock(m_scratch, n);
+    const double* mod = modulation ? modulation + done : nullptr;
+    switch (m_mode) {
+      case 1:
+        BlendChunk<1>(left, right, mod, n);
+        break;
+      case 2:
+        BlendChunk<2>(left, right, mod, n);
+        break;
+      default:
+        BlendChunk<0>(left, right, mod, n);
+        break;
+    }
+    done += n;
+  }
+}
+
+// ---- Curve operations and curve data.
+
+const double* Distortion::FactoryCurveData(int type) const {
+  if (m_bank && type >= 1 && type < kCurveTypeCount) {
+    const DistortionDataProvider::Entry* entry =
+        m_bank->FindEntry(DistortionDataProvider::CurveTypeEntry(type));
+    if (entry && entry->data && entry->count >= kPointCount) return entry->data;
+  }
+  return LinearRampTable();
+}
+
+void Distortion::ApplyCurveOperation(unsigned op) {
+  if (!m_current || op > kResetToLinear) return;
+  DistortionCurve& curve = *m_current;
+  double* p = curve.Points();
+  const int n = curve.PointCount();
+  switch (op) {
+    case kRestoreCurve: {
+      if (n != kPointCount) curve.Resize(kPointCount);
+      const double* data = FactoryCurveData(m_curveType);
+      std::copy(data, data + kPointCount, curve.Points());
+      break;
+    }
+    case kSmoothCurve: {
+      if (n == 0) break;
+      double s = p[0];
+      for (int k = 0; k < n; ++k) p[k] = s = Clamp((s + p[k]) * 0.5, -1.0, 1.0);
+      s = p[n - 1];
+      for (int k = n - 1; k >= 0; --k) p[k] = s = Clamp((s + p[k]) * 0.5, -1.0, 1.0);
+      break;
+    }
+    case kAddNoise:
+      for (int k = 0; k < n; ++k) {
+        const double sign = p[k] < 0.0 ? -1.0 : 1.0;
+        const int r = DrawRandom();
+        const double noise = ((r % kRandomMax) - 16383.5) / 16383.5;
+        p[k] = Clamp(p[k] + sign * noise * 0.0777, -1.0, 1.0);
+      }
+      break;
+    case kSmoothZeroCrossing: {
+      const int c = n / 2;
+      for (int k = 0; k < 8; ++k) {
+        const double w = k / 8.0;
+        if (c - 1 - k >= 0) p[c - 1 - k] *= w;
+        if (c + k < n) p[c + k] *= w;
+      }
+      break;
+    }
+    case kResetToLinear:
+      curve.ResetLinear();
+      break;
+    default:
+      break;
+  }
+}
+
+void Distortion::CopyCurrentCurveFrom(const Distortion& source) {
+  if (&source == this || !m_current || !source.m_current) return;
+  const DistortionCurve& from = *source.m_current;
+  m_current->SetInterpolationMode(from.InterpolationMode());
+  if (m_current->PointCount() != from.PointCount()) m_current->Resize(from.PointCount());
+  std::copy(from.Points(), from.Points() + from.PointCount(), m_current->Points());
+}
+
+void Distortion::CopyStashToCurrent() {
+  if (!m_current) return;
+  const int n = std::min<int>(m_current->PointCount(), m_stash.PointCount());
+  std::copy(m_stash.Points(), m_stash.Points() + n, m_current->Points());
+}
+
+const DistortionCurve& Distortion::CurveOfType(int type) const {
+  return m_curves[type >= 0 && type < kCurveTypeCount ? type : 0];
+}
+
+std::string Distortion::CurveToText() const {
+  std::string text;
+  if (!m_current) return text;
+  const int n = m_current->PointCount();
+  const double* p = m_current->Points();
+  text.reserve(static_cast<std::size_t>(n) * 14);
+  // Room for the longest fixed-notation double (309 integer digits, sign, point, 10 decimals).
+  char buffer[352];
+  for (int k = 0; k < n; ++k) {
+    if (k > 0) text.push_back(',');
+    const std::to_chars_result r =
+        std::to_chars(buffer, buffer + sizeof buffer, p[k], std::chars_format::fixed, 10);
+    text.append(buffer, r.ptr);
+  }
+  return text;
+}
+
+bool Distortion::CurveFromText(std::string_view text) {
+  if (!m_current) return false;
+  const int n = m_current->PointCount();
+  // Every curve here has 512 points; the values are gathered first so a failed read changes
+  // nothing.
+  double values[kPointCount];
+  if (n <= 0 || n > kPointCount) return false;
+  if (ReadValues(text, values, n) != n) return false;
+  std::copy(values, values + n, m_current->Points());
+  return true;
+}
+
+bool Distortion::ImportCurveCsv(const std::string& path) {
+  if (!m_current) return false;
+  // Binary mode: line ends are white space to the reader, so "\r\n" needs no translation.
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  std::string text;
+  char chunk[4096];
+  bool complete = false;
+  for (;;) {
+    if (text.size() >= kMaxCurveFileBytes) {
+      complete = std::fgetc(file) == EOF;  // a file of exactly the limit is still whole
+      break;
+    }
+    const std::size_t want = std::min(sizeof chunk, kMaxCurveFileBytes - text.size());
+    const std::size_t got = std::fread(chunk, 1, want, file);
+    text.append(chunk, got);
+    if (got < want) {
+      complete = true;
+      break;
+    }
+  }
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return false;
+  if (!complete) {
+    // The piece after the last comma may be a cut-off number; it is not read.
+    const std::size_t comma = text.rfind(',');
+    text.resize(comma == std::string::npos ? 0 : comma);
+  }
+  return CurveFromText(text);
+}
+
+void Distortion::RenderDisplay(double* curveOut, const double* /*unused*/, double* sineOut) {
+  if (m_current) {
+    // A zero-frame block only refreshes the working points from the points.
+    m_current->ProcessBlock(m_display, 0);
+    for (int i = 0; i < kDisplayCurvePoints; ++i) {
+      const double x = i * (2.0 / (kDisplayCurvePoints - 1)) - 1.0;
+      curveOut[i] = m_current->Lookup(x, m_current->WorkingPoints());
+    }
+  } else {
+    for (int i = 0; i < kDisplayCurvePoints; ++i)
+      curveOut[i] = i * (2.0 / (kDisplayCurvePoints - 1)) - 1.0;
+  }
+  if (m_display.size < kDisplaySinePoints) {
+    std::copy(m_displaySine, m_displaySine + kDisplaySinePoints, sineOut);
+    return;
+  }
+  std::copy(m_displaySine, m_displaySine + kDisplaySinePoints, m_display.left);
+  std::copy(m_displaySine, m_displaySine + kDisplaySinePoints, m_display.right);
+  Process(m_display, nullptr, kDisplaySinePoints);
+  std::copy(m_display.left, m_display.left + kDisplaySinePoints, sineOut);
+}
+
+}  // namespace Quarnholt

@@ -1,0 +1,165 @@
+// The curve waveshaper: drives the signal into one of 42 transfer curves (the linear ramp and 41
+// factory curves), each kept here for the life of the plug-in so that a user's edit to one curve
+// type survives switching to another and back. It also holds the settings of the sample-rate
+// reduction and the gate that run ahead of it in the distortion stage.
+//
+// Two distortions exist, one per distortion stage: the display copy (edited and drawn by the
+// editor, never fed with sound) and the audio copy; every setting and curve operation is applied
+// to both.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/StereoBuffer.h"
+#include "effects/DistortionCurve.h"
+
+namespace Quarnholt {
+
+class DistortionDataProvider;
+
+// Name of a curve type id as menus and the preset text show it; "Distortion" for an unknown id.
+const char* CurveTypeName(unsigned id);
+// The id of a curve type name (exact, case-sensitive), also accepting the older names
+// "Fuzz-Drive" (19) and "Quarnholt-Drive" (25); 0 for any other text.
+int CurveTypeFromName(const std::string& name);
+
+class Distortion {
+ public:
+  static constexpr int kCurveTypeCount = 42;
+  static constexpr int kPointCount = 512;
+  static constexpr double kBoostGain = 14.44;
+  static constexpr double kDriveSmoothA = 0.9777;
+  static constexpr double kDriveSmoothB = 0.0223;
+  static constexpr int kDisplayCurvePoints = 128;  // RenderDisplay's curveOut
+  static constexpr int kDisplaySinePoints = 120;   // RenderDisplay's sineOut
+  static constexpr int kInitialScratchFrames = 1024;
+
+  // Codes of ApplyCurveOperation; any other code up to 14 changes nothing.
+  enum CurveOperation : unsigned {
+    kRestoreCurve = 0,
+    kSmoothCurve = 1,
+    kAddNoise = 4,
+    kSmoothZeroCrossing = 9,
+    kResetToLinear = 14,
+    kNoCurveOperation = 15,  // what the editor leaves when nothing is pending
+  };
+
+  // bank may be null until Init; it must outlive this distortion.
+  explicit Distortion(const DistortionDataProvider* bank);
+  virtual ~Distortion();
+  Distortion(const Distortion&) = delete;
+  Distortion& operator=(const Distortion&) = delete;
+
+  // Loads every curve from the bank, resets the stash curve and selects curve type 0. Called
+  // once the bank has been built.
+  void Init();
+  // Curve 0 becomes the linear ramp, curves 1-41 their factory data.
+  void LoadCurvesFromProvider();
+
+  // ---- Settings (parameter application calls these on both copies).
+
+  // Re-derives the hold period, which depends on the rate.
+  void SetSampleRate(double hz);
+  // Selects type floor(clamp(v, 0, 1) * 41 + 0.5); that curve keeps any edits made earlier.
+  void SetCurveType(double v);
+  // Every curve gets interpolation floor(4 clamp(v, 0, 1) + 0.5); the stash curve keeps hermite.
+  void SetInterpolation(double v);
+  // "Distortion Unit On/Off" is exactly 0.0.
+  void SetOff(bool off) { m_off = off; }
+  void SetDrive(double v) { m_drive = v; }
+  // floor(clamp(v, 0, 1) * 2 + 0.5): 0 blend, 1 boost, 2 boost with a sine-shaped lift.
+  void SetMode(double v);
+  // Reduction factor v; hold period trunc(rate / 44100 * (1 - v) * 127) samples.
+  void SetSampleRateReduction(double v);
+  // Gate level v, threshold v^4.
+  void SetGateLevel(double v);
+
+  // Grows the scratch pair to frames (never shrinks) and clears it. Not for the audio thread.
+  bool SetBlockSize(int frames);
+
+  // ---- Processing, in place on the first frames of both channels.
+
+  // Repeats a held pair for hold-period samples; the counter carries its phase across blocks.
+  void ProcessSampleRateReduction(StereoBuffer& io, int frames);
+  // Zeroes every sample below the gate threshold (signed: negative samples go too).
+  void ProcessGate(StereoBuffer& io, int frames);
+  // Curve shaping blended with the dry signal by the smoothed drive; modulation may be null.
+  void Process(StereoBuffer& io, const double* modulation, int frames);
+
+  // ---- Curve operations and curve data.
+
+  void ApplyCurveOperation(unsigned op);
+  // The 512 factory points of a type; the linear ramp for type 0 and any id outside 1-41.
+  const double* FactoryCurveData(int type) const;
+  // Interpolation, point count and points of source's current curve into this one's.
+  void CopyCurrentCurveFrom(const Distortion& source);
+  // The stash curve's points into the current curve (a state load's last step).
+  void CopyStashToCurrent();
+
+  // Every point of the current curve with 10 decimals, "." as decimal point, joined by ",".
+  std::string CurveToText() const;
+  // Reads exactly as many values as the curve has points from comma-separated text; extra
+  // values are ignored. Fewer values, or a value that is not finite, leave the curve unchanged
+  // and give false.
+  bool CurveFromText(std::string_view text);
+  // CurveFromText on the start of a file; false when it cannot be opened.
+  bool ImportCurveCsv(const std::string& path);
+
+  // The transfer curve at 128 inputs from -1 to 1, and one 120-sample sine period through
+  // Process (which advances this copy's drive smoother). The middle pointer is not used.
+  void RenderDisplay(double* curveOut, const double* unused, double* sineOut);
+
+  // ---- State.
+
+  DistortionCurve* CurrentCurve() { return m_current; }
+  const DistortionCurve* CurrentCurve() const { return m_current; }
+  DistortionCurve& StashCurve() { return m_stash; }
+  const DistortionCurve& StashCurve() const { return m_stash; }
+  // The curve kept for a type id; type 0's for an id outside 0-41.
+  const DistortionCurve& CurveOfType(int type) const;
+  int CurveType() const { return m_curveType; }
+  int Mode() const { return m_mode; }
+  bool IsOff() const { return m_off; }
+  double Drive() const { return m_drive; }
+  double SmoothedDrive() const { return m_driveState; }
+  double SampleRate() const { return m_sampleRateHz; }
+  double ReductionFactor() const { return m_reductionFactor; }
+  std::uint32_t HoldPeriod() const { return m_holdPeriod; }
+  std::uint32_t ReductionCounter() const { return m_reductionCounter; }
+  double GateLevel() const { return m_gateLevel; }
+  double GateThreshold() const { return m_gateThreshold; }
+  const StereoBuffer& Scratch() const { return m_scratch; }
+
+ private:
+  void UpdateHoldPeriod();
+  template <int Mode>
+  void BlendChunk(double* left, double* right, const double* modulation, int frames);
+
+  const DistortionDataProvider* m_bank;
+  double m_sampleRateHz = 44100.0;
+  double m_reductionFactor = 1.0;        // raw parameter value; 1.0 = no reduction
+  std::uint32_t m_reductionCounter = 0;  // processed samples, wraps at 2^32
+  std::uint32_t m_holdPeriod = 1;        // samples per held value; 0 = no reduction
+  double m_gateLevel = 0.0;              // raw parameter value; 0.0 = gate off
+  double m_gateThreshold = 0.0;          // level^4
+  bool m_off = false;
+  int m_mode = 1;
+  double m_heldLeft = 0.0;
+  double m_heldRight = 0.0;
+  double m_drive = 0.0;  // raw "Distortion Amount", the smoother's target
+  int m_curveType = 0;
+  double m_typeGainScale = 1.0;  // boost-mode gain factor of the selected type
+  DistortionCurve m_curves[kCurveTypeCount];
+  DistortionCurve* m_current = nullptr;
+  DistortionCurve m_stash;
+  double m_driveA = kDriveSmoothA;
+  double m_driveB = kDriveSmoothB;
+  double m_driveState = 0.0;
+  StereoBuffer m_scratch;  // the block copy the curve shapes
+  StereoBuffer m_display;  // RenderDisplay's sine pair, allocated once
+  double m_displaySine[kDisplaySinePoints];
+};
+
+}  // namespace Quarnholt

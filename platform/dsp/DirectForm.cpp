@@ -1,0 +1,9 @@
+#include "platform/dsp/DirectForm.h"
+
+namespace Dsp {
+
+void DirectFormI::Reset() { *this = DirectFormI(); }
+
+void DirectFormII::Reset() { *this = DirectFormII(); }
+
+}  // namespace Dsp

@@ -1,0 +1,84 @@
+// Per-channel, per-section filter state in the two classic realisations. Direct Form I keeps
+// the last two inputs and outputs; Direct Form II keeps two values per section and is built in
+// its transposed arrangement: the canonical one keeps the recursive part's output, which a low
+// cutoff scales up by 1/(1 + a1 + a2) (1e7 at 10 Hz), so every coefficient change of a glide
+// multiplies that large state by new numerator weights; the transposed states stay at signal
+// scale and glide as quietly as Direct Form I.
+#pragma once
+
+#include "platform/dsp/Biquad.h"
+
+namespace Dsp {
+
+class DirectFormI {
+ public:
+  void Reset();
+
+  double Process(double in, const Biquad& c) {
+    const double out = c.b0 * in + c.b1 * m_x1 + c.b2 * m_x2 - c.a1 * m_y1 - c.a2 * m_y2;
+    m_x2 = m_x1;
+    m_x1 = in;
+    m_y2 = m_y1;
+    m_y1 = out;
+    return out;
+  }
+
+ private:
+  double m_x1 = 0.0;
+  double m_x2 = 0.0;
+  double m_y1 = 0.0;
+  double m_y2 = 0.0;
+};
+
+class DirectFormII {
+ public:
+  void Reset();
+
+  double Process(double in, const Biquad& c) {
+    const double out = c.b0 * in + m_s1;
+    m_s1 = c.b1 * in - c.a1 * out + m_s2;
+    m_s2 = c.b2 * in - c.a2 * out;
+    return out;
+  }
+
+ private:
+  double m_s1 = 0.0;
+  double m_s2 = 0.0;
+};
+
+// Runs count samples of one channel in place through the cascade's sections, one section over
+// the whole run at a time (states holds one entry per section).
+template <class State>
+void RunCascade(const Cascade& cascade, State* states, double* samples, int count) {
+  for (int s = 0; s < cascade.stageCount; ++s) {
+    const Biquad c = cascade.stages[s];
+    State state = states[s];
+    for (int n = 0; n < count; ++n) samples[n] = state.Process(samples[n], c);
+    states[s] = state;
+  }
+}
+
+// As RunCascade, with coefficients that move in a straight line: the sample at position k of a
+// ramp (k = position + 1 for the first sample of this run) uses from + k * step.
+template <class State>
+void RunCascadeRamp(const Cascade& from, const Cascade& step, int position, State* states,
+                    double* samples, int count) {
+  for (int s = 0; s < from.stageCount; ++s) {
+    const Biquad f = from.stages[s];
+    const Biquad d = step.stages[s];
+    State state = states[s];
+    for (int n = 0; n < count; ++n) {
+      const double k = position + n + 1;
+      Biquad c;
+      c.b0 = f.b0 + k * d.b0;
+      c.b1 = f.b1 + k * d.b1;
+      c.b2 = f.b2 + k * d.b2;
+      c.a1 = f.a1 + k * d.a1;
+      c.a2 = f.a2 + k * d.a2;
+      samples[n] = state.Process(samples[n], c);
+    }
+    states[s] = state;
+  }
+}
+
+}  // namespace Dsp

@@ -1,0 +1,120 @@
+// A design with its filter state and smoothed parameter changes (rules in ParamGlide.h):
+//   Dsp::SmoothedFilterDesign<Dsp::RBJ::Design::LowPass, 2, Dsp::DirectFormII> lowPass(512);
+// The design type supplies its parameter table (kParams) and a static
+// Design(const Params&, Cascade&); Channels is the number of channel pointers FilterInPlace
+// takes; State is Dsp::DirectFormI or Dsp::DirectFormII.
+//
+// While a glide runs the filter is re-designed every kRedesignInterval samples of it, from the
+// parameter values reached at the end of that stretch, and the coefficients move in a straight
+// line from the previous design to that one, one step per sample. Stepped coefficients would
+// pump energy into resonant sections (the steps recur in phase with an oscillation near
+// Nyquist); the ramp costs five multiply-adds per section and sample, and stays stable because
+// the stable region of a section's (a1, a2) is convex. Outside a glide the coefficients are
+// fixed. Stretches follow the glide's own progress, so host block sizes change nothing.
+#pragma once
+
+#include "platform/dsp/Biquad.h"
+#include "platform/dsp/DirectForm.h"
+#include "platform/dsp/Filter.h"
+#include "platform/dsp/ParamGlide.h"
+
+namespace Dsp {
+
+// What every smoothed design shares, independent of design and state type.
+class SmoothedFilterBase : public Filter {
+ public:
+  static constexpr int kRedesignInterval = 16;  // samples per design during a glide
+
+  void SetTransitionLength(int samples) override;
+  int GetTransitionLength() const override;
+  double GetReachedParam(int index) const override;
+  int GetRemainingTransition() const override;
+
+  // The coefficients in use at the last processed sample.
+  const Cascade& GetCascade() const { return m_cascade; }
+
+ protected:
+  SmoothedFilterBase(const ParamInfo* table, int count, int transitionSamples);
+
+  void OnParamsApplied() override;
+  // Re-designs from the values reached now (no ramp).
+  void RedesignReached();
+
+  struct Run {
+    int samples;   // length of the run
+    bool ramping;  // coefficients ramp (RunCascadeRamp from m_rampFrom by m_rampStep)
+    int position;  // ramp position before the run's first sample
+  };
+  // The next run of at most wanted samples; starts a stretch (design and ramp) when a glide
+  // needs one.
+  Run BeginRun(int wanted);
+  // The run has been processed: the ramp and the glide advance by it.
+  void EndRun(const Run& run);
+
+  virtual void Design(const Params& values, Cascade& out) const = 0;
+  // Sections from..to-1 have just come into use: their old memory must not leak in.
+  virtual void ResetStages(int from, int to) = 0;
+
+  Cascade m_cascade;
+  Cascade m_rampFrom;
+  Cascade m_rampStep;  // per-sample change of every coefficient
+
+ private:
+  void Redesign(const Params& values);
+
+  ParamGlide m_glide;
+  Cascade m_rampTo;
+  bool m_ramping = false;
+  int m_rampPosition = 0;  // samples of the stretch done
+  int m_rampLength = 0;    // samples in the stretch
+};
+
+template <class DesignT, int Channels, class State = DirectFormII>
+class SmoothedFilterDesign final : public SmoothedFilterBase {
+  static_assert(Channels >= 1 && Channels <= 8, "one to eight channels");
+  static_assert(DesignT::kParams.size() <= kMaxParams, "too many parameters");
+
+ public:
+  explicit SmoothedFilterDesign(int transitionSamples)
+      : SmoothedFilterBase(DesignT::kParams.data(), static_cast<int>(DesignT::kParams.size()),
+                           transitionSamples) {
+    RedesignReached();
+  }
+
+  int ChannelCount() const override { return Channels; }
+
+  void ClearHistory() override {
+    for (auto& channel : m_state)
+      for (State& stage : channel) stage.Reset();
+  }
+
+  void FilterInPlace(int frames, double* const* channels) override {
+    if (channels == nullptr) return;
+    for (int offset = 0; offset < frames;) {
+      const Run run = BeginRun(frames - offset);
+      for (int c = 0; c < Channels; ++c) {
+        if (channels[c] == nullptr) continue;
+        double* samples = channels[c] + offset;
+        if (run.ramping)
+          RunCascadeRamp(m_rampFrom, m_rampStep, run.position, m_state[c], samples, run.samples);
+        else
+          RunCascade(m_cascade, m_state[c], samples, run.samples);
+      }
+      EndRun(run);
+      offset += run.samples;
+    }
+  }
+
+ protected:
+  void Design(const Params& values, Cascade& out) const override { DesignT::Design(values, out); }
+
+  void ResetStages(int from, int to) override {
+    for (auto& channel : m_state)
+      for (int s = from; s < to; ++s) channel[s].Reset();
+  }
+
+ private:
+  State m_state[Channels][kMaxStages];
+};
+
+}  // namespace Dsp

@@ -1,0 +1,33 @@
+// A bitmap button that opens a file dialog: open (action 0) or save (action 1), with a list of
+// extensions. The chosen path (empty on cancel) and its folder stay in the control.
+#pragma once
+
+#include "platform/iplug/BitmapStrip.h"
+#include "platform/iplug/HeapString.h"
+#include "platform/iplug/IControl.h"
+
+class IFileSelectorControl : public IControl {
+ public:
+  enum Action : int { kFileOpen = 0, kFileSave = 1 };
+  enum State : int { kIdle = 0, kSelecting = 1, kDone = 2 };
+
+  IFileSelectorControl(IPlugBase* plug, const IntRect& rect, const BitmapStrip& bitmap, int action,
+                       const char* directory = "", const char* extensions = "");
+  ~IFileSelectorControl() override = default;
+
+  void MousePressed(int x, int y, MouseState* mouse) override;
+  bool Paint(IGraphics* graphics) override;
+
+  const HeapString& GetFile() const { return m_File; }
+  const HeapString& GetDirectory() const { return m_Directory; }
+  int GetState() const { return m_State; }
+  int GetAction() const { return m_Action; }
+
+ protected:
+  BitmapStrip m_Bitmap;
+  HeapString m_File;
+  HeapString m_Directory;
+  HeapString m_Extensions;
+  int m_Action;
+  int m_State = kIdle;
+};

@@ -1,0 +1,244 @@
+#include "platform/iplug/IGraphics.h"
+
+#include <cmath>
+
+#include "platform/draw/TextRenderer.h"
+#include "platform/iplug/BitmapCache.h"
+#include "platform/iplug/IPlugBase.h"
+
+IGraphics::IGraphics(IPlugBase* plug, int width, int height, int fps)
+    : m_Plug(plug),
+      m_Width(width > 0 ? width : 1),
+      m_Height(height > 0 ? height : 1),
+      m_Fps(fps > 0 && fps <= 1000 ? fps : 25),
+      m_Surface(m_Width, m_Height, MakePixel(255, 0, 0, 0)),
+      m_Clip(Bounds()) {}
+
+IGraphics::~IGraphics() = default;
+
+int IGraphics::AddControl(IControl* control) {
+  if (!control) return -1;
+  control->AttachGraphics(this);
+  const int index = m_Controls.Add(control);
+  m_Adopted = m_Controls.GetSize();
+  return index;
+}
+
+void IGraphics::Adopt() {
+  // Controls inserted straight into the list (the background) learn their editor here.
+  if (m_Adopted == m_Controls.GetSize()) return;
+  for (int i = 0; i < m_Controls.GetSize(); ++i) m_Controls.Get(i)->AttachGraphics(this);
+  m_Adopted = m_Controls.GetSize();
+}
+
+BitmapStrip IGraphics::LoadBitmapStrip(int resourceNumber, const char*, int frames) {
+  BitmapStrip strip;
+  strip.Frames = frames > 0 ? frames : 1;
+  strip.Bitmap = BitmapCache::Instance().Load(resourceNumber);
+  if (strip.Bitmap) {
+    strip.Width = strip.Bitmap->Width();
+    strip.Height = strip.Bitmap->Height();
+  }
+  return strip;
+}
+
+void IGraphics::SetParameterFromPlug(int index, double normalised) {
+  if (std::isnan(normalised)) return;
+  for (int i = 0; i < m_Controls.GetSize(); ++i) {
+    IControl* c = m_Controls.Get(i);
+    if (c->ParamIdx() == index) c->ValueFromEngine(normalised);
+    for (int a = 0; a < c->NAuxParams(); ++a)
+      if (c->AuxParamIdx(a) == index) c->AuxValueFromEngine(a, normalised);
+  }
+}
+
+void IGraphics::ShowParamValue(int index, double value) {
+  const PluginParameter* p = m_Plug ? static_cast<const IPlugBase*>(m_Plug)->GetParam(index) : nullptr;
+  if (!p || std::isnan(value)) return;
+  const double span = p->Max() - p->Min();
+  double n = span > 0.0 ? (value - p->Min()) / span : 0.0;
+  n = n < 0.0 ? 0.0 : (n > 1.0 ? 1.0 : n);
+  const double shape = p->Shape() > 0.0 ? p->Shape() : 1.0;
+  SetParameterFromPlug(index, shape == 1.0 ? n : std::pow(n, 1.0 / shape));
+}
+
+void IGraphics::PaintBitmap(const BitmapStrip& bitmap, const IntRect& dest, int frame, const BlendMode* blend) {
+  if (!bitmap.IsValid()) return;
+  LiceBlit(m_Surface, *bitmap.Bitmap, dest.Left, dest.Top, bitmap.FrameRect(frame), blend ? *blend : BlendMode{},
+           &m_Clip);
+}
+
+void IGraphics::PaintFilledRect(const ArgbColor& colour, const IntRect& rect, const BlendMode* blend) {
+  LiceFillRect(m_Surface, rect, colour.ToPixel(), blend ? *blend : BlendMode{}, &m_Clip);
+}
+
+void IGraphics::PaintFilledTriangle(const ArgbColor& colour, int x1, int y1, int x2, int y2, int x3, int y3,
+                                    const BlendMode* blend) {
+  LiceFillTriangle(m_Surface, x1, y1, x2, y2, x3, y3, colour.ToPixel(), blend ? *blend : BlendMode{}, &m_Clip);
+}
+
+bool IGraphics::PaintText(const TextStyle& style, const char* text, const IntRect& rect) {
+  if (!text || !*text) return false;
+  return TextRenderer::Render(m_Surface, text, style, rect, &m_Clip);
+}
+
+void IGraphics::SetAllControlsDirty() { m_FullRedraw.store(true, std::memory_order_release); }
+
+IntRect IGraphics::Redraw() {
+  Adopt();
+  IntRect area;
+  const bool full = m_FullRedraw.exchange(false, std::memory_order_acq_rel);
+  for (int i = 0; i < m_Controls.GetSize(); ++i) {
+    IControl* c = m_Controls.Get(i);
+    if (c->TakeDirty()) area = area.Union(c->PaintBounds());
+  }
+  if (full) area = Bounds();
+  area = area.Intersect(Bounds());
+  if (!area.IsEmpty()) PaintArea(area);
+  return area;
+}
+
+void IGraphics::PaintArea(const IntRect& area) {
+  Adopt();
+  m_Clip = area.Intersect(Bounds());
+  if (m_Clip.IsEmpty()) return;
+  for (int i = 0; i < m_Controls.GetSize(); ++i) {
+    IControl* c = m_Controls.Get(i);
+    if (!c->IsHidden() && c->PaintBounds().Intersects(m_Clip)) c->Paint(this);
+  }
+  m_Clip = Bounds();
+}
+
+int IGraphics::ControlIndexAt(int x, int y) const {
+  for (int i = m_Controls.GetSize() - 1; i >= 0; --i) {
+    const IControl* c = m_Controls.Get(i);
+    if (c->IsHidden() || c->IsGrayed() || !c->WantsMouse()) continue;
+    if (c->GetTargetRect().Contains(x, y)) return i;
+  }
+  return -1;
+}
+
+void IGraphics::OnMouseDown(int x, int y, const MouseState& mouse) {
+  Adopt();
+  m_Captured = ControlIndexAt(x, y);
+  m_LastX = x;
+  m_LastY = y;
+  IControl* c = Captured();
+  if (!c) return;
+  if (c->ParamIdx() >= 0 && m_Plug) m_Plug->BeginEditFromEditor(c->ParamIdx());
+  MouseState m = mouse;
+  c->MousePressed(x, y, &m);
+}
+
+void IGraphics::OnMouseDoubleClick(int x, int y, const MouseState& mouse) {
+  Adopt();
+  m_Captured = ControlIndexAt(x, y);
+  m_LastX = x;
+  m_LastY = y;
+  IControl* c = Captured();
+  if (!c) return;
+  if (c->ParamIdx() >= 0 && m_Plug) m_Plug->BeginEditFromEditor(c->ParamIdx());
+  MouseState m = mouse;
+  c->MouseDoubleClicked(x, y, &m);
+}
+
+void IGraphics::OnMouseUp(int x, int y, const MouseState& mouse) {
+  IControl* c = Captured();
+  m_Captured = -1;
+  if (!c) return;
+  MouseState m = mouse;
+  c->MouseReleased(x, y, &m);
+  if (c->ParamIdx() >= 0 && m_Plug) m_Plug->EndEditFromEditor(c->ParamIdx());
+}
+
+void IGraphics::OnMouseDrag(int x, int y, const MouseState& mouse) {
+  IControl* c = Captured();
+  if (!c) return;
+  const int dx = x - m_LastX;
+  const int dy = y - m_LastY;
+  m_LastX = x;
+  m_LastY = y;
+  MouseState m = mouse;
+  c->MouseDragged(x, y, dx, dy, &m);
+}
+
+void IGraphics::OnMouseMove(int x, int y, const MouseState& mouse) {
+  m_TooltipX = x;
+  m_TooltipY = y;
+  if (!m_MouseOverTracking) return;
+  const int index = ControlIndexAt(x, y);
+  if (index != m_Hovered) {
+    if (IControl* old = m_Controls.Get(m_Hovered)) old->MouseOut();
+    m_Hovered = index;
+  }
+  if (IControl* c = m_Controls.Get(index)) {
+    MouseState m = mouse;
+    c->MouseOver(x, y, &m);
+  }
+}
+
+void IGraphics::OnMouseOut() {
+  if (IControl* old = m_Controls.Get(m_Hovered)) old->MouseOut();
+  m_Hovered = -1;
+  m_TooltipX = -1;
+  m_TooltipY = -1;
+}
+
+void IGraphics::OnMouseWheel(int x, int y, const MouseState& mouse, int notches) {
+  Adopt();
+  IControl* c = m_Controls.Get(ControlIndexAt(x, y));
+  if (!c || notches == 0) return;
+  const bool bound = c->ParamIdx() >= 0 && m_Plug;
+  if (bound) m_Plug->BeginEditFromEditor(c->ParamIdx());
+  MouseState m = mouse;
+  c->WheelTurned(x, y, &m, notches);
+  if (bound) m_Plug->EndEditFromEditor(c->ParamIdx());
+}
+
+bool IGraphics::OnKeyDown(int) { return false; }
+
+void IGraphics::EnableTooltips(bool enable) {
+  m_Tooltips = enable;
+  if (enable) m_MouseOverTracking = true;
+}
+
+const char* IGraphics::TooltipAt(int x, int y) const {
+  for (int i = m_Controls.GetSize() - 1; i >= 0; --i) {
+    const IControl* c = m_Controls.Get(i);
+    if (c->IsHidden() || !c->GetTargetRect().Contains(x, y)) continue;
+    if (!c->Tooltip().IsEmpty()) return c->Tooltip().Get();
+  }
+  return nullptr;
+}
+
+const char* IGraphics::CurrentTooltip() const {
+  if (!m_Tooltips || m_TooltipX < 0) return nullptr;
+  return TooltipAt(m_TooltipX, m_TooltipY);
+}
+
+ContextMenu* IGraphics::ShowContextMenu(ContextMenu* menu, const IntRect& rect) {
+  if (!menu) return nullptr;
+  menu->SetChosenIndex(-1);
+  if (!m_Popups || !m_Popups->ShowContextMenu(menu, rect)) return nullptr;
+  return menu->ChosenIndex() >= 0 && menu->ChosenIndex() < menu->NItems() ? menu : nullptr;
+}
+
+void IGraphics::ShowTextEntry(IControl* control, const TextStyle* style, const IntRect& rect,
+                              const char* initialText, int) {
+  if (!control || !m_Popups) return;
+  m_Popups->ShowTextEntry(control, style ? *style : control->GetTextStyle(), rect, initialText ? initialText : "",
+                          control->TextEntryLength());
+}
+
+void IGraphics::AskForFile(HeapString* file, int action, HeapString* directory, const char* extensions) {
+  if (file) file->Clear();
+  if (!file || !m_Popups) return;
+  m_Popups->AskForFile(file, action, directory, extensions ? extensions : "");
+}
+
+bool IGraphics::OpenWebPage(const char* address, const char*, const char*, const char*) {
+  if (!address || !*address || !m_Popups) return false;
+  return m_Popups->OpenWebPage(address);
+}
+
+bool IGraphics::OpenWindow(void*) { return false; }

@@ -1,0 +1,38 @@
+#include "platform/iplug/IGraphicsWin.h"
+
+IGraphicsWin::IGraphicsWin(IPlugBase* plug, int width, int height, int fps) : IGraphics(plug, width, height, fps) {}
+
+IGraphicsWin::~IGraphicsWin() { CloseWindow(); }
+
+bool IGraphicsWin::OpenWindow(void* parent) {
+  CloseWindow();
+  m_Window = CreateEditorWindow(*this, parent);
+  if (!m_Window) return false;
+  ++m_OpenCount;
+  // The first redraw shows everything, then the timer runs.
+  SetAllControlsDirty();
+  m_TimerRunning = true;
+  m_LastRedraw = std::chrono::steady_clock::now() - std::chrono::milliseconds(TimerIntervalMs());
+  return true;
+}
+
+void IGraphicsWin::CloseWindow() {
+  m_TimerRunning = false;
+  m_Window.reset();
+}
+
+void IGraphicsWin::Idle() {
+  if (!m_Window) return;
+  m_Window->PumpEvents();
+  // A click may have closed the window from inside (the host's close on a key, say).
+  if (!m_Window || !m_TimerRunning) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - m_LastRedraw < std::chrono::milliseconds(TimerIntervalMs())) return;
+  m_LastRedraw = now;
+  RedrawNow();
+}
+
+void IGraphicsWin::RedrawNow() {
+  const IntRect area = Redraw();
+  if (m_Window && !area.IsEmpty()) m_Window->ShowSurface(area);
+}

@@ -1,0 +1,168 @@
+#include "platform/x11/X11EditorWindow.h"
+
+#include <X11/Xutil.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/iplug/IGraphics.h"
+
+namespace {
+
+// X reports a bad parent through an error callback that would otherwise end the host. Set only
+// while the window is being made.
+bool g_XFailed = false;
+int RememberXError(Display*, XErrorEvent*) {
+  g_XFailed = true;
+  return 0;
+}
+
+MouseState StateOf(unsigned int state, unsigned int button) {
+  MouseState m;
+  m.Left = button == Button1 || (state & Button1Mask);
+  m.Middle = button == Button2 || (state & Button2Mask);
+  m.Right = button == Button3 || (state & Button3Mask);
+  m.Shift = state & ShiftMask;
+  m.Ctrl = state & ControlMask;
+  m.Alt = state & Mod1Mask;
+  return m;
+}
+
+}  // namespace
+
+std::unique_ptr<EditorWindow> CreateEditorWindow(IGraphics& editor, void* parent) {
+  return X11EditorWindow::Create(editor, static_cast<::Window>(reinterpret_cast<std::uintptr_t>(parent)));
+}
+
+std::unique_ptr<X11EditorWindow> X11EditorWindow::Create(IGraphics& editor, ::Window parent) {
+  if (parent == 0) return nullptr;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return nullptr;
+  std::unique_ptr<X11EditorWindow> window(new X11EditorWindow(editor, display));
+  if (!window->Build(parent)) return nullptr;
+  return window;
+}
+
+bool X11EditorWindow::Build(::Window parent) {
+  g_XFailed = false;
+  XErrorHandler previous = XSetErrorHandler(&RememberXError);
+  XWindowAttributes parentAttributes{};
+  const bool known = XGetWindowAttributes(m_Display, parent, &parentAttributes) != 0;
+  XSync(m_Display, False);
+  Visual* visual = known ? parentAttributes.visual : nullptr;
+  const bool trueColour = visual && (parentAttributes.depth == 24 || parentAttributes.depth == 32) &&
+                          visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
+  if (!g_XFailed && trueColour) {
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = BlackPixel(m_Display, DefaultScreen(m_Display));
+    attributes.border_pixel = 0;
+    attributes.colormap = parentAttributes.colormap;
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                            KeyReleaseMask | LeaveWindowMask | EnterWindowMask | StructureNotifyMask;
+    m_Window = XCreateWindow(m_Display, parent, 0, 0, static_cast<unsigned>(m_Editor.Width()),
+                             static_cast<unsigned>(m_Editor.Height()), 0, parentAttributes.depth, InputOutput,
+                             visual, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+    XSync(m_Display, False);
+  }
+  if (!g_XFailed && m_Window) {
+    m_Gc = XCreateGC(m_Display, m_Window, 0, nullptr);
+    const std::size_t bytes = static_cast<std::size_t>(m_Editor.Width()) * m_Editor.Height() * 4;
+    char* data = static_cast<char*>(std::calloc(bytes, 1));
+    if (data) {
+      m_Image = XCreateImage(m_Display, visual, static_cast<unsigned>(parentAttributes.depth), ZPixmap, 0, data,
+                             static_cast<unsigned>(m_Editor.Width()), static_cast<unsigned>(m_Editor.Height()), 32,
+                             m_Editor.Width() * 4);
+      if (!m_Image) std::free(data);
+    }
+    XMapWindow(m_Display, m_Window);
+    XSync(m_Display, False);
+  }
+  XSetErrorHandler(previous);
+  return !g_XFailed && m_Window && m_Gc && m_Image && m_Image->bits_per_pixel == 32;
+}
+
+X11EditorWindow::~X11EditorWindow() {
+  if (m_Image) XDestroyImage(m_Image);  // frees its pixels too
+  if (m_Gc) XFreeGC(m_Display, m_Gc);
+  if (m_Window) XDestroyWindow(m_Display, m_Window);
+  XCloseDisplay(m_Display);
+}
+
+void X11EditorWindow::ShowSurface(const IntRect& wanted) {
+  const IntRect area = wanted.Intersect(m_Editor.Bounds());
+  if (area.IsEmpty() || !m_Image) return;
+  const LiceBitmap& surface = m_Editor.Surface();
+  for (int y = area.Top; y < area.Bottom; ++y) {
+    char* row = m_Image->data + static_cast<std::ptrdiff_t>(y) * m_Image->bytes_per_line;
+    std::memcpy(row + area.Left * 4, surface.Row(y) + area.Left, static_cast<std::size_t>(area.Width()) * 4);
+  }
+  XPutImage(m_Display, m_Window, m_Gc, m_Image, area.Left, area.Top, area.Left, area.Top,
+            static_cast<unsigned>(area.Width()), static_cast<unsigned>(area.Height()));
+  XFlush(m_Display);
+}
+
+void X11EditorWindow::PumpEvents() {
+  while (XPending(m_Display) > 0) {
+    XEvent event;
+    XNextEvent(m_Display, &event);
+    if (event.xany.window == m_Window) Handle(event);
+  }
+}
+
+void X11EditorWindow::Handle(const XEvent& event) {
+  switch (event.type) {
+    case Expose: {
+      const XExposeEvent& e = event.xexpose;
+      ShowSurface(IntRect{e.x, e.y, e.x + e.width, e.y + e.height});
+      break;
+    }
+    case ButtonPress: {
+      const XButtonEvent& e = event.xbutton;
+      if (e.button == Button4 || e.button == Button5) {
+        m_Editor.OnMouseWheel(e.x, e.y, StateOf(e.state, 0), e.button == Button4 ? 1 : -1);
+        break;
+      }
+      if (e.button > Button3) break;
+      const MouseState mouse = StateOf(e.state, e.button);
+      const bool twice = e.button == m_LastButton && e.time - m_LastPressTime < kDoubleClickMs &&
+                         std::abs(e.x - m_LastPressX) <= kDoubleClickSlop &&
+                         std::abs(e.y - m_LastPressY) <= kDoubleClickSlop;
+      m_LastButton = twice ? 0 : e.button;
+      m_LastPressTime = e.time;
+      m_LastPressX = e.x;
+      m_LastPressY = e.y;
+      m_ButtonsDown |= 1u << e.button;
+      if (twice)
+        m_Editor.OnMouseDoubleClick(e.x, e.y, mouse);
+      else
+        m_Editor.OnMouseDown(e.x, e.y, mouse);
+      break;
+    }
+    case ButtonRelease: {
+      const XButtonEvent& e = event.xbutton;
+      if (e.button > Button3 || !(m_ButtonsDown & (1u << e.button))) break;
+      m_ButtonsDown &= ~(1u << e.button);
+      if (m_ButtonsDown == 0) m_Editor.OnMouseUp(e.x, e.y, StateOf(e.state & ~(Button1Mask << (e.button - 1)), 0));
+      break;
+    }
+    case MotionNotify: {
+      const XMotionEvent& e = event.xmotion;
+      if (m_ButtonsDown)
+        m_Editor.OnMouseDrag(e.x, e.y, StateOf(e.state, 0));
+      else
+        m_Editor.OnMouseMove(e.x, e.y, StateOf(e.state, 0));
+      break;
+    }
+    case LeaveNotify:
+      if (!m_ButtonsDown) m_Editor.OnMouseOut();
+      break;
+    case KeyPress: {
+      XKeyEvent key = event.xkey;
+      m_Editor.OnKeyDown(static_cast<int>(XLookupKeysym(&key, 0)));
+      break;
+    }
+    default:
+      break;
+  }
+}

@@ -1,0 +1,610 @@
+#include "effects/Distortion.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "core/Random.h"
+#include "core/StereoBuffer.h"
+#include "effects/DistortionDataProvider.h"
+
+namespace {
+
+using Quarnholt::CurveTypeFromName;
+using Quarnholt::CurveTypeName;
+using Quarnholt::Distortion;
+using Quarnholt::DistortionDataProvider;
+
+constexpr int kPoints = Distortion::kPointCount;
+
+double Ramp(int k) { return k * (2.0 / (kPoints - 1)) - 1.0; }
+
+// The selector value that picks a curve type.
+double TypeValue(int type) { return type / 41.0; }
+
+// One bank for every test: building it is the slow part.
+const DistortionDataProvider& Bank() {
+  static const DistortionDataProvider bank;
+  return bank;
+}
+
+class DistortionFixture : public ::testing::Test {
+ protected:
+  DistortionFixture() : dist(&Bank()) { dist.Init(); }
+
+  // A constant input run until the drive smoother has settled; returns the last frame.
+  std::pair<double, double> Settle(double left, double right, const double* modulation = nullptr) {
+    constexpr int kFrames = 4096;
+    StereoBuffer io;
+    io.Grow(kFrames);
+    dist.SetBlockSize(kFrames);
+    for (int i = 0; i < kFrames; ++i) {
+      io.left[i] = left;
+      io.right[i] = right;
+    }
+    dist.Process(io, modulation, kFrames);
+    return {io.left[kFrames - 1], io.right[kFrames - 1]};
+  }
+
+  const double* Points() { return dist.CurrentCurve()->Points(); }
+
+  Distortion dist;
+};
+
+TEST(DistortionNames, EveryIdRoundTripsAndUnknownsFallBack) {
+  for (unsigned id = 0; id < 42; ++id) EXPECT_EQ(CurveTypeFromName(CurveTypeName(id)), int(id));
+  EXPECT_STREQ(CurveTypeName(0), "Linear");
+  EXPECT_STREQ(CurveTypeName(19), "Fuzz-Drive1");
+  EXPECT_STREQ(CurveTypeName(39), "Public Enemy by V:EMO");
+  EXPECT_STREQ(CurveTypeName(41), "Noise-Gate 1");
+  EXPECT_STREQ(CurveTypeName(42), "Distortion");
+  EXPECT_STREQ(CurveTypeName(0xFFFFFFFFu), "Distortion");
+
+  EXPECT_EQ(CurveTypeFromName("Fuzz-Drive"), 19);
+  EXPECT_EQ(CurveTypeFromName("Quarnholt-Drive"), 25);
+  for (const char* other : {"", "linear", "Limiter ", "Distortion", "ZUV-Fuzz"})
+    EXPECT_EQ(CurveTypeFromName(other), 0) << other;
+}
+
+TEST_F(DistortionFixture, InitLoadsEveryTypeFromTheBank) {
+  ASSERT_NE(dist.CurrentCurve(), nullptr);
+  EXPECT_EQ(dist.CurrentCurve(), &dist.CurveOfType(0));
+  for (int k : {0, 100, 511}) EXPECT_DOUBLE_EQ(dist.CurveOfType(0).Points()[k], Ramp(k));
+  for (int type = 1; type < 42; ++type) {
+    const double* bank = Bank().FindEntry(DistortionDataProvider::CurveTypeEntry(type))->data;
+    const DistortionCurve& curve = dist.CurveOfType(type);
+    ASSERT_EQ(curve.PointCount(), kPoints);
+    for (int k : {0, 37, 255, 256, 400, 511}) EXPECT_EQ(curve.Points()[k], bank[k]) << type;
+  }
+  EXPECT_EQ(dist.StashCurve().InterpolationMode(), DistortionCurve::kInterpolateHermite);
+  EXPECT_DOUBLE_EQ(dist.StashCurve().Points()[300], Ramp(300));
+}
+
+TEST_F(DistortionFixture, FactoryDataFallsBackToTheRampOutsideTheTypes) {
+  for (int type : {-1, 0, 42, 1000, std::numeric_limits<int>::min()}) {
+    const double* data = dist.FactoryCurveData(type);
+    ASSERT_NE(data, nullptr);
+    EXPECT_DOUBLE_EQ(data[0], -1.0) << type;
+    EXPECT_DOUBLE_EQ(data[200], Ramp(200)) << type;
+    EXPECT_DOUBLE_EQ(data[511], 1.0) << type;
+  }
+  EXPECT_EQ(dist.FactoryCurveData(3), Bank().FindEntry(3)->data);
+  EXPECT_EQ(dist.FactoryCurveData(39), Bank().FindEntry(60)->data);
+  EXPECT_EQ(&dist.CurveOfType(-5), &dist.CurveOfType(0));
+  EXPECT_EQ(&dist.CurveOfType(42), &dist.CurveOfType(0));
+
+  // Without a bank every type reads as the ramp.
+  Distortion bare(nullptr);
+  bare.Init();
+  EXPECT_DOUBLE_EQ(bare.CurveOfType(7).Points()[10], Ramp(10));
+}
+
+TEST_F(DistortionFixture, SelectorsMapValuesToChoices) {
+  struct Case {
+    double v;
+    int type;
+    int mode;
+    std::uint32_t interpolation;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {0.0, 0, 0, 0},          {1.0 / 3.0, 14, 1, 1},  {2.0 / 3.0, 27, 1, 3},
+      {0.5, 21, 1, 2},         {1.0, 41, 2, 4},        {-3.0, 0, 0, 0},
+      {7.0, 41, 2, 4},         {nan, 0, 0, 0},         {TypeValue(33), 33, 2, 3},
+  };
+  for (const Case& c : cases) {
+    dist.SetCurveType(c.v);
+    dist.SetMode(c.v);
+    dist.SetInterpolation(c.v);
+    EXPECT_EQ(dist.CurveType(), c.type) << c.v;
+    EXPECT_EQ(dist.CurrentCurve(), &dist.CurveOfType(c.type)) << c.v;
+    EXPECT_EQ(dist.Mode(), c.mode) << c.v;
+    for (int t : {0, 17, 41}) EXPECT_EQ(dist.CurveOfType(t).InterpolationMode(), c.interpolation);
+    EXPECT_EQ(dist.StashCurve().InterpolationMode(), DistortionCurve::kInterpolateHermite);
+  }
+}
+
+// Worked outputs once the drive has settled at 1 (e = 1): mode 0 blends with g = 2; the boost
+// modes use g = 15.44, halved for the compressors and scaled by 0.777 for the limiters and
+// saturations; mode 2 lifts the clipped value with 2 sin(y pi / 2). Each type's curve is first
+// reset to the ramp so the numbers show the gain alone.
+TEST_F(DistortionFixture, ModesAtFullDrive) {
+  struct Case {
+    int mode;
+    int type;
+    double x;
+    double expected;
+  };
+  const Case cases[] = {
+      {0, 0, 0.25, 0.375},   // y = 0.5
+      {0, 0, -0.8, -0.9},    // y clipped to -1
+      {1, 0, 0.5, 0.75},     // y = 1
+      {1, 0, 0.03, 0.5 * 0.03 + 0.5 * 0.03 * 15.44},
+      {1, 1, 0.05, 0.5 * 0.05 + 0.5 * 0.05 * 15.44 * 0.5},
+      {1, 3, 0.05, 0.5 * 0.05 + 0.5 * 0.05 * 15.44 * 0.777},
+      {1, 8, 0.05, 0.5 * 0.05 + 0.5 * 0.05 * 15.44},
+      {2, 0, 0.5, 1.25},     // y = 2 sin(pi / 2) = 2: the stage does not clamp
+      {2, 0, -0.5, -1.25},
+      {2, 0, 0.02, 0.5 * 0.02 + std::sin(0.02 * 15.44 * std::numbers::pi / 2)},
+  };
+  for (const Case& c : cases) {
+    Distortion d(&Bank());
+    d.Init();
+    d.SetCurveType(TypeValue(c.type));
+    d.ApplyCurveOperation(Distortion::kResetToLinear);
+    d.SetMode(c.mode / 2.0);
+    d.SetDrive(1.0);
+    constexpr int kFrames = 4096;
+    StereoBuffer io;
+    io.Grow(kFrames);
+    for (int i = 0; i < kFrames; ++i) io.left[i] = io.right[i] = c.x;
+    d.SetBlockSize(kFrames);
+    d.Process(io, nullptr, kFrames);
+    EXPECT_NEAR(io.left[kFrames - 1], c.expected, 1e-9) << "mode " << c.mode << " type " << c.type;
+    EXPECT_NEAR(io.right[kFrames - 1], c.expected, 1e-9);
+  }
+}
+
+TEST_F(DistortionFixture, ModulationScalesTheDriveButNotTheSmoother) {
+  dist.SetMode(0.5);
+  dist.SetDrive(1.0);
+  std::vector<double> half(4096, 0.5);
+  const auto [l, r] = Settle(0.25, -0.01, half.data());
+  // e = 0.5: g = 8.22; the left channel clips to 1, the right one stays inside.
+  EXPECT_NEAR(l, 0.75 * 0.25 + 0.25 * 1.0, 1e-9);
+  EXPECT_NEAR(r, 0.75 * -0.01 + 0.25 * -0.0822, 1e-9);
+  EXPECT_NEAR(dist.SmoothedDrive(), 1.0, 1e-12);
+}
+
+TEST_F(DistortionFixture, NoDriveOrSwitchedOffLeavesSignalAndSmoother) {
+  dist.SetDrive(0.6);
+  Settle(0.1, 0.1);
+  const double settled = dist.SmoothedDrive();
+  EXPECT_NEAR(settled, 0.6, 1e-12);
+
+  for (bool off : {false, true}) {
+    dist.SetOff(off);
+    dist.SetDrive(off ? 0.6 : 0.0);
+    const auto [l, r] = Settle(0.3, -0.7);
+    EXPECT_EQ(l, 0.3);
+    EXPECT_EQ(r, -0.7);
+    EXPECT_EQ(dist.SmoothedDrive(), settled);
+  }
+}
+
+// Reset may not have grown the scratch pair for a larger host block yet: the block must still be
+// processed whole, exactly as with a grown pair.
+TEST_F(DistortionFixture, BlockLargerThanScratchIsProcessedInPieces) {
+  Distortion grown(&Bank());
+  grown.Init();
+  for (Distortion* d : {&dist, &grown}) {
+    d->SetCurveType(TypeValue(20));
+    d->SetMode(1.0);
+    d->SetDrive(0.8);
+  }
+  constexpr int kFrames = 2500;  // beyond the 1024-frame initial scratch
+  grown.SetBlockSize(kFrames);
+  ASSERT_EQ(dist.Scratch().size, Distortion::kInitialScratchFrames);
+  StereoBuffer a, b;
+  a.Grow(kFrames);
+  b.Grow(kFrames);
+  std::vector<double> env(kFrames);
+  for (int i = 0; i < kFrames; ++i) {
+    a.left[i] = b.left[i] = std::sin(i * 0.01);
+    a.right[i] = b.right[i] = std::cos(i * 0.013) * 0.7;
+    env[i] = (i % 700) / 700.0;
+  }
+  dist.Process(a, env.data(), kFrames);
+  grown.Process(b, env.data(), kFrames);
+  for (int i = 0; i < kFrames; ++i) {
+    ASSERT_EQ(a.left[i], b.left[i]) << i;
+    ASSERT_EQ(a.right[i], b.right[i]) << i;
+  }
+  EXPECT_NE(a.left[2000], std::sin(2000 * 0.01));
+}
+
+TEST_F(DistortionFixture, EditsSurviveTypeSwitchesAndRestoreUsesTheSelectedType) {
+  dist.SetCurveType(TypeValue(5));
+  dist.CurrentCurve()->Points()[100] = 0.123;
+  dist.SetCurveType(TypeValue(10));
+  dist.CurrentCurve()->Points()[200] = -0.456;
+  dist.SetCurveType(TypeValue(0));
+  dist.SetCurveType(TypeValue(5));
+  EXPECT_EQ(Points()[100], 0.123);
+
+  dist.ApplyCurveOperation(Distortion::kRestoreCurve);
+  const double* factory5 = Bank().FindEntry(5)->data;
+  for (int k = 0; k < kPoints; ++k) ASSERT_EQ(Points()[k], factory5[k]) << k;
+
+  dist.SetCurveType(TypeValue(10));
+  EXPECT_EQ(Points()[200], -0.456);
+}
+
+// A single spike of 1 among zeros: the forward pass leaves 2^-(j+1) at 256 + j, the backward
+// pass sums those tails into 1/3 at the spike and halves it per point on either side.
+TEST_F(DistortionFixture, SmoothRunsForwardThenBackward) {
+  double* p = dist.CurrentCurve()->Points();
+  for (int k = 0; k < kPoints; ++k) p[k] = 0.0;
+  p[256] = 1.0;
+  dist.ApplyCurveOperation(Distortion::kSmoothCurve);
+  EXPECT_NEAR(p[256], 1.0 / 3.0, 1e-12);
+  EXPECT_NEAR(p[257], 1.0 / 6.0, 1e-12);
+  EXPECT_NEAR(p[255], 1.0 / 6.0, 1e-12);
+  EXPECT_NEAR(p[254], 1.0 / 12.0, 1e-12);
+  EXPECT_NEAR(p[0], 0.0, 1e-12);
+
+  // The running average is clamped to the curve range.
+  for (int k = 0; k < kPoints; ++k) p[k] = 5.0;
+  dist.ApplyCurveOperation(Distortion::kSmoothCurve);
+  for (int k : {0, 256, 511}) EXPECT_EQ(p[k], 1.0);
+}
+
+TEST_F(DistortionFixture, AddNoiseMovesAwayFromZeroAndCountsZeroAsPositive) {
+  double* p = dist.CurrentCurve()->Points();
+  const double pattern[4] = {0.0, -0.5, 0.5, 0.99};
+  for (int k = 0; k < kPoints; ++k) p[k] = pattern[k % 4];
+
+  Quarnholt::SeedRandom(4242);
+  std::vector<int> draws(kPoints);
+  for (int& r : draws) r = Quarnholt::DrawRandom();
+  Quarnholt::SeedRandom(4242);
+  dist.ApplyCurveOperation(Distortion::kAddNoise);
+
+  int clamped = 0;
+  for (int k = 0; k < kPoints; ++k) {
+    const double before = pattern[k % 4];
+    const double noise = ((draws[k] % 32767) - 16383.5) / 16383.5 * 0.0777;
+    const double sign = before < 0.0 ? -1.0 : 1.0;
+    const double expected = std::min(1.0, std::max(-1.0, before + sign * noise));
+    ASSERT_NEAR(p[k], expected, 1e-15) << k;
+    EXPECT_LE(std::fabs(p[k] - before), 0.0777 + 1e-15);
+    clamped += p[k] == 1.0;
+  }
+  EXPECT_GT(clamped, 0);  // 0.99 plus more than 0.01 of noise clips
+}
+
+TEST_F(DistortionFixture, SmoothZeroCrossingFadesTheSixteenCentrePoints) {
+  dist.ApplyCurveOperation(Distortion::kSmoothZeroCrossing);
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_DOUBLE_EQ(Points()[255 - k], Ramp(255 - k) * k / 8.0) << k;
+    EXPECT_DOUBLE_EQ(Points()[256 + k], Ramp(256 + k) * k / 8.0) << k;
+  }
+  EXPECT_EQ(Points()[255], 0.0);
+  EXPECT_EQ(Points()[256], 0.0);
+  EXPECT_DOUBLE_EQ(Points()[247], Ramp(247));
+  EXPECT_DOUBLE_EQ(Points()[264], Ramp(264));
+}
+
+TEST_F(DistortionFixture, ResetToLinearAndCodesThatDoNothing) {
+  dist.SetCurveType(TypeValue(12));
+  const std::vector<double> factory(Points(), Points() + kPoints);
+  for (unsigned op : {2u, 3u, 5u, 13u, 15u, 16u, 1000u}) {
+    dist.ApplyCurveOperation(op);
+    for (int k = 0; k < kPoints; ++k) ASSERT_EQ(Points()[k], factory[k]) << "op " << op;
+  }
+  dist.ApplyCurveOperation(Distortion::kResetToLinear);
+  for (int k : {0, 10, 300, 511}) EXPECT_DOUBLE_EQ(Points()[k], Ramp(k));
+  EXPECT_DOUBLE_EQ(dist.CurveOfType(12).Points()[10], Ramp(10));
+}
+
+TEST(DistortionWithoutInit, CurveDataOperationsAreSafeWithoutACurrentCurve) {
+  Distortion d(&Bank());
+  EXPECT_EQ(d.CurrentCurve(), nullptr);
+  for (unsigned op : {0u, 1u, 4u, 9u, 14u}) d.ApplyCurveOperation(op);
+  EXPECT_EQ(d.CurveToText(), "");
+  EXPECT_FALSE(d.CurveFromText("0.5"));
+  EXPECT_FALSE(d.ImportCurveCsv("/nonexistent"));
+  d.CopyStashToCurrent();
+  double curve[128], sine[120];
+  d.RenderDisplay(curve, nullptr, sine);
+  EXPECT_DOUBLE_EQ(curve[127], 1.0);
+}
+
+TEST_F(DistortionFixture, CopyCurrentCurveAndStash) {
+  Distortion display(&Bank());
+  display.Init();
+  display.SetCurveType(TypeValue(9));
+  display.SetInterpolation(0.5);
+  display.CurrentCurve()->Points()[42] = 0.777;
+
+  dist.SetCurveType(TypeValue(9));
+  dist.CopyCurrentCurveFrom(display);
+  EXPECT_EQ(Points()[42], 0.777);
+  EXPECT_EQ(dist.CurrentCurve()->InterpolationMode(), DistortionCurve::kInterpolateCosine);
+  EXPECT_EQ(dist.CurveOfType(8).InterpolationMode(), DistortionCurve::kInterpolateHermite);
+
+  for (int k = 0; k < kPoints; ++k) dist.StashCurve().Points()[k] = -0.25;
+  dist.CopyStashToCurrent();
+  EXPECT_EQ(Points()[0], -0.25);
+  EXPECT_EQ(Points()[511], -0.25);
+}
+
+// ---- Curve text.
+
+std::string JoinValues(int count, const char* value) {
+  std::string text;
+  for (int k = 0; k < count; ++k) {
+    if (k) text += ',';
+    text += value;
+  }
+  return text;
+}
+
+TEST_F(DistortionFixture, LinearCurveText) {
+  const std::string text = dist.CurveToText();
+  EXPECT_EQ(text.rfind("-1.0000000000,-0.9960861057,-0.9921722114,", 0), 0u);
+  EXPECT_EQ(text.substr(text.size() - 25), "0.9960861057,1.0000000000");
+  EXPECT_EQ(std::count(text.begin(), text.end(), ','), kPoints - 1);
+  EXPECT_EQ(text.find_first_of(" \n\r"), std::string::npos);
+
+  double* p = dist.CurrentCurve()->Points();
+  p[0] = -0.0;
+  p[1] = 12.5;
+  p[2] = -1e-12;
+  EXPECT_EQ(dist.CurveToText().rfind("-0.0000000000,12.5000000000,-0.0000000000,", 0), 0u);
+}
+
+TEST_F(DistortionFixture, CurveTextRoundTrip) {
+  Quarnholt::SeedRandom(7);
+  dist.SetCurveType(TypeValue(24));
+  dist.ApplyCurveOperation(Distortion::kAddNoise);
+  Distortion other(&Bank());
+  other.Init();
+  ASSERT_TRUE(other.CurveFromText(dist.CurveToText()));
+  for (int k = 0; k < kPoints; ++k)
+    ASSERT_NEAR(other.CurrentCurve()->Points()[k], Points()[k], 5.1e-11) << k;
+  EXPECT_EQ(other.CurveToText(), dist.CurveToText());
+}
+
+TEST_F(DistortionFixture, CurveTextAcceptsWhatAtofWouldRead) {
+  struct Case {
+    const char* token;
+    double value;
+  };
+  const Case cases[] = {
+      {"0.5", 0.5},       {"  \n\t0.25", 0.25}, {"+0.75", 0.75},  {"-1.5", -1.5},
+      {"abc", 0.0},       {"", 0.0},            {"0.5abc", 0.5},  {"+-0.5", 0.0},
+      {"--1", 0.0},       {"3e-1\r\n", 0.3},    {".5", 0.5},      {"-", 0.0},
+      {"1e-400", 0.0},    {"2.", 2.0},          {"1,5", 1.0},
+  };
+  for (const Case& c : cases) {
+    // The case's token first, then ramp values to fill the curve.
+    std::string text = c.token;
+    for (int k = 1; k < kPoints; ++k) text += ",0.125";
+    ASSERT_TRUE(dist.CurveFromText(text)) << c.token;
+    EXPECT_DOUBLE_EQ(Points()[0], c.value) << c.token;
+  }
+  // "1,5" splits into two tokens, so the second point reads 5 and is kept unclamped.
+  EXPECT_EQ(Points()[1], 5.0);
+}
+
+TEST_F(DistortionFixture, CurveTextNeedsExactlyAsManyFiniteValues) {
+  struct Case {
+    std::string text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {JoinValues(511, "0.5"), false},
+      {JoinValues(511, "0.5") + ",", false},  // a trailing comma adds no value
+      {JoinValues(512, "0.5"), true},
+      {JoinValues(513, "0.5") + ",nan", true},  // beyond the 512th nothing is read
+      {JoinValues(511, "0.5") + ",nan", false},
+      {JoinValues(511, "0.5") + ",inf", false},
+      {JoinValues(511, "0.5") + ",-infinity", false},
+      {JoinValues(511, "0.5") + ",1e999", false},
+      {"", false},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    dist.ApplyCurveOperation(Distortion::kResetToLinear);
+    EXPECT_EQ(dist.CurveFromText(c.text), c.accepted) << "case " << index++;
+    EXPECT_DOUBLE_EQ(Points()[3], c.accepted ? 0.5 : Ramp(3));
+  }
+  std::string empties(511, ',');
+  EXPECT_TRUE(dist.CurveFromText(empties + "1"));  // empty tokens read as 0.0
+  EXPECT_EQ(Points()[0], 0.0);
+  EXPECT_EQ(Points()[511], 1.0);
+}
+
+// The text must use "." whatever the process locale; a comma-decimal locale would otherwise
+// write "0,5" (splitting every value in two) and read "0.5" as 0.
+TEST_F(DistortionFixture, CurveTextIgnoresTheProcessLocale) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE"};
+  const char* found = nullptr;
+  for (const char* name : names)
+    if (std::setlocale(LC_ALL, name)) {
+      found = name;
+      break;
+    }
+  if (!found) GTEST_SKIP() << "no comma-decimal locale installed";
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+  const std::string linear = dist.CurveToText();
+  const bool read = dist.CurveFromText(JoinValues(512, "0.5"));
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_STREQ(probe, "0,5") << found;
+  EXPECT_EQ(linear.rfind("-1.0000000000,-0.9960861057,", 0), 0u);
+  EXPECT_TRUE(read);
+  EXPECT_EQ(Points()[7], 0.5);
+}
+
+class CurveFile {
+ public:
+  explicit CurveFile(const std::string& contents)
+      : path_(::testing::TempDir() + "kv_curve_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".csv") {
+    std::FILE* f = std::fopen(path_.c_str(), "wb");
+    std::fwrite(contents.data(), 1, contents.size(), f);
+    std::fclose(f);
+  }
+  ~CurveFile() { std::remove(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+TEST_F(DistortionFixture, ImportCurveCsvReadsTheFileStart) {
+  {
+    CurveFile file(JoinValues(512, "-0.25") + "\r\n");
+    EXPECT_TRUE(dist.ImportCurveCsv(file.path()));
+    EXPECT_EQ(Points()[511], -0.25);
+  }
+  {
+    // Far more than a curve: only the start is read, and the cap leaves the values intact.
+    std::string big = JoinValues(512, "0.75");
+    big += ',';
+    big += std::string(3u << 20, '7');
+    CurveFile file(big);
+    EXPECT_TRUE(dist.ImportCurveCsv(file.path()));
+    EXPECT_EQ(Points()[511], 0.75);
+  }
+  {
+    CurveFile file(JoinValues(511, "0.1"));
+    EXPECT_FALSE(dist.ImportCurveCsv(file.path()));
+    EXPECT_EQ(Points()[0], 0.75);
+  }
+  EXPECT_FALSE(dist.ImportCurveCsv(::testing::TempDir() + "kv_no_such_curve.csv"));
+  EXPECT_FALSE(dist.ImportCurveCsv(""));
+  EXPECT_EQ(Points()[0], 0.75);
+}
+
+// ---- Sample-rate reduction and gate.
+
+TEST_F(DistortionFixture, HoldPeriodFollowsValueAndRate) {
+  struct Case {
+    double rate;
+    double v;
+    std::uint32_t hold;
+  };
+  const Case cases[] = {
+      {44100.0, 1.0, 0},   {44100.0, 0.0, 127}, {96000.0, 0.0, 276}, {44100.0, 0.5, 63},
+      {48000.0, 0.9, 13},  {44100.0, 0.999, 0}, {44100.0, 1.5, 0},   {44100.0, -2.0, 127},
+  };
+  for (const Case& c : cases) {
+    dist.SetSampleRate(c.rate);
+    dist.SetSampleRateReduction(c.v);
+    EXPECT_EQ(dist.HoldPeriod(), c.hold) << c.rate << " " << c.v;
+  }
+  // A new rate re-derives the period from the stored value.
+  dist.SetSampleRate(44100.0);
+  dist.SetSampleRateReduction(0.0);
+  dist.SetSampleRate(96000.0);
+  EXPECT_EQ(dist.HoldPeriod(), 276u);
+}
+
+TEST_F(DistortionFixture, ReductionHoldsAndCarriesItsPhaseAcrossBlocks) {
+  dist.SetSampleRateReduction(1.0 - 3.5 / 127.0);
+  ASSERT_EQ(dist.HoldPeriod(), 3u);
+  StereoBuffer io;
+  io.Grow(5);
+  std::vector<double> out;
+  for (int block = 0; block < 2; ++block) {
+    for (int i = 0; i < 5; ++i) {
+      io.left[i] = block * 5 + i;
+      io.right[i] = -(block * 5 + i);
+    }
+    dist.ProcessSampleRateReduction(io, 5);
+    for (int i = 0; i < 5; ++i) {
+      out.push_back(io.left[i]);
+      EXPECT_EQ(io.right[i], -io.left[i]);
+    }
+  }
+  EXPECT_EQ(out, (std::vector<double>{0, 0, 0, 3, 3, 3, 6, 6, 6, 9}));
+  EXPECT_EQ(dist.ReductionCounter(), 10u);
+
+  // Hold period 0 with a factor other than 1 passes everything but still counts.
+  dist.SetSampleRateReduction(0.999);
+  ASSERT_EQ(dist.HoldPeriod(), 0u);
+  for (int i = 0; i < 5; ++i) io.left[i] = io.right[i] = 100 + i;
+  dist.ProcessSampleRateReduction(io, 5);
+  EXPECT_EQ(io.left[4], 104.0);
+  EXPECT_EQ(dist.ReductionCounter(), 15u);
+
+  // The pair held last is the last frame that passed; switched off, nothing advances.
+  dist.SetSampleRateReduction(1.0 - 3.5 / 127.0);  // counter 15: frame 0 passes, 1-2 hold
+  for (int i = 0; i < 5; ++i) io.left[i] = io.right[i] = 200 + i;
+  dist.ProcessSampleRateReduction(io, 3);
+  EXPECT_EQ(io.left[2], 200.0);
+  dist.SetOff(true);
+  io.left[0] = 1.0;
+  dist.ProcessSampleRateReduction(io, 5);
+  EXPECT_EQ(io.left[0], 1.0);
+  EXPECT_EQ(dist.ReductionCounter(), 18u);
+}
+
+TEST_F(DistortionFixture, GateRemovesEverythingBelowLevelToTheFourth) {
+  dist.SetGateLevel(0.5);
+  EXPECT_DOUBLE_EQ(dist.GateThreshold(), 0.0625);
+  const double in[] = {0.05, 0.0625, 0.1, -0.5, 0.0, 0.9};
+  const double gated[] = {0.0, 0.0625, 0.1, 0.0, 0.0, 0.9};
+  StereoBuffer io;
+  io.Grow(6);
+  auto run = [&] {
+    for (int i = 0; i < 6; ++i) io.left[i] = io.right[i] = in[i];
+    dist.ProcessGate(io, 6);
+  };
+  run();
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(io.left[i], gated[i]) << i;
+    EXPECT_EQ(io.right[i], gated[i]) << i;
+  }
+  dist.SetOff(true);
+  run();
+  EXPECT_EQ(io.left[3], -0.5);
+  dist.SetOff(false);
+  dist.SetGateLevel(0.0);
+  run();
+  EXPECT_EQ(io.left[3], -0.5);
+}
+
+// ---- Display.
+
+TEST_F(DistortionFixture, RenderDisplayShowsCurveAndShapedSine) {
+  double curve[128], sine[120];
+  dist.RenderDisplay(curve, nullptr, sine);
+  EXPECT_DOUBLE_EQ(curve[0], -1.0);
+  EXPECT_NEAR(curve[64], 64 * (2.0 / 127) - 1.0, 1e-12);
+  EXPECT_DOUBLE_EQ(curve[127], 1.0);
+  EXPECT_NEAR(sine[30], 1.0, 1e-12);  // drive 0: the plain sine
+  EXPECT_EQ(sine[0], 0.0);
+
+  // An edit shows at once, and the sine through the distortion advances its drive smoother.
+  dist.CurrentCurve()->Points()[511] = 0.5;
+  dist.SetDrive(1.0);
+  dist.SetMode(0.0);
+  dist.RenderDisplay(curve, nullptr, sine);
+  EXPECT_DOUBLE_EQ(curve[127], 0.5);
+  EXPECT_NEAR(dist.SmoothedDrive(), 1.0 - std::pow(0.9777, 120), 1e-12);
+  EXPECT_LT(sine[30], 1.0);
+}
+
+}  // namespace

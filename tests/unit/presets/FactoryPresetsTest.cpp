@@ -1,0 +1,195 @@
+#include "presets/FactoryPresets.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "effects/Distortion.h"
+#include "effects/DistortionDataProvider.h"
+
+namespace {
+
+using Quarnholt::Distortion;
+using Quarnholt::DistortionDataProvider;
+using Quarnholt::VstXSynthProgram;
+
+const std::vector<VstXSynthProgram>& List() {
+  static const std::vector<VstXSynthProgram> list = BuildFactoryPresets();
+  return list;
+}
+
+const char* const kNames[128] = {
+    "Basic Bass Drum 1 (soft)", "Basic Bass Drum 2 (click)", "Basic Bass Drum 3 (click)",
+    "Basic Kick Drum 1", "Basic Kick Drum 2", "Electronic Kick", "Tight Kick by QPN-357",
+    "Laser Kick", "Pulse Beat", "Oldschool Bass Drum 1", "Oldschool Bass Drum 2",
+    "Oldschool Bass Drum 3", "Oldschool Bass Drum 4", "Oldschool Bass Drum 5",
+    "#HARDCORE BASS DRUMS#", "Mainstream Bass Drum 1", "Mainstream Bass Drum 2",
+    "Mainstream Bass Drum 3", "Next-Millenium Kick", "Darkcore Bass Drum 1",
+    "Darkcore Bass Drum 2", "Rawstyle Kick", "ZUV Bass Drum", "ZUV Kick Drum", "Plexi-Drum",
+    "Industrial Bass Drum", "Low Q Bass Drum 1", "Low Q Bass Drum 2", "Re-Born",
+    "Tesk Doomcore-Kick", "Deep-Underground-Beat", "Bass-Megastructure", "Terrorcore Beat 1",
+    "Terrorcore Beat 2", "Killer Beat", "Dirty Beat", "Frenchcore Kick", "Speedcore Kick 1",
+    "Speedcore Kick 2", "Bounce Kick 1", "Bounce Kick 2", "NoiseCore Kick",
+    "Amiga 8-bit Powerkick 1", "Amiga 8-bit Powerkick 2", "Dravotni Kick Drum 1",
+    "Dravotni Kick Drum 2", "Vemo Kick Drum 1", "Vemo Kick Drum 2", "Da Krom Pusher",
+    "Gabber Kick 1", "Gabber Kick 2", "High Performance Beat", "Quarnholt Kick Drum 1",
+    "Quarnholt Kick Drum 2", "Quarnholt Kick Drum 3", "Quarnholt Kick Drum 4",
+    "Krom-Murder Kick", "Dark Matter Detector", "Industrial Crunch", "T.Vrelm Bass Drum 1",
+    "T.Vrelm Bass Drum 2", "#DRUM AND FX SECTION#", "Drum Body by QPN-357",
+    "Ride Cymbal by Nilo_Fempt", "Closed Hihat by PelziT", "Open Hihat by QPN-357", "Snare-Drum",
+    "A Coder Ate My Pigeon", "Silver Submarine", "Laser FX", "Ocean-Waves by Mirtovel",
+    "#BASS SECTION#", "Raw Bassground", "The shadow out of bass", "Underground Dub Bass",
+    "The Sorcery of D&B Bass", "Deadly Spell D&B Bass", "The Holy Krom", "Fusion Bass 1",
+    "Fusion Bass 2", "Acid Tube Bass by QPN-357", "#STRING INSTRUMENTS#", "Guitar by Mirtovel",
+    "Orvel Tamm's Violin", "Virtual Cello", "Virtual Banjo", "#WIND INSTRUMENTS#",
+    "Chinese Flute by Ozmar", "Virtual Horn", "Virtual Harmonica", "Harmonica by Mirtovel",
+    "Dark Organ by Oswin Tarrabel", "#PAD SECTION#", "Synth Choir by QPN-357", "Relic Pad",
+    "Raw Structured Pad", "Space-Cut Pad", "Prophecy Pad", "Delirium Pad", "#SYNTH SOUNDS#",
+    "Saw Lead 1", "Saw Lead 2 (detuned)", "Saw Lead 3 (modulated)", "Super Saw Lead 1",
+    "Super Saw Lead 2", "Classic Hardcore Lead", "Cyber Realizm", "Exothermic Hardstyle Lead",
+    "Endothermic Hardcore Lead", "Square Lead 1", "Square Lead 2 (detuned)",
+    "Chip-Tune-Velto D-16", "Chip-Tune-Velto M-16", "8-bit Retro (major)", "8-bit Retro (minor)",
+    "1980 Game-Nation", "Quillo's Happy Chord", "Positive Dub Madness", "High above the sky",
+    "Dark Phuture Lead", "Event Horizon Lead (phased)", "Hard-D&B-Lead 1", "Filter Synth",
+    "T.Vrelm A-Y-Synth", "Big Pitcher", "Vibes 1", "Vibes 2", "Basic Sine wave"};
+
+struct Value {
+  int index;
+  double value;
+};
+
+// Defaults with the given parameter values written into their slots.
+ProgramValues OverDefaults(std::initializer_list<std::initializer_list<Value>> lists) {
+  ProgramValues values;
+  for (const auto& list : lists) {
+    for (const Value& v : list) values[ProgramValues::SlotForIndex(v.index)] = v.value;
+  }
+  return values;
+}
+
+constexpr double k59 = 5.0 / 9.0;
+
+// The published programs, each as every value that differs from the defaults.
+const std::initializer_list<Value> kProgram0 = {
+    {15, k59}, {36, k59}, {57, k59}, {63, 0.0}, {64, 0.25}, {65, 0.0}, {66, 0.005},
+    {70, 0.0}, {71, 0.25}, {72, 0.0}, {73, 0.005}, {79, 0.5}, {84, 0.1}, {89, 0.2},
+    {90, 0.25}, {91, 0.75}, {133, 1.0}};
+const std::initializer_list<Value> kProgram5 = {
+    {1, 0.125}, {4, 0.75}, {15, k59}, {36, k59}, {57, k59}, {63, 0.0}, {64, 1.0}, {65, 0.0},
+    {66, 0.025}, {70, 0.0}, {71, 0.25}, {72, 0.05}, {73, 0.025}, {79, 0.8}, {80, 0.25},
+    {84, 0.4}, {86, k59}, {89, 0.4}, {90, 0.24}, {91, 1.0}, {102, 0.4878048780487805},
+    {133, 1.0}};
+const std::initializer_list<Value> kProgram99 = {
+    {1, 0.025}, {22, 0.025}, {43, 0.025}, {4, 0.5}, {21, 1.0}, {25, 0.25}, {42, 1.0},
+    {46, 0.25}, {86, 0.0}, {88, 0.0}, {100, 0.0}};
+const std::initializer_list<Value> kProgram100 = {
+    {1, 0.025}, {22, 0.025}, {43, 0.025}, {25, 0.0}, {46, 0.0}, {63, 0.0}, {64, 2e-05},
+    {65, 1.0}, {66, 0.1}, {70, 0.0}, {72, 0.5}, {73, 0.1}, {86, 0.0}, {88, 0.0}, {100, 0.0},
+    {123, 0.1}, {126, 0.5}, {128, 0.075}, {129, 0.5}, {131, 0.625}};
+const std::initializer_list<Value> kProgram127 = {
+    {25, 0.0}, {46, 0.0}, {63, 0.05}, {65, 0.5}, {66, 0.1}, {70, 0.05}, {72, 0.5},
+    {73, 0.1}, {86, 0.0}, {100, 0.0}, {113, 0.0}, {115, 1.0}, {116, 0.0}};
+
+}  // namespace
+
+TEST(FactoryPresetsTest, HasAllProgramsNamedInMenuOrder) {
+  ASSERT_EQ(List().size(), 128u);
+  std::set<std::string> distinct;
+  for (int k = 0; k < 128; ++k) {
+    EXPECT_EQ(List()[k].Name(), kNames[k]) << "program " << k;
+    distinct.insert(List()[k].Name());
+  }
+  EXPECT_EQ(distinct.size(), 128u);
+}
+
+TEST(FactoryPresetsTest, PublishedProgramsHoldExactlyTheirValues) {
+  struct Case {
+    int program;
+    ProgramValues expected;
+  };
+  const Case cases[] = {
+      {0, OverDefaults({kProgram0})},
+      {5, OverDefaults({kProgram5})},
+      {14, OverDefaults({kProgram5, {{101, 0.4}, {120, 0.0}}})},
+      {99, OverDefaults({kProgram99})},
+      {100, OverDefaults({kProgram100})},
+      {109, OverDefaults({kProgram100, {{1, 0.05}, {22, 0.05}, {43, 0.05}}})},
+      {111, OverDefaults({kProgram100, {{1, 0.05}, {22, 0.05}, {43, 0.05}, {86, 8.0 / 9.0}}})},
+      {112, OverDefaults({kProgram100, {{1, 0.05}, {22, 0.05}, {43, 0.05}, {86, 1.0}}})},
+      {127, OverDefaults({kProgram127})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kNames[c.program]);
+    for (int s = 0; s < ProgramSlot::kCount; ++s) {
+      EXPECT_EQ(List()[c.program].Values()[s], c.expected[s]) << "slot " << s;
+    }
+  }
+  // Program 0: oscillator 1 alone plays a sine.
+  EXPECT_EQ(List()[0].GetValueByIndex(0), 1.0);
+  EXPECT_EQ(List()[0].GetValueByIndex(21), 0.0);
+  EXPECT_EQ(List()[0].GetValueByIndex(42), 0.0);
+}
+
+TEST(FactoryPresetsTest, DerivedProgramsDifferOnlyWhereTheySay) {
+  struct Case {
+    int program;
+    int base;
+    std::set<int> changed;
+  };
+  const Case cases[] = {{14, 5, {101, 120}}, {111, 109, {86}}, {112, 109, {86}},
+                        {109, 100, {1, 22, 43}}};
+  for (const Case& c : cases) {
+    std::set<int> changed;
+    for (int i = 0; i < 160; ++i) {
+      if (List()[c.program].GetValueByIndex(i) != List()[c.base].GetValueByIndex(i)) changed.insert(i);
+    }
+    EXPECT_EQ(changed, c.changed) << kNames[c.program] << " against " << kNames[c.base];
+  }
+}
+
+TEST(FactoryPresetsTest, EveryValueIsInRangeAndMultiWayValuesAreExactSteps) {
+  struct Steps {
+    int index;
+    double count;  // value times count is a whole number
+  };
+  const Steps kSteps[] = {{1, 40}, {22, 40}, {43, 40}, {102, 41}, {86, 9},
+                          {15, 9}, {36, 9},  {57, 9}};
+  for (int k = 0; k < 128; ++k) {
+    const VstXSynthProgram& p = List()[k];
+    SCOPED_TRACE(kNames[k]);
+    for (int i = 0; i < 160; ++i) {
+      const double v = p.GetValueByIndex(i);
+      EXPECT_TRUE(std::isfinite(v) && v >= 0.0 && v <= 1.0) << "index " << i << " = " << v;
+    }
+    for (const Steps& s : kSteps) {
+      const double scaled = p.GetValueByIndex(s.index) * s.count;
+      EXPECT_NEAR(scaled, std::round(scaled), 1e-9) << "index " << s.index;
+    }
+    for (int slot = 139; slot < ProgramSlot::kTransposeRatio; ++slot) EXPECT_EQ(p.Values()[slot], 0.0);
+  }
+}
+
+TEST(FactoryPresetsTest, StateVectorsCarryTheFactoryCurveAndTheValues) {
+  static const DistortionDataProvider bank;
+  const Distortion source(&bank);
+  for (int k = 0; k < 128; ++k) {
+    const VstXSynthProgram& p = List()[k];
+    SCOPED_TRACE(kNames[k]);
+    const std::vector<double> state = p.BuildStateVector(source);
+    ASSERT_EQ(state.size(), 672u);  // with the int32 count: 4 + 8 * 672 = 5,380 bytes
+    const int type = static_cast<int>(std::floor(p.GetValueByIndex(102) * 41.0 + 0.5));
+    const double* curve = source.FactoryCurveData(type);
+    for (int n = 0; n < 512; ++n) ASSERT_EQ(state[n], curve[n]) << "point " << n;
+    for (int i = 0; i < 160; ++i) ASSERT_EQ(state[512 + i], p.GetValueByIndex(i)) << "index " << i;
+
+    // Slot 160 is the transpose ratio 2^(2v - 1) of "GlobalTranspose".
+    const double v = p.GetValueByIndex(85);
+    EXPECT_DOUBLE_EQ(p.Values()[ProgramSlot::kTransposeRatio], std::pow(2.0, 2.0 * v - 1.0));
+  }
+  EXPECT_EQ(List()[5].BuildStateVector(source)[100], source.FactoryCurveData(20)[100]);
+  EXPECT_EQ(List()[100].BuildStateVector(source)[100], source.FactoryCurveData(0)[100]);
+}

@@ -1,0 +1,232 @@
+#include "presets/VstXSynthProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/Distortion.h"
+#include "effects/DistortionDataProvider.h"
+
+namespace {
+
+using Quarnholt::Distortion;
+using Quarnholt::DistortionDataProvider;
+using Quarnholt::VstXSynthProgram;
+
+const Distortion& CurveSource() {
+  static const DistortionDataProvider bank;
+  static const Distortion distortion(&bank);
+  return distortion;
+}
+
+void ExpectSameSlots(const ProgramValues& got, const ProgramValues& expected) {
+  for (int s = 0; s < ProgramSlot::kCount; ++s) EXPECT_EQ(got[s], expected[s]) << "slot " << s;
+}
+
+}  // namespace
+
+TEST(VstXSynthProgramTest, KeyTableNamesEveryIndex) {
+  const VstXSynthProgram program;
+  ASSERT_EQ(program.KeyTable().size(), 160u);
+
+  // Oscillator n's keys are oscillator 1's with the digit 1 replaced by n.
+  const char* const kOscillator1[21] = {
+      "Osc1OnOff",         "OscWaveform1",        "OscPhase1",          "OscFreq1",
+      "OscVolume1",        "OscSat1",             "OscPan1",            "OscPitch1",
+      "OscFilterType1",    "OscFilterCutoff1",    "OscFilterResonance1", "OscFilterType1Left",
+      "OscFilterType1Right", "OscModFrequency1",  "Osc1LfoLinkAll",     "Osc1LfoTempoSync",
+      "Osc1LfoMode",       "OscLfoVolumeAmount1", "OscFreqModAmount1",  "OscFiltModAmount1",
+      "OscLfoPanAmount1"};
+  for (int n = 1; n <= 3; ++n) {
+    for (int offset = 0; offset < 21; ++offset) {
+      std::string key = kOscillator1[offset];
+      key[key.find('1')] = static_cast<char>('0' + n);
+      EXPECT_EQ(program.KeyOf(21 * (n - 1) + offset), key) << "oscillator " << n << " offset " << offset;
+    }
+  }
+
+  const char* const kUpper[] = {
+      "EnvAttack", "EnvDecay", "EnvSustain", "EnvRelease", "EnvDuration", "EnvVelocity",
+      "EnvAmount", "FilterAttack", "FilterDecay", "FilterSustain", "FilterRelease",
+      "FilterDuration", "FilterEnvVelocity", "FilterEnvAmount", "FilterEnvToDistortion",
+      "FilterEnvToDynShaper", "AdsrShape", "BassLayerAmount", "BassLayerSolo",
+      "BassLayerToFilter", "BassLayerToFm", "BassLayerClick", "GlobalTranspose",
+      "NoteTransposeMode", "PitchBendRange", "PitchOnOff", "PitchAmount", "PitchDuration",
+      "PitchPower", "PitchDown", "UnisonVoices", "UnisonDetune", "FmAmount", "BassAmount",
+      "MidAmount", "HighAmount", "DumpExpand", "DistortionOnOff", "Distortion",
+      "DistortionType", "DistortionLoudness", "DistortionInterpMode", "DynShaper",
+      "DynShaperInvert", "DynShaperType", "DynShaperMode", "DynShaperPosNegBoth",
+      "Quantization", "SampleRate", "Gate", "FilterOnOff", "FilterInputDrive", "FilterType",
+      "FilterCutoff", "FilterResonance", "FilterMode1", "FilterMode2", "FilterTransition",
+      "ModulationOnOff", "RingModulationAmount", "RingModulationFrequency",
+      "RingModulationWaveForm", "PhaserDepth", "PhaserFeedback", "PhaserRate",
+      "TempoDelayAmount", "TempoDelayFeedback", "TempoDelayDump", "TempoDelaySpread",
+      "BypassFX", "LimitOutput", "Pan", "Saturation", "DryWet", "HqFilter", "Volume"};
+  ASSERT_EQ(std::size(kUpper), 138u - 63u + 1u);
+  for (int i = 63; i <= 138; ++i) EXPECT_EQ(program.KeyOf(i), kUpper[i - 63]) << "index " << i;
+
+  EXPECT_EQ(program.KeyOf(139), "Reserved_00");
+  EXPECT_EQ(program.KeyOf(148), "Reserved_09");
+  EXPECT_EQ(program.KeyOf(149), "Reserved_10");
+  EXPECT_EQ(program.KeyOf(159), "Reserved_20");
+  EXPECT_EQ(program.KeyOf(-1), "");
+  EXPECT_EQ(program.KeyOf(160), "");
+
+  // The compile-time lookup the factory designs use agrees with the table.
+  for (int i = 0; i < Quarnholt::kNamedKeyCount; ++i) {
+    EXPECT_EQ(Quarnholt::ParameterIndexOfKey(program.KeyOf(i)), i);
+  }
+  EXPECT_EQ(Quarnholt::ParameterIndexOfKey("Reserved_00"), -1);
+  EXPECT_EQ(Quarnholt::ParameterIndexOfKey("OscFilterType"), -1);
+  EXPECT_EQ(Quarnholt::kDistortionCurveDataKey, "DistortionCurveData");
+  EXPECT_EQ(Quarnholt::kOscWaveDataKey, "OscWaveData");
+}
+
+TEST(VstXSynthProgramTest, FreshRecordIsABasicBassDrum) {
+  const VstXSynthProgram program;
+  EXPECT_EQ(program.Name(), "Basic Bass Drum");
+  ProgramValues expected;
+  const struct {
+    int slot;
+    double value;
+  } kStart[] = {{5, 0.3},  {13, 0.05}, {21, 1.0}, {25, 0.55}, {26, 0.3},  {33, 0.25},
+                {34, 0.05}, {42, 1.0},  {46, 0.45}, {47, 0.3}, {55, 0.05}, {86, 0.4},
+                {87, 0.15}, {88, 0.7},  {91, 0.0}};
+  for (const auto& s : kStart) expected[s.slot] = s.value;
+  ExpectSameSlots(program.Values(), expected);
+  EXPECT_EQ(program.Values()[ProgramSlot::kTransposeRatio], 1.0);
+}
+
+TEST(VstXSynthProgramTest, GetValueFollowsTheIndexToSlotTable) {
+  VstXSynthProgram program;
+  for (int s = 0; s < ProgramSlot::kCount; ++s) program.Values()[s] = 0.001 * s + 0.0005;
+  struct Case {
+    int index;
+    double expected;
+  };
+  const Case cases[] = {
+      {3, program.Values()[4]},    {7, program.Values()[3]},    {28, program.Values()[24]},
+      {85, program.Values()[93]},  {88, program.Values()[85]},  {100, program.Values()[116]},
+      {113, program.Values()[101]}, {138, program.Values()[138]},
+      // No slot: spare slots hold values, but these indices never read them.
+      {137, 0.0}, {139, 0.0}, {159, 0.0}, {-1, 0.0}, {160, 0.0}, {INT_MIN, 0.0}};
+  for (const Case& c : cases) EXPECT_EQ(program.GetValueByIndex(c.index), c.expected) << c.index;
+}
+
+TEST(VstXSynthProgramTest, SetValueClampsIntoItsSlot) {
+  struct Case {
+    int index;
+    double value;
+    int slot;
+    double stored;
+  };
+  const Case cases[] = {
+      {80, 1.259, 80, 1.0},  // the sub-oscillator amount is clamped like every other value
+      {80, 1.2, 80, 1.0},
+      {4, -0.5, 5, 0.0},
+      {4, 0.25, 5, 0.25},    // volume lives in slot 5, not 4
+      {85, 0.75, 93, 0.75},
+      {102, 0.4878048780487805, 113, 0.4878048780487805},
+      {0, std::nan(""), 0, 0.0},
+      {63, INFINITY, 63, 1.0},
+  };
+  for (const Case& c : cases) {
+    VstXSynthProgram program;
+    ProgramValues expected = program.Values();
+    expected[c.slot] = c.stored;
+    program.SetValueByIndex(c.index, c.value);
+    SCOPED_TRACE(c.index);
+    ExpectSameSlots(program.Values(), expected);
+  }
+}
+
+TEST(VstXSynthProgramTest, SetValueWithoutSlotChangesNothing) {
+  for (int index : {137, 139, 150, 159, 160, -1, INT_MIN}) {
+    VstXSynthProgram program;
+    const ProgramValues before = program.Values();
+    program.SetValueByIndex(index, 0.77);
+    SCOPED_TRACE(index);
+    ExpectSameSlots(program.Values(), before);
+  }
+}
+
+TEST(VstXSynthProgramTest, NameIsCutAndLosesLineBreaksAndSemicolons) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"Dark Organ by Oswin Tarrabel", "Dark Organ by Oswin Tarrabel"},
+      {"Kick\r\nDrum;2", "Kick  Drum 2"},
+      {std::string("Before\0After", 12), "Before"},
+      {std::string(255, 'x'), std::string(255, 'x')},
+      {std::string(300, 'y'), std::string(255, 'y')},
+      {std::string(254, 'z') + ";;", std::string(254, 'z') + " "},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    VstXSynthProgram program;
+    program.SetName(c.in);
+    EXPECT_EQ(program.Name(), c.out) << c.in.size() << " characters";
+  }
+}
+
+TEST(VstXSynthProgramTest, CopyOwnsItsKeysAndValues) {
+  auto original = std::make_unique<VstXSynthProgram>();
+  original->SetName("Original");
+  original->SetValueByIndex(64, 0.75);
+  const VstXSynthProgram copy(*original);
+  original->SetValueByIndex(64, 0.1);
+  original.reset();
+  EXPECT_EQ(copy.Name(), "Original");
+  EXPECT_EQ(copy.GetValueByIndex(64), 0.75);
+  ASSERT_EQ(copy.KeyTable().size(), 160u);
+  EXPECT_EQ(copy.KeyOf(0), "Osc1OnOff");
+  EXPECT_EQ(copy.KeyOf(159), "Reserved_20");
+}
+
+TEST(VstXSynthProgramTest, StateVectorIsTheTypesFactoryCurveThenTheValues) {
+  const Distortion& source = CurveSource();
+  // The cases only show the type choice if the curves they pick differ.
+  const auto sameCurve = [&](int a, int b) {
+    return std::equal(source.FactoryCurveData(a), source.FactoryCurveData(a) + 512,
+                      source.FactoryCurveData(b));
+  };
+  ASSERT_FALSE(sameCurve(20, 0));
+  ASSERT_FALSE(sameCurve(21, 20));
+  ASSERT_FALSE(sameCurve(41, 0));
+
+  struct Case {
+    double typeValue;  // written straight into slot 113, unclamped
+    int type;
+  };
+  const Case cases[] = {{0.0, 0},  {0.4878048780487805, 20}, {20.4 / 41.0, 20}, {20.6 / 41.0, 21},
+                        {1.0, 41}, {1.3, 41},                {-0.2, 0},         {std::nan(""), 0}};
+  for (const Case& c : cases) {
+    VstXSynthProgram program;
+    program.Values()[113] = c.typeValue;
+    program.Values()[150] = 0.9;  // a spare slot: never part of the state
+    program.Values()[ProgramSlot::kTransposeRatio] = 2.0;
+    const std::vector<double> state = program.BuildStateVector(source);
+    SCOPED_TRACE(c.typeValue);
+    ASSERT_EQ(state.size(), 672u);
+    const double* curve = source.FactoryCurveData(c.type);
+    for (int k = 0; k < 512; ++k) ASSERT_EQ(state[k], curve[k]) << "point " << k;
+    for (int i = 0; i < 160; ++i) {
+      const double expected = i == 102 ? c.typeValue : program.GetValueByIndex(i);
+      if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(state[512 + i]));
+      } else {
+        EXPECT_EQ(state[512 + i], expected) << "index " << i;
+      }
+    }
+    EXPECT_EQ(state[512 + 137], 0.0);
+    EXPECT_EQ(state[512 + 150], 0.0);
+    EXPECT_EQ(state[512 + 3], program.Values()[4]);  // parameter order, not slot order
+  }
+}

@@ -1,0 +1,504 @@
+#include "voice/WaveformProvider.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/Random.h"
+#include "platform/PluginLocation.h"
+
+namespace fs = std::filesystem;
+using Quarnholt::DrawRandom;
+using Quarnholt::SeedRandom;
+using Quarnholt::WaveformProvider;
+
+namespace {
+
+constexpr int kN = 4096;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "kv-waves-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    if (!m_path.empty()) fs::remove_all(m_path, ignored);
+  }
+  const fs::path& Path() const { return m_path; }
+  std::string File(const std::string& name) const { return (m_path / name).string(); }
+
+ private:
+  fs::path m_path;
+};
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Little-endian whatever the host order.
+std::vector<std::uint8_t> EncodeDoubles(const std::vector<double>& values) {
+  std::vector<std::uint8_t> bytes;
+  for (double v : values) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int b = 0; b < 8; ++b) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * b)));
+  }
+  return bytes;
+}
+
+void WriteDoubles(const std::string& path, const std::vector<double>& values) {
+  WriteBytes(path, EncodeDoubles(values));
+}
+
+double PeakOf(const double* x) {
+  double m = 0.0;
+  for (int i = 0; i < kN; ++i) m = std::max(m, std::fabs(x[i]));
+  return m;
+}
+
+std::vector<double> BuiltIn(int n) {
+  std::vector<double> t(kN);
+  WaveformProvider::BuiltInUserWave(n, t.data());
+  return t;
+}
+
+const double* UserCycle(const WaveformProvider& p, int n) {
+  return p.BaseCycle(WaveformProvider::kFirstUserWave + n - 1);
+}
+
+std::vector<std::string> SplitFields(const std::string& text) {
+  std::vector<std::string> fields(1);
+  for (char c : text) {
+    if (c == ',') {
+      fields.emplace_back();
+    } else {
+      fields.back().push_back(c);
+    }
+  }
+  return fields;
+}
+
+std::string Fixed10(double v) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.10f", v);
+  return buffer;
+}
+
+// A value whose floor(40v + 0.5) is the waveform number w.
+double ValueOf(int w) { return w / 40.0; }
+
+}  // namespace
+
+TEST(WaveformNames, NumbersAndNamesRoundTrip) {
+  const char* const names[41] = {
+      "Sine",        "Sawtooth",      "Pulse",         "QuadPulse",     "OctPulse",
+      "Triangle",    "Trapez",        "X-Trapez",      "WhiteNoize",    "PinkNoize",
+      "Noize",       "Low-Q Noise 1", "Low-Q Noise 2", "Low-Q Noise 3", "Wave-Scape",
+      "Wave-Garden", "Wave-Vibe",     "S-Receptor",    "D-Receptor",    "Pyrokinesis",
+      "Shikoku",     "KIC 8462852",   "Synapsis",      "Brick-Breaker", "Geo-Chirp",
+      "User1",       "User2",         "User3",         "User4",         "User5",
+      "User6",       "User7",         "User8",         "User9",         "User10",
+      "User11",      "User12",        "User13",        "User14",        "User15",
+      "User16"};
+  for (int w = 0; w < 41; ++w) {
+    EXPECT_STREQ(WaveformName(w), names[w]) << w;
+    EXPECT_EQ(WaveformIndexFromName(names[w]), w) << names[w];
+  }
+  for (int w : {-1, 41, 1000}) EXPECT_STREQ(WaveformName(w), "Sine") << w;
+
+  struct Alias {
+    const char* text;
+    int number;
+  };
+  for (const Alias& a : {Alias{"LQ Noize 1", 11}, Alias{"LQ Noize 2", 12}, Alias{"LQ Noize 3", 13},
+                         Alias{"Wavescape", 14}, Alias{"sine", 0}, Alias{"", 0},
+                         Alias{"User17", 0}, Alias{"Wave-Vibe ", 0}, Alias{"user1", 0}}) {
+    EXPECT_EQ(WaveformIndexFromName(a.text), a.number) << '"' << a.text << '"';
+  }
+}
+
+TEST(WaveformNames, ValueToNumberIsClampedToTheTable) {
+  struct Case {
+    double value;
+    int number;
+  };
+  for (const Case& c : {Case{0.0, 0}, Case{0.0124, 0}, Case{0.0125, 1}, Case{0.5, 20},
+                        Case{1.0, 40}, Case{1.2, 40}, Case{-0.01, 0}, Case{-0.5, 0},
+                        Case{kNaN, 0}, Case{kInf, 40}, Case{-kInf, 0}}) {
+    EXPECT_EQ(WaveformNumberFromValue(c.value), c.number) << c.value;
+  }
+}
+
+TEST(WaveformCycles, GeneratedCyclesMatchHandComputedValues) {
+  TempDir empty;
+  DrawRandom();  // whatever the thread drew before, the cycles start from seed 1800
+  WaveformProvider p;
+  p.SetUserWaveDirectory(empty.Path().string());
+  p.GenerateBaseTables();
+
+  // Worked out from the formulas and the generator outside this code base: seed 1800 gives the
+  // draws 5916, 2023, 7449, ...; sample 0 takes five draws (noise, H75, H50, H25, one unused),
+  // later samples one plus those whose period divides the index.
+  struct Sample {
+    int waveform;
+    int index;
+    double value;
+  };
+  const Sample samples[] = {
+      {10, 0, -0.27456821201758674},   {10, 1, -0.74420531631656084},
+      {10, 2, -0.089632768685881783},  {10, 4095, 0.15429382388861751},
+      {11, 0, -0.35022936973446578},   {11, 74, -0.34966676993893508},
+      {11, 75, -0.22294124018727871},  {11, 150, 0.67080294059015555},
+      {12, 0, 0.42688935067418976},    {12, 50, 0.18161196902548388},
+      {12, 100, 0.31447550750093045},  {13, 0, 0.0},
+      {13, 24, 0.0},                   {13, 25, 0.017918388213866043},
+      {13, 26, 0.017918388213866043},  {13, 50, -0.019812927658336751},
+      {14, 512, -0.14644660940672624}, {14, 1000, -0.035428428153335495},
+      {15, 300, 0.094483459867686456}, {15, 1500, -0.85753942953385109},
+      {16, 100, 0.0033806943439018402}, {16, 700, -0.23915762403385454},
+      {17, 1000, 0.23801451465212825}, {17, 2048, 0.98777},
+      {17, 3000, -0.27584175954015078}, {18, 500, 0.23801451465212825},
+      {18, 1024, 0.98777},             {19, 512, -0.16222999342953193},
+      {19, 3000, 0.097938589546636035}, {20, 500, 0.48230957031249999},
+      {20, 1500, 0.91831742187499998}, {20, 3500, -0.41285699218749999},
+      {21, 300, 0.95381540624999994},  {21, 2500, 0.39510800000000001},
+      {22, 0, 0.69143900000000003},    {22, 100, 0.68925483953580924},
+      {22, 2048, -0.69143900000000047}, {22, 2100, -0.45644763522085857},
+      {23, 409, 0.0},                  {23, 410, 1.0},
+      {23, 1228, 1.0},                 {23, 1229, 0.0},
+      {23, 2458, -1.0},                {23, 2867, -1.0},
+      {23, 2868, 0.0},                 {24, 100, 0.34796645423739792},
+      {24, 2000, 0.0074493687189423237},
+  };
+  for (const Sample& s : samples) {
+    EXPECT_NEAR(p.BaseCycle(s.waveform)[s.index], s.value, 1e-12)
+        << WaveformName(s.waveform) << " [" << s.index << "]";
+  }
+
+  // The louder generated cycles share one peak; the others keep their own level.
+  for (int w : {10, 11, 12, 13, 15, 17, 18, 19, 20, 21, 22, 24}) {
+    EXPECT_NEAR(PeakOf(p.BaseCycle(w)), 0.98777, 1e-12) << WaveformName(w);
+  }
+  EXPECT_EQ(PeakOf(p.BaseCycle(23)), 1.0);
+  EXPECT_NEAR(PeakOf(p.BaseCycle(14)), 0.8696179758884457, 1e-12);
+}
+
+TEST(WaveformCycles, StoredTrapezCycles) {
+  WaveformProvider p;
+  struct Sample {
+    int index;
+    double trapez;
+    double xTrapez;
+  };
+  for (const Sample& s : {Sample{0, 0.001953125, 0.001953125}, Sample{510, 0.998046875, 0.998046875},
+                          Sample{766, 1.0, 1.0}, Sample{767, 1.0, -0.5},
+                          Sample{1000, 1.0, 0.1826171875}, Sample{1278, 1.0, 0.9970703125},
+                          Sample{1279, 1.0, 1.0}, Sample{2047, 0.0, 0.0},
+                          Sample{2815, -1.0, 0.5}, Sample{3326, -1.0, -0.9970703125},
+                          Sample{3327, -1.0, -1.0}, Sample{4095, 0.0, 0.0}}) {
+    EXPECT_DOUBLE_EQ(p.BaseCycle(6)[s.index], s.trapez) << s.index;
+    EXPECT_DOUBLE_EQ(p.BaseCycle(7)[s.index], s.xTrapez) << s.index;
+  }
+}
+
+class WaveformProviderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_dir = new TempDir;
+    s_provider = new WaveformProvider;
+    s_provider->SetUserWaveDirectory(s_dir->Path().string());
+    s_provider->GenerateBaseTables();
+    s_provider->BuildWaveTableSets();
+  }
+  static void TearDownTestSuite() {
+    delete s_provider;
+    delete s_dir;
+  }
+  static const WaveformProvider& P() { return *s_provider; }
+  static const double* Table0(int w) { return P().Set(w).TableAt(0).samples.get(); }
+
+  static TempDir* s_dir;
+  static WaveformProvider* s_provider;
+};
+
+TempDir* WaveformProviderTest::s_dir = nullptr;
+WaveformProvider* WaveformProviderTest::s_provider = nullptr;
+
+TEST_F(WaveformProviderTest, EveryTablePlayedWaveformHasASet) {
+  for (int w = 0; w < 41; ++w) {
+    const bool played = w == 6 || w == 7 || w >= 10;
+    EXPECT_EQ(P().Set(w).Count() > 0, played) << WaveformName(w);
+    EXPECT_EQ(P().BaseCycle(w) != nullptr, played) << WaveformName(w);
+  }
+  EXPECT_EQ(&P().Set(-5), &P().Set(0));
+  EXPECT_EQ(&P().Set(99), &P().Set(40));
+}
+
+TEST_F(WaveformProviderTest, SetsAreTheSameInEveryRun) {
+  TempDir empty;
+  WaveformProvider again;
+  again.SetUserWaveDirectory(empty.Path().string());
+  SeedRandom(4242);
+  again.GenerateBaseTables();
+  again.BuildWaveTableSets();
+  for (int w : {10, 11, 12, 13, 25, 40}) {
+    ASSERT_EQ(again.Set(w).Count(), P().Set(w).Count());
+    EXPECT_EQ(std::memcmp(again.Set(w).TableAt(0).samples.get(), Table0(w), kN * sizeof(double)), 0)
+        << WaveformName(w);
+  }
+}
+
+TEST_F(WaveformProviderTest, ExportOfShapesAndEmptySets) {
+  const std::vector<std::string> sine = SplitFields(P().WaveToText(0.0));
+  ASSERT_EQ(sine.size(), 4096u);
+  EXPECT_EQ(P().WaveToText(0.0).rfind("0.0000000000,", 0), 0u);
+  EXPECT_EQ(std::count(sine.begin(), sine.end(), "0.0000000000"), 1 + 1) << "phase 0 and 0.5";
+  EXPECT_EQ(sine[1024], "1.0000000000");
+
+  const std::vector<std::string> pink = SplitFields(P().WaveToText(ValueOf(9)));
+  ASSERT_EQ(pink.size(), 4096u);
+  EXPECT_TRUE(std::all_of(pink.begin(), pink.end(), [](const std::string& f) {
+    return f == "0.0000000000";
+  }));
+
+  // The narrow pulses carry their offset: levels +1 and -1.
+  const std::vector<std::string> quad = SplitFields(P().WaveToText(ValueOf(3)));
+  EXPECT_EQ(quad[1000], "1.0000000000");
+  EXPECT_EQ(quad[2000], "-1.0000000000");
+
+  const std::vector<std::string> scape = SplitFields(P().WaveToText(ValueOf(14)));
+  ASSERT_EQ(scape.size(), 4096u);
+  for (int k = 0; k < kN; ++k) {
+    ASSERT_EQ(scape[k], Fixed10(Table0(14)[k])) << k;
+  }
+}
+
+TEST_F(WaveformProviderTest, WhiteNoiseExportDrawsFromTheCallingThread) {
+  SeedRandom(99);
+  const std::vector<std::string> fields = SplitFields(P().WaveToText(ValueOf(8)));
+  ASSERT_EQ(fields.size(), 4096u);
+  SeedRandom(99);
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(fields[k], Fixed10((DrawRandom() % 17000 - 8500) / 8500.0)) << k;
+  }
+}
+
+TEST_F(WaveformProviderTest, OutOfRangeWaveformValuesAreClamped) {
+  EXPECT_EQ(P().WaveToText(kNaN), P().WaveToText(0.0));
+  EXPECT_EQ(P().WaveToText(-3.0), P().WaveToText(0.0));
+  EXPECT_EQ(P().WaveToText(7.0), P().WaveToText(1.0));
+
+  double reference[105], out[105];
+  P().RenderPreview(0.0, 0.1, reference);
+  P().RenderPreview(kNaN, 0.1, out);
+  EXPECT_EQ(std::memcmp(out, reference, sizeof out), 0);
+  P().RenderPreview(1.0, 0.1, reference);
+  P().RenderPreview(5.0, 0.1, out);
+  EXPECT_EQ(std::memcmp(out, reference, sizeof out), 0);
+}
+
+TEST_F(WaveformProviderTest, PreviewOfATableWaveform) {
+  double out[105];
+  P().RenderPreview(ValueOf(6), 0.25, out);
+  // u = k/105 + 0.25 wrapped; index = integer part of 4096 u.
+  struct Point {
+    int k;
+    int index;
+  };
+  for (const Point& pt : {Point{0, 1024}, Point{10, 1414}, Point{80, 48}, Point{104, 984}}) {
+    EXPECT_EQ(out[pt.k], Table0(6)[pt.index]) << pt.k;
+  }
+  // A start phase just below zero wraps to 1.0 in floating point: it must read index 0.
+  P().RenderPreview(ValueOf(6), -1e-18, out);
+  EXPECT_EQ(out[0], Table0(6)[0]);
+  P().RenderPreview(ValueOf(6), kNaN, out);
+  EXPECT_EQ(out[0], Table0(6)[0]);
+
+  WaveformProvider unbuilt;
+  unbuilt.RenderPreview(ValueOf(6), 0.0, out);
+  EXPECT_TRUE(std::all_of(out, out + 105, [](double v) { return v == 0.0; }));
+}
+
+TEST_F(WaveformProviderTest, PreviewOfShapesAndNoises) {
+  double out[105];
+  // Start phase value 0.25 arrives as -0.25 and starts the sawtooth at 0.75.
+  P().RenderPreview(ValueOf(1), -0.25, out);
+  EXPECT_NEAR(out[0], -0.5, 1e-12);
+  P().RenderPreview(ValueOf(1), 0.0, out);
+  EXPECT_NEAR(out[0], 0.0, 1e-12);
+  EXPECT_NEAR(out[20], 2.0 * (20.0 / 105.0 + 0.5) - 1.0, 1e-12);
+  P().RenderPreview(ValueOf(4), 0.0, out);
+  EXPECT_NEAR(out[5], 1.0, 1e-12);
+  EXPECT_NEAR(out[60], -1.0, 1e-12);
+
+  for (int w : {8, 9}) {
+    const double limit = w == 8 ? 1.0 : 0.5;
+    P().RenderPreview(ValueOf(w), 0.0, out);
+    const auto [lo, hi] = std::minmax_element(out, out + 105);
+    EXPECT_GE(*lo, -limit) << w;
+    EXPECT_LE(*hi, limit) << w;
+    EXPECT_GT(*hi - *lo, 0.5 * limit) << w;
+  }
+}
+
+TEST(UserWaves, WithoutFilesTheBuiltInCyclesAreUsed) {
+  struct Telling {
+    int wave;
+    int index;
+    double value;  // four decimals
+  };
+  for (const Telling& t : {Telling{1, 0, 0.0}, Telling{1, 1, 0.0001}, Telling{1, 1024, 0.5506},
+                           Telling{6, 0, 0.9999}, Telling{6, 1, 0.9986}}) {
+    EXPECT_NEAR(BuiltIn(t.wave)[t.index], t.value, 0.00005) << t.wave << " [" << t.index << "]";
+  }
+  for (int n = 1; n <= 16; ++n) {
+    const double peak = PeakOf(BuiltIn(n).data());
+    EXPECT_GE(peak, 0.84) << n;
+    EXPECT_LE(peak, 1.0) << n;
+  }
+
+  TempDir empty;
+  WaveformProvider p;
+  p.SetUserWaveDirectory(empty.Path().string());
+  p.GenerateBaseTables();
+  for (int n = 1; n <= 16; ++n) {
+    const std::vector<double> builtIn = BuiltIn(n);
+    const double scale = n <= 13 ? 0.998777 / PeakOf(builtIn.data()) : 1.0;
+    const double* wave = UserCycle(p, n);
+    for (int i = 0; i < kN; i += 111) {
+      ASSERT_NEAR(wave[i], builtIn[i] * scale, 1e-12) << "user wave " << n << " [" << i << "]";
+    }
+  }
+}
+
+TEST(UserWaves, FilesReplaceWavesOneToTen) {
+  TempDir dir;
+  std::vector<double> first(kN + 10), tenth(kN);
+  for (int i = 0; i < kN + 10; ++i) first[i] = i < kN ? 0.25 * std::sin(0.01 * i) : 100.0;
+  for (int i = 0; i < kN; ++i) tenth[i] = (i % 64) / 32.0 - 1.0;
+  WriteDoubles(dir.File("user01.raw"), first);
+  WriteDoubles(dir.File("user10.raw"), tenth);
+  WriteDoubles(dir.File("user02.raw"), {0.1, 0.2, kInf, 0.3});
+  WriteDoubles(dir.File("user11.raw"), tenth);
+
+  WaveformProvider p;
+  p.SetUserWaveDirectory(dir.Path().string());
+  p.GenerateBaseTables();
+
+  // A long file is cut at 4096 values, then scaled like every wave 1-13.
+  const double firstScale = 0.998777 / PeakOf(first.data());
+  const double tenthScale = 0.998777 / PeakOf(tenth.data());
+  const std::vector<double> second = BuiltIn(2), eleventh = BuiltIn(11);
+  const double secondScale = 0.998777 / PeakOf(second.data());
+  const double eleventhScale = 0.998777 / PeakOf(eleventh.data());
+  for (int i = 0; i < kN; i += 37) {
+    ASSERT_NEAR(UserCycle(p, 1)[i], first[i] * firstScale, 1e-12) << i;
+    ASSERT_NEAR(UserCycle(p, 10)[i], tenth[i] * tenthScale, 1e-12) << i;
+    // The file with an infinity is refused; 11-16 are never read from files.
+    ASSERT_NEAR(UserCycle(p, 2)[i], second[i] * secondScale, 1e-12) << i;
+    ASSERT_NEAR(UserCycle(p, 11)[i], eleventh[i] * eleventhScale, 1e-12) << i;
+  }
+}
+
+TEST(UserWaves, ReadingOneFile) {
+  TempDir dir;
+  constexpr double kKept = 7.0;  // marks entries the file did not touch
+  WaveformProvider p;
+  std::vector<double> table(kN);
+
+  std::vector<double> full(kN);
+  for (int i = 0; i < kN; ++i) full[i] = std::cos(0.003 * i) - 0.5;
+  WriteDoubles(dir.File("full.raw"), full);
+  std::fill(table.begin(), table.end(), kKept);
+  ASSERT_TRUE(p.LoadUserWaveFile(dir.File("full.raw").c_str(), table.data()));
+  EXPECT_EQ(table, full) << "exactly 32768 bytes are taken unchanged";
+
+  // 0.5 is 0x3FE0000000000000; written byte by byte, lowest first, plus three stray bytes.
+  WriteBytes(dir.File("one.raw"), {0, 0, 0, 0, 0, 0, 0xE0, 0x3F, 1, 2, 3});
+  std::fill(table.begin(), table.end(), kKept);
+  ASSERT_TRUE(p.LoadUserWaveFile(dir.File("one.raw").c_str(), table.data()));
+  for (int i : {0, 1, 2047}) EXPECT_EQ(table[i], 0.5) << i;
+  for (int i : {2048, 4095}) EXPECT_EQ(table[i], kKept) << i;
+
+  // Two values: p = i / 2048, averaged between the rounded and the truncated position.
+  WriteDoubles(dir.File("two.raw"), {0.5, -0.25});
+  std::fill(table.begin(), table.end(), kKept);
+  ASSERT_TRUE(p.LoadUserWaveFile(dir.File("two.raw").c_str(), table.data()));
+  struct Stretched {
+    int index;
+    double value;
+  };
+  for (const Stretched& s : {Stretched{0, 0.5}, Stretched{1023, 0.5}, Stretched{1024, 0.125},
+                             Stretched{2047, 0.125}, Stretched{2048, -0.25},
+                             Stretched{3071, -0.25}, Stretched{3072, kKept},
+                             Stretched{4095, kKept}}) {
+    EXPECT_EQ(table[s.index], s.value) << s.index;
+  }
+
+  WriteBytes(dir.File("empty.raw"), {});
+  std::fill(table.begin(), table.end(), kKept);
+  EXPECT_TRUE(p.LoadUserWaveFile(dir.File("empty.raw").c_str(), table.data()));
+  EXPECT_TRUE(std::all_of(table.begin(), table.end(), [](double v) { return v == kKept; }));
+}
+
+TEST(UserWaves, BadFilesAreRefusedAndChangeNothing) {
+  TempDir dir;
+  std::vector<double> withNaN(kN, 0.5), withInf(kN, 0.5), withMinusInf(20, 0.5);
+  withNaN[5] = kNaN;
+  withInf[4000] = kInf;
+  withMinusInf[19] = -kInf;
+  WriteDoubles(dir.File("nan.raw"), withNaN);
+  WriteDoubles(dir.File("inf.raw"), withInf);
+  WriteDoubles(dir.File("minf.raw"), withMinusInf);
+  fs::create_directory(dir.Path() / "folder.raw");
+
+  WaveformProvider p;
+  std::vector<double> table(kN, 7.0);
+  for (const std::string& path :
+       {dir.File("nan.raw"), dir.File("inf.raw"), dir.File("minf.raw"), dir.File("folder.raw"),
+        dir.File("missing.raw"), std::string()}) {
+    EXPECT_FALSE(p.LoadUserWaveFile(path.c_str(), table.data())) << path;
+    EXPECT_TRUE(std::all_of(table.begin(), table.end(), [](double v) { return v == 7.0; })) << path;
+  }
+  EXPECT_FALSE(p.LoadUserWaveFile(nullptr, table.data()));
+  EXPECT_FALSE(p.LoadUserWaveFile(dir.File("nan.raw").c_str(), nullptr));
+}
+
+TEST(UserWaves, DefaultFolderIsBesideTheLibraryNotTheCurrentDirectory) {
+  const fs::path binaryDir = fs::canonical("/proc/self/exe").parent_path();
+  EXPECT_EQ(PluginLibraryDirectory(), binaryDir.string());
+  EXPECT_EQ(WaveformProvider::DefaultUserWaveDirectory(), (binaryDir / "waves").string());
+  if (fs::exists(binaryDir / "waves")) GTEST_SKIP() << "a waves folder sits beside the tests";
+
+  // Files in the current directory, under the plain and the backslash-joined name, are ignored.
+  TempDir cwd;
+  std::vector<double> loud(kN, 0.0);
+  loud[7] = 1.0;
+  WriteDoubles(cwd.File("user01.raw"), loud);
+  WriteDoubles(cwd.File("\\user01.raw"), loud);
+  const fs::path previous = fs::current_path();
+  fs::current_path(cwd.Path());
+  WaveformProvider p;
+  p.GenerateBaseTables();
+  fs::current_path(previous);
+
+  const std::vector<double> builtIn = BuiltIn(1);
+  const double scale = 0.998777 / PeakOf(builtIn.data());
+  for (int i : {0, 7, 1024, 3000}) EXPECT_NEAR(UserCycle(p, 1)[i], builtIn[i] * scale, 1e-12);
+}

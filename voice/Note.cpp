@@ -1,0 +1,665 @@
+#include "voice/Note.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "core/Random.h"
+#include "voice/PitchEnvelope.h"
+#include "voice/WaveformProvider.h"
+
+namespace Quarnholt {
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr double kInverseAtanOne = 4.0 / std::numbers::pi;  // 1 / atan(1)
+constexpr double kSaturationGain = 7.77;
+constexpr double kMinSaturation = 1.0 / 7.77;
+constexpr double kArpGlideOnState = 0.442305198;
+constexpr double kArpGlideOnTarget = 0.557694802;
+constexpr double kMajorChord[3] = {1.0, 1.2599210498948732, 1.4983070768766815};
+constexpr double kMinorChord[3] = {1.0, 1.189207115002721, 1.4983070768766815};
+
+// k(31 - k) / 240: from 0 up to exactly 1 in 16 steps, steep at first.
+constexpr std::array<double, Note::kDeclickSteps> MakeDeclickRamp() {
+  std::array<double, Note::kDeclickSteps> ramp{};
+  for (int k = 0; k < Note::kDeclickSteps; ++k) ramp[k] = k * (31.0 - k) / 240.0;
+  return ramp;
+}
+constexpr std::array<double, Note::kDeclickSteps> kDeclickRamp = MakeDeclickRamp();
+
+// The four sampled click transients, synthesised once when the library loads: a falling sine
+// sweep under a fast attack and an exponential decay, with a little noise in the brighter ones,
+// tapered to silence at the end. Brightest and shortest first; the last is the kick's body click.
+struct ClickShape {
+  int length;             // samples at 44100 Hz
+  double startHz;         // sweep start
+  double endHz;           // sweep end
+  double sweepSeconds;    // time constant of the fall
+  double attackSeconds;   // time constant of the rise
+  double decaySeconds;    // time constant of the decay
+  double noise;           // share of the noise burst
+  double peak;            // largest magnitude of the finished table
+  double sign;
+};
+constexpr ClickShape kClickShapes[Note::kClickTransientCount] = {
+    {1460, 5200.0, 900.0, 0.004, 0.00008, 0.006, 0.35, 0.9, 1.0},
+    {1953, 3400.0, 420.0, 0.006, 0.0001, 0.009, 0.25, 0.95, 1.0},
+    {4174, 1500.0, 150.0, 0.012, 0.0002, 0.022, 0.12, 0.97, 1.0},
+    {5030, 700.0, 55.0, 0.018, 0.0003, 0.030, 0.0, 1.0, -1.0},
+};
+constexpr int kClickTotalLength = 1460 + 1953 + 4174 + 5030;
+
+struct ClickTables {
+  std::array<double, kClickTotalLength> samples{};
+  int start[Note::kClickTransientCount] = {};
+  int length[Note::kClickTransientCount] = {};
+};
+
+ClickTables BuildClickTables() {
+  ClickTables t;
+  std::uint32_t noiseState = 0x2545F491u;  // a private generator: the shared one stays untouched
+  int start = 0;
+  for (int k = 0; k < Note::kClickTransientCount; ++k) {
+    const ClickShape& c = kClickShapes[k];
+    double* out = t.samples.data() + start;
+    const int taperStart = c.length - c.length * 15 / 100;
+    double phase = 0.0;
+    double peak = 0.0;
+    for (int n = 0; n < c.length; ++n) {
+      const double seconds = n / Note::kClickTableRate;
+      const double envelope =
+          (1.0 - std::exp(-seconds / c.attackSeconds)) * std::exp(-seconds / c.decaySeconds);
+      noiseState = noiseState * 1664525u + 1013904223u;
+      const double noise = static_cast<double>(noiseState >> 8) / 8388608.0 - 1.0;
+      double x = std::sin(phase) * envelope +
+                 c.noise * noise * envelope * std::exp(-seconds / (c.decaySeconds / 3.0));
+      if (n >= taperStart) {
+        const double u = static_cast<double>(n - taperStart) / (c.length - taperStart);
+        x *= 0.5 * (1.0 + std::cos(std::numbers::pi * u));
+      }
+      out[n] = c.sign * x;
+      peak = std::max(peak, std::fabs(x));
+      const double hz = c.endHz + (c.startHz - c.endHz) * std::exp(-seconds / c.sweepSeconds);
+      phase += kTwoPi * hz / Note::kClickTableRate;
+    }
+    if (peak > 0.0) {
+      const double scale = c.peak / peak;
+      for (int n = 0; n < c.length; ++n) out[n] *= scale;
+    }
+    t.start[k] = start;
+    t.length[k] = c.length;
+    start += c.length;
+  }
+  return t;
+}
+
+const ClickTables kClickTables = BuildClickTables();
+
+inline double ClickAt(int k, std::uint32_t j) {
+  return j < static_cast<std::uint32_t>(kClickTables.length[k])
+             ? kClickTables.samples[kClickTables.start[k] + j]
+             : 0.0;
+}
+
+inline double Pow20(double x) {
+  const double x2 = x * x;
+  const double x4 = x2 * x2;
+  const double x16 = x4 * x4 * x4 * x4;
+  return x16 * x4;
+}
+
+inline double Clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
+
+inline double Frac(double x) { return x - std::floor(x); }
+
+}  // namespace
+
+Note::Note() { Reset(); }
+
+Note::~Note() = default;
+
+void Note::Reset() {
+  m_declickRamp = kDeclickRamp.data();
+  for (int k = 0; k < kOscillatorCount; ++k) {
+    Oscillator& osc = m_osc[k];
+    m_filter[k].Init();
+    osc.volume = OnePole{};
+    osc.pan = OnePole{};
+    osc.saturation = OnePole{};
+    osc.pitchFactor = 1.0;
+    osc.tuneFactor = 1.0;
+    for (PolyBLEP& b : osc.blep) b.SetShape(PolyBLEP::kSawtooth);
+    osc.waveform = 1;
+    osc.noiseMode = kNoiseNone;
+    osc.polyBlep = true;
+    m_lfo[k].SetDepth(1.0);
+    m_lfo[k].SetRateRangeHz(20.0);
+    m_lfo[k].ResetState();
+  }
+  m_fm.ResetState();
+  m_velocity = 1.0;
+  // The envelopes are constructed idle at level 0.
+  m_samplesSinceNoteOn = 0;
+  m_declickStep = 0;
+  m_framePosition = 0;
+  m_noteOnOffset = 0;
+  m_arpCounter = 0;
+  m_arpStepIndex = 0;
+  m_arpNextStep = 0;
+  m_arpTable = kMajorChord;
+  m_chirpStartDelay = std::floor(0.001 * m_sampleRateHz);
+  m_chirpLength = std::floor(0.2 * m_sampleRateHz);
+}
+
+void Note::SetSampleRate(double hz) {
+  if (!(hz > 0.0) || !std::isfinite(hz)) return;
+  AudioProcessingUnit::SetSampleRate(hz);
+  m_inverseSampleRate = 1.0 / hz;
+  m_volumeEnvelope.SetSampleRate(hz);
+  m_filterEnvelope.SetSampleRate(hz);
+  for (Modulator& lfo : m_lfo) lfo.SetSampleRate(hz);
+  m_fm.SetSampleRate(hz);
+  m_chirpStartDelay = std::floor(0.001 * hz);
+  m_chirpLength = std::floor(0.2 * hz);
+  // The sub-oscillator keeps its pitch like the oscillator copies below.
+  m_baseIncrement = m_baseFrequencyHz / hz;
+  for (int k = 0; k < kOscillatorCount; ++k) {
+    m_filter[k].SetSampleRate(hz);
+    for (PolyBLEP& b : m_osc[k].blep) {
+      b.SetIncrement(b.Increment() * b.SampleRate() / hz);
+      b.SetSampleRate(hz);
+    }
+    for (WaveTableOscillator& t : m_osc[k].table) {
+      t.SetIncrement(t.Increment() * t.SampleRate() / hz);
+      t.SetSampleRate(hz);
+    }
+  }
+}
+
+void Note::SetBlockSize(int frames) {
+  if (frames <= 0 || static_cast<std::uint32_t>(frames) <= m_blockSize) return;
+  m_blockSize = static_cast<std::uint32_t>(frames);
+  m_layerStore.assign(static_cast<std::size_t>(kLayerCount) * m_blockSize, 0.0);
+  for (int layer = 0; layer < kLayerCount; ++layer)
+    m_layer[layer] = m_layerStore.data() + static_cast<std::size_t>(layer) * m_blockSize;
+}
+
+void Note::SetContext(const VoiceContext& context) {
+  m_context = context;
+  m_values = context.values;
+  m_bendRatio = context.bendRatio;
+  for (int k = 0; k < kOscillatorCount; ++k) BindWaveTables(k);
+}
+
+void Note::BindWaveTables(int k) {
+  Oscillator& osc = m_osc[k];
+  if (osc.polyBlep) return;
+  const WaveTableSet* set = m_context.waveforms ? &m_context.waveforms->Set(osc.waveform) : nullptr;
+  for (WaveTableOscillator& t : osc.table) t.SetWaveTableSet(set);
+}
+
+int Note::NoteModeFromValue(double v) {
+  const double mode = std::floor(9.0 * v + 0.5);
+  return mode >= 0.0 && mode <= 9.0 ? static_cast<int>(mode) : kModeStandard;
+}
+
+double Note::BaseFrequencyFor(int mode, int note) {
+  const double semitones = (note - 69) / 12.0;
+  switch (mode) {
+    case kModeOctaveDown:
+      return 440.0 * std::pow(2.0, semitones);
+    case kModeOctaveUp:
+      return 1760.0 * std::pow(2.0, semitones);
+    case 3:
+      return 39.2;
+    case 4:
+      return 44.0;
+    case 5:
+      return 50.0;
+    case 6:
+      return 56.0;
+    case kModeDrumBody:
+      return 64.84;
+    default:
+      return 880.0 * std::pow(2.0, semitones);
+  }
+}
+
+double Note::StartPhaseFor(double value) { return WrapPhase(value - 0.5); }
+
+std::uint32_t Note::ArpStepSamples(double tempoBpm, double sampleRateHz) {
+  const double tempo = tempoBpm > 0.0 && std::isfinite(tempoBpm) ? tempoBpm : kArpFallbackTempo;
+  const double samples = std::floor(60.0 / tempo * kArpBeatFraction * sampleRateHz);
+  if (!(samples >= 1.0)) return 1;
+  return samples < 2147483647.0 ? static_cast<std::uint32_t>(samples) : 2147483647u;
+}
+
+double Note::PinkNoise(double s[3]) {
+  const double r1 = DrawRandom();
+  const double r2 = DrawRandom();
+  const double r3 = DrawRandom();
+  s[0] = 0.319 * s[0] + 0.681 * r1;
+  s[1] = 0.7756 * s[1] + 0.2244 * r2;
+  s[2] = 0.9613 * s[2] + 0.0387 * r3;
+  return (0.02109238 * s[0] + 0.07113478 * s[1] + 0.68873558 * s[2]) * 6.103701895199438e-5 -
+         0.78096274;
+}
+
+const double* Note::ClickTransient(int k, int* length) {
+  k = k < 0 ? 0 : (k >= kClickTransientCount ? kClickTransientCount - 1 : k);
+  if (length) *length = kClickTables.length[k];
+  return kClickTables.samples.data() + kClickTables.start[k];
+}
+
+const double* Note::DeclickRamp() { return kDeclickRamp.data(); }
+
+void Note::NoteOn(int note) {
+  if (IsSounding()) return;
+  m_note = note;
+  const double* v = Values();
+  const double transpose = v ? v[ProgramSlot::kTransposeRatio] : 1.0;
+  m_noteMode = v ? NoteModeFromValue(v[Slot::kNoteMode]) : kModeStandard;
+  m_baseFrequencyHz = BaseFrequencyFor(m_noteMode, note);
+  m_baseIncrement = m_baseFrequencyHz / m_sampleRateHz;
+  m_transposedFrequencyHz = m_baseFrequencyHz * transpose;
+  m_fm.SetRateHz(m_transposedFrequencyHz);
+
+  for (int k = 0; k < kOscillatorCount; ++k) {
+    Oscillator& osc = m_osc[k];
+    const double phase = v ? StartPhaseFor(v[k * Slot::kOscillatorStride + Slot::kStartPhase]) : 0.0;
+    for (PolyBLEP& b : osc.blep) {
+      b.SetPhase(phase);
+      b.SetIncrement(m_transposedFrequencyHz / b.SampleRate());
+    }
+    for (WaveTableOscillator& t : osc.table) {
+      t.SetPhase(phase);
+      t.SetIncrement(m_transposedFrequencyHz / t.SampleRate());
+    }
+  }
+
+  m_arpStepIndex = 0;
+  m_arpCounter = 0;
+  m_arpTarget = 1.0;
+  m_arpTable = m_noteMode == kModeArpMinor ? kMinorChord : kMajorChord;
+  const double tempo = m_context.hostTempo ? m_context.hostTempo(m_context.plugin) : 0.0;
+  m_arpStepLength = ArpStepSamples(tempo, m_sampleRateHz);
+  m_arpNextStep = m_arpStepLength;
+}
+
+void Note::Trigger(int note, int velocity, int offset) {
+  NoteOn(note);
+  m_volumeEnvelope.Start();
+  m_filterEnvelope.Start();
+  m_noteOnOffset = offset > 0 ? offset : 0;
+  m_samplesSinceNoteOn = 0;
+  m_declickStep = 0;
+  m_framePosition = 0;
+  ResetPhases();
+  std::fill(m_layerStore.begin(), m_layerStore.end(), 0.0);
+  UpdatePitch(1.0);
+  for (Modulator& lfo : m_lfo) lfo.ResetState();
+  m_fm.ResetState();
+  for (OscFilterUnit& f : m_filter) f.ResetFilters();
+  m_velocity = velocity / 127.0;
+}
+
+void Note::Release() {
+  m_volumeEnvelope.Release();
+  m_filterEnvelope.Release();
+}
+
+void Note::ResetPhases() {
+  m_subPhase = 0.0;
+  m_chirpPhase = 0.0;
+}
+
+void Note::SetOscillatorWaveform(int oscillator, double v) {
+  const int k = Index(oscillator);
+  Oscillator& osc = m_osc[k];
+  const int w = WaveformNumberFromValue(v);
+  osc.waveform = w;
+  osc.polyBlep = w < kPolyBlepWaveformCount;
+  if (osc.polyBlep) {
+    const PolyBlepWaveform& shape = kPolyBlepWaveforms[w];
+    for (PolyBLEP& b : osc.blep) {
+      b.SetShape(shape.shape);
+      b.SetPulseWidth(shape.pulseWidth);
+      b.SetOutputOffset(shape.outputOffset);
+    }
+  } else {
+    BindWaveTables(k);
+  }
+  osc.noiseMode = w == WaveformProvider::kWhiteNoise
+                      ? kNoiseWhite
+                      : (w == WaveformProvider::kPinkNoise ? kNoisePink : kNoiseNone);
+}
+
+void Note::SetPitchFactor(int oscillator, double factor) { m_osc[Index(oscillator)].pitchFactor = factor; }
+
+void Note::SetTuneFactor(int oscillator, double factor) { m_osc[Index(oscillator)].tuneFactor = factor; }
+
+void Note::SetFilterTypeLeft(int oscillator, double v) { m_filter[Index(oscillator)].SetTypeLeft(v); }
+
+void Note::SetFilterTypeRight(int oscillator, double v) { m_filter[Index(oscillator)].SetTypeRight(v); }
+
+void Note::SetUnisonCopies(std::uint16_t copies) {
+  m_unisonCopies = copies < 1 ? 1 : (copies > kMaxUnisonCopies ? kMaxUnisonCopies : copies);
+}
+
+void Note::SetUnisonDetune(double amount) {
+  m_unisonDetune = amount;
+  m_detuneDivisor = 1.0 / (1.0 + kSemitoneStep * amount);
+}
+
+void Note::SetLfoWaveform(int lfo, double v) {
+  const double w = std::floor(4.0 * v + 0.5);
+  const int mode = w >= 0.0 && w <= 4.0 ? static_cast<int>(w) : 0;
+  Modulator& m = m_lfo[Index(lfo)];
+  m.SetShape(Modulator::kShapeSine);
+  m.SetPolarity(mode);
+  m.SetScale(mode == 4 ? -1.0 : 1.0);
+}
+
+void Note::SetLfoRate(int lfo, double v) { m_lfo[Index(lfo)].SetNormalisedRate(v); }
+
+void Note::ApplyGlobalTranspose() {
+  const double* v = Values();
+  m_transposedFrequencyHz = (v ? v[ProgramSlot::kTransposeRatio] : 1.0) * m_baseFrequencyHz;
+  m_fm.SetRateHz(m_transposedFrequencyHz);
+}
+
+inline double Note::GenerateOscillator(Oscillator& osc) {
+  switch (osc.noiseMode) {
+    case kNoiseWhite:
+      return 2.0 * DrawRandom() / static_cast<double>(kRandomMax) - 1.0;
+    case kNoisePink:
+      return PinkNoise(osc.pink);
+    default:
+      break;
+  }
+  double sum;
+  if (osc.polyBlep) {
+    PolyBLEP& a = osc.blep[0];
+    sum = a.GetValue() + a.OutputOffset();
+    a.AdvancePhase();
+    if (m_unisonCopies > 1) {
+      PolyBLEP& b = osc.blep[1];
+      sum = 0.5 * (sum + b.GetValue() + b.OutputOffset());
+      b.AdvancePhase();
+    }
+  } else {
+    sum = osc.table[0].Read();
+    if (m_unisonCopies > 1) sum = 0.5 * (sum + osc.table[1].Read());
+  }
+  return sum;
+}
+
+double Note::ClickSample(double a) {
+  const double s = static_cast<double>(m_samplesSinceNoteOn);
+  // Position in the transients; anything past the longest one reads as silence.
+  const double position = s * kClickTableRate / m_sampleRateHz;
+  const std::uint32_t j = position < 8192.0 ? static_cast<std::uint32_t>(position) : 8192u;
+  double w0 = 0.0;
+  double w1 = 0.0;
+  double w2 = 0.0;
+  double w3 = 0.0;
+  double w4 = 0.0;
+  if (a <= 0.2) {
+    w0 = 5.0 * a;
+  } else if (a <= 0.4) {
+    w1 = 5.0 * (a - 0.2);
+    w0 = 1.0 - w1;
+  } else if (a <= 0.6) {
+    w2 = 5.0 * (a - 0.4);
+    w1 = 1.0 - w2;
+  } else if (a <= 0.8) {
+    w3 = 5.0 * (a - 0.6);
+    w2 = 1.0 - w3;
+  } else {
+    w4 = 5.0 * (a - 0.8);
+    w3 = 1.0 - w4;
+    w0 = w4 * w4;
+  }
+  double chirp = 0.0;
+  if (s > m_chirpStartDelay && s < m_chirpStartDelay + m_chirpLength) {
+    const double e = Pow20(1.0 - (s - m_chirpStartDelay) / m_chirpLength);
+    // The sine is needed only when the chirp is heard; its phase runs on regardless.
+    if (w0 != 0.0) chirp = std::sin(m_chirpPhase) * e * w0 * a;
+    m_chirpPhase += Pow20(e);
+  }
+  double transients = 0.0;
+  if (w1 != 0.0) transients += w1 * ClickAt(0, j);
+  if (w2 != 0.0) transients += w2 * ClickAt(1, j);
+  if (w3 != 0.0) transients += w3 * ClickAt(2, j);
+  if (w4 != 0.0) transients += w4 * ClickAt(3, j);
+  return chirp - a * transients;
+}
+
+void Note::Tick() {
+  const double* v = Values();
+  if (m_bypassed || !v || !m_context.waveforms) return;
+  if (!IsHeldSilent()) {
+    const std::uint32_t index = static_cast<std::uint32_t>(m_noteOnOffset) + m_framePosition;
+    // A host block longer than the announced block size finds no room; nothing is written.
+    if (index < m_blockSize) {
+      for (int k = 0; k < kOscillatorCount; ++k) {
+        const double* o = v + k * Slot::kOscillatorStride;
+        // A layer that is not generated holds silence, never an older block.
+        m_layer[k][index] =
+            o[Slot::kOnOff] > 0.5 && o[Slot::kVolume] > 0.0 ? GenerateOscillator(m_osc[k]) : 0.0;
+      }
+      m_layer[kSubLayer][index] = v[Slot::kSubAmount] > 0.0 ? std::sin(kTwoPi * m_subPhase) : 0.0;
+      const double click = v[Slot::kSubClick];
+      m_layer[kClickLayer][index] = click > 0.0 ? ClickSample(click) : 0.0;
+    }
+    const PitchEnvelope* env = m_context.pitchEnvelope;
+    UpdatePitch(env ? env->Value(m_samplesSinceNoteOn / m_sampleRateHz) : 1.0);
+  }
+  ++m_samplesSinceNoteOn;
+  if (++m_framePosition >= m_blockSize) m_framePosition = 0;
+}
+
+void Note::UpdatePitch(double pitchFactor) {
+  const double* v = Values();
+  const double transpose = v ? v[ProgramSlot::kTransposeRatio] : 1.0;
+  const double bend = m_bendRatio ? *m_bendRatio : 1.0;
+
+  const double fm = 1.0 + kFmScale * m_fm.Tick();
+
+  double arp = 1.0;
+  if (m_noteMode == kModeArpMajor || m_noteMode == kModeArpMinor) {
+    if (m_arpCounter > m_arpNextStep) {
+      m_arpNextStep += m_arpStepLength;
+      m_arpStepIndex = m_arpStepIndex == 2 ? 0 : m_arpStepIndex + 1;
+      m_arpTarget = m_arpTable[m_arpStepIndex];
+    }
+    ++m_arpCounter;
+    m_arpGlide = kArpGlideOnTarget * m_arpTarget + kArpGlideOnState * m_arpGlide;
+    arp = m_arpGlide;
+  }
+
+  const double common = pitchFactor * transpose * bend * arp * fm;
+  const double incrementScale = m_transposedFrequencyHz * common * m_inverseSampleRate;
+  for (int k = 0; k < kOscillatorCount; ++k) {
+    Oscillator& osc = m_osc[k];
+    double lfoTune = 1.0;
+    if (v) {
+      const double x = v[k * Slot::kOscillatorStride + Slot::kLfoToTune] * m_lfo[k].Output();
+      if (x != 0.0) lfoTune = x >= 0.0 ? 1.0 + x * kSemitoneStep : 1.0 / (1.0 - x * kSemitoneStep);
+    }
+    const double a = incrementScale * osc.pitchFactor * osc.tuneFactor * lfoTune;
+    const double b = a * m_detuneDivisor;
+    osc.blep[0].SetIncrement(a);
+    osc.blep[1].SetIncrement(b);
+    osc.table[0].SetIncrement(a);
+    osc.table[1].SetIncrement(b);
+  }
+
+  double sub = m_baseIncrement * pitchFactor * transpose * bend;
+  if (v && v[Slot::kSubToFm] != 0.0) sub *= arp * fm;
+  m_subPhase = Frac(m_subPhase + sub);
+}
+
+void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelopeSum,
+                  double* filterEnvelopeSum, double* scopeFeed, int frames) {
+  if (frames > static_cast<int>(m_blockSize)) frames = static_cast<int>(m_blockSize);
+  if (frames > voiceSum.size) frames = voiceSum.size;
+  // In the note's first block nothing sounds before the note's own frame: its envelopes and its
+  // declick start there, so a note sounds the same wherever it falls in the host's block.
+  const int first = m_noteOnOffset < frames ? m_noteOnOffset : (frames > 0 ? frames : 0);
+  m_noteOnOffset = 0;
+  m_framePosition = 0;
+  const double* v = Values();
+  if (!v || frames <= 0) return;
+
+  const double volumeScale =
+      m_velocity * v[Slot::kVolumeEnvelopeVelocity] * v[Slot::kVolumeEnvelopeAmount];
+  const double filterScale =
+      m_velocity * v[Slot::kFilterEnvelopeVelocity] * v[Slot::kFilterEnvelopeAmount];
+
+  if (IsHeldSilent()) {
+    // Nothing reaches the output; only the filter envelope still feeds its sum.
+    for (int i = first; i < frames; ++i) {
+      if (filterEnvelopeSum) filterEnvelopeSum[i] += filterScale * m_filterEnvelope.Level();
+      m_filterEnvelope.NextSample();
+    }
+    return;
+  }
+
+  // Per-block copies of the oscillators' values: they cannot change while a block renders.
+  struct Active {
+    Oscillator* osc;
+    OscFilterUnit* filter;
+    Modulator* lfo;
+    const double* layer;
+    int index;
+    double volume, saturation, pan, lfoToPan, balance, cutoff, resonance, lfoToVolume,
+        lfoToFilter;
+    bool declicked;
+  };
+  Active active[kOscillatorCount];
+  int activeCount = 0;
+  for (int k = 0; k < kOscillatorCount; ++k) {
+    const double* o = v + k * Slot::kOscillatorStride;
+    if (!(o[Slot::kOnOff] > 0.5)) continue;
+    active[activeCount++] = {&m_osc[k],
+                             &m_filter[k],
+                             &m_lfo[k],
+                             m_layer[k],
+                             k,
+                             o[Slot::kVolume],
+                             o[Slot::kSaturation],
+                             o[Slot::kPan],
+                             o[Slot::kLfoToPan],
+                             o[Slot::kFilterBalance],
+                             o[Slot::kFilterCutoff],
+                             o[Slot::kFilterResonance],
+                             o[Slot::kLfoToVolume],
+                             o[Slot::kLfoToFilter],
+                             o[Slot::kStartPhase] != 0.5};
+  }
+
+  for (int n = 0; n < activeCount; ++n) active[n].filter->SetBalanceTarget(active[n].balance);
+
+  double* outLeft = voiceSum.left;
+  double* outRight = voiceSum.right;
+  const double* subIn = m_layer[kSubLayer];
+  const double* clickIn = m_layer[kClickLayer];
+
+  for (int i = first; i < frames; ++i) {
+    double declick = 1.0;
+    if (m_declickStep < kDeclickSteps) {
+      declick = m_declickRamp[m_declickStep];
+      ++m_declickStep;
+    }
+    const double e = volumeScale * m_volumeEnvelope.Level();
+    const double f = filterScale * m_filterEnvelope.Level();
+
+    double left = 0.0;
+    double right = 0.0;
+    double lfoOut[kOscillatorCount] = {0.0, 0.0, 0.0};
+    for (int n = 0; n < activeCount; ++n) {
+      Active& a = active[n];
+      Oscillator& osc = *a.osc;
+      const double l = a.lfo->Tick();
+      lfoOut[a.index] = l;
+      const double volume = osc.volume.Next(a.volume);
+      const double saturation = osc.saturation.Next(a.saturation);
+      const double pan = osc.pan.Next(a.pan + 0.5 * l * a.lfoToPan);
+      double x = a.layer[i];
+      if (saturation > 0.0) {
+        x = Clamp(std::atan(x) * kInverseAtanOne * std::max(kMinSaturation, saturation) *
+                      kSaturationGain,
+                  -1.0, 1.0);
+      }
+      const double c = a.cutoff * f;
+      const double cutoff = Clamp(c + c * l * a.lfoToFilter, 0.0, 1.0);
+      x += x * l * a.lfoToVolume;
+      const double y =
+          a.filter->Process(x, cutoff, a.resonance) * (a.declicked ? declick : 1.0) * volume;
+      if (pan < 0.5) {
+        left += y;
+        right += 2.0 * pan * y;
+      } else {
+        right += y;
+        left += (2.0 - 2.0 * pan) * y;
+      }
+    }
+
+    // Velocity scales the envelope output and, once more, the whole voice.
+    const double gain = m_velocity * e;
+    const double click = gain * clickIn[i];
+    outLeft[i] += gain * left + click;
+    outRight[i] += gain * right + click;
+    if (subLayer) subLayer[i] += gain * subIn[i];
+    if (scopeFeed) {
+      double* feed = scopeFeed + static_cast<std::size_t>(i) * kScopeFeedWidth;
+      feed[0] = lfoOut[0];
+      feed[1] = lfoOut[1];
+      feed[2] = lfoOut[2];
+    }
+    if (volumeEnvelopeSum) volumeEnvelopeSum[i] += e;
+    if (filterEnvelopeSum) filterEnvelopeSum[i] += f;
+    ++m_framePosition;
+    m_volumeEnvelope.NextSample();
+    m_filterEnvelope.NextSample();
+  }
+  m_framePosition = 0;
+}
+
+}  // namespace Quarnholt
+
+std::string NoteModeName(int mode) {
+  char text[48];
+  switch (mode) {
+    case 1:
+      return "Octave Down";
+    case 2:
+      return "Octave Up";
+    case 3:
+      std::snprintf(text, sizeof text, "Low Kick %3.1fHz", 39.2);
+      return text;
+    case 4:
+      std::snprintf(text, sizeof text, "Mid Kick %3.1fHz", 44.0);
+      return text;
+    case 5:
+      std::snprintf(text, sizeof text, "Electronic Kick %3.1fHz", 50.0);
+      return text;
+    case 6:
+      std::snprintf(text, sizeof text, "High Kick %3.1fHz", 56.0);
+      return text;
+    case 7:
+      std::snprintf(text, sizeof text, "Drum Body %3.1fHz", 64.84);
+      return text;
+    case 8:
+      return "Arp. Dur Up 1/16";
+    case 9:
+      return "Arp. Moll Up 1/16";
+    default:
+      return "Standard MIDI";
+  }
+}

@@ -1,0 +1,314 @@
+// One voice: three oscillators (PolyBLEP shapes, wavetables or noise, one or two unison copies
+// each), a sine sub-oscillator and a click transient, shaped by a volume and a filter envelope,
+// filtered per oscillator and panned. The work is split in two: Tick makes one frame of raw layer
+// samples and follows MIDI timing frame by frame; Render runs once per block and does the
+// expensive part (LFOs, saturation, filters, envelopes, panning) over the whole block.
+//
+// Parameter values are read live from the plug-in's current ProgramValues; only derived values
+// (pitch and tune factors, waveforms, LFO settings, envelope times, unison) are pushed in through
+// the setters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/ProgramValues.h"
+#include "core/StereoBuffer.h"
+#include "effects/AudioProcessingUnit.h"
+#include "voice/AdsrEnvelope.h"
+#include "voice/FmModulator.h"
+#include "voice/Modulator.h"
+#include "voice/OscFilterUnit.h"
+#include "voice/PolyBLEP.h"
+#include "voice/WaveTableOscillator.h"
+
+class KromVelto;
+
+namespace Quarnholt {
+
+class PitchEnvelope;
+class WaveformProvider;
+
+// What the voices need from the plug-in, handed in once by VoiceManager::SetPlugin. Keeping it to
+// these pointers lets the voice engine live without the whole plug-in object.
+struct VoiceContext {
+  KromVelto* plugin = nullptr;  // passed back to the hooks; never dereferenced here
+  const ProgramValues* values = nullptr;  // the current values, read live, never copied
+  double* bendRatio = nullptr;  // written by VoiceManager::Tick every frame, read by every voice
+  const double* pitchBendRangeSemitones = nullptr;
+  const PitchEnvelope* pitchEnvelope = nullptr;  // shared by all voices
+  const WaveformProvider* waveforms = nullptr;
+  // Host tempo in beats per minute, 0 when the host gives no time information; asked at every
+  // note on for the arpeggio.
+  double (*hostTempo)(KromVelto* plugin) = nullptr;
+  // Called on the audio thread for every note that found a voice, with the note's frequency
+  // (base frequency x global transpose ratio). It must only leave the values for the editor
+  // (atomic stores); formatting and drawing belong to the editor's thread.
+  void (*noteStarted)(KromVelto* plugin, int note, double frequencyHz) = nullptr;
+};
+
+class Note final : public AudioProcessingUnit {
+ public:
+  static constexpr int kOscillatorCount = 3;
+  static constexpr int kLayerCount = 5;  // oscillators 1-3, sub-oscillator, click
+  static constexpr int kSubLayer = 3;
+  static constexpr int kClickLayer = 4;
+  static constexpr int kDeclickSteps = 16;
+  static constexpr int kScopeFeedWidth = 5;  // doubles per frame of the scope feed
+  static constexpr int kMaxUnisonCopies = 2;
+
+  static constexpr int kNoiseNone = 0;
+  static constexpr int kNoiseWhite = 1;
+  static constexpr int kNoisePink = 2;
+
+  static constexpr int kModeStandard = 0;
+  static constexpr int kModeOctaveDown = 1;
+  static constexpr int kModeOctaveUp = 2;
+  static constexpr int kModeLowKick = 3;
+  static constexpr int kModeDrumBody = 7;
+  static constexpr int kModeArpMajor = 8;
+  static constexpr int kModeArpMinor = 9;
+
+  static constexpr double kSemitoneStep = 0.05946309435929531;  // 2^(1/12) - 1
+  static constexpr double kFmScale = 0.7135571323115437;
+  static constexpr double kSmoothA = 0.9777;
+  static constexpr double kArpBeatFraction = 0.0625;  // a sixteenth note per step
+  static constexpr double kArpFallbackTempo = 120.0;  // beats per minute when the host gives none
+  static constexpr double kClickTableRate = 44100.0;  // the click transients' own sample rate
+  static constexpr int kClickTransientCount = 4;
+
+  // Reads from ProgramValues slots (record-slot order) of oscillator k: base + k * 21.
+  struct Slot {
+    static constexpr int kOscillatorStride = 21;
+    static constexpr int kOnOff = 0;
+    static constexpr int kWaveform = 1;
+    static constexpr int kStartPhase = 2;
+    static constexpr int kVolume = 5;
+    static constexpr int kSaturation = 6;
+    static constexpr int kPan = 7;
+    static constexpr int kFilterBalance = 8;
+    static constexpr int kFilterCutoff = 9;
+    static constexpr int kFilterResonance = 10;
+    static constexpr int kLfoToVolume = 17;
+    static constexpr int kLfoToTune = 18;
+    static constexpr int kLfoToFilter = 19;
+    static constexpr int kLfoToPan = 20;
+    static constexpr int kVolumeEnvelopeVelocity = 68;
+    static constexpr int kVolumeEnvelopeAmount = 69;
+    static constexpr int kFilterEnvelopeVelocity = 75;
+    static constexpr int kFilterEnvelopeAmount = 76;
+    static constexpr int kSubAmount = 80;
+    static constexpr int kSubToFm = 83;
+    static constexpr int kSubClick = 84;
+    static constexpr int kNoteMode = 94;
+  };
+
+  Note();
+  ~Note() override;
+  Note(const Note&) = delete;
+  Note& operator=(const Note&) = delete;
+
+  // Construction state: filters initialised, smoothers 0.9777/0.0223, factors 1, LFO depth 1
+  // and range 20 Hz, LFO and FM outputs and phases 0, velocity 1, envelopes idle, counters 0.
+  void Reset();
+
+  // Sample rate of the voice and of everything in it; a sounding note keeps its pitch.
+  void SetSampleRate(double hz) override;
+  // Grows the five layer buffers (cleared) when frames exceeds the current size. Never called
+  // from the audio path.
+  void SetBlockSize(int frames);
+  // The plug-in's pointers (VoiceManager::SetPlugin); also re-binds the chosen wavetables.
+  void SetContext(const VoiceContext& context);
+
+  // Base frequency, start phases and arpeggio of a note; does nothing unless both envelopes are
+  // idle.
+  void NoteOn(int note);
+  // A note on as the voice manager gives it to a free voice: NoteOn, both envelopes from level 0
+  // in attack, per-note counters, phases, layers, LFO, FM and filter states cleared, velocity
+  // factor = velocity / 127. offset is the note's frame in the current block.
+  void Trigger(int note, int velocity, int offset);
+  // Both envelopes that are not idle go into release.
+  void Release();
+  // Sub-oscillator phase and click chirp phase to 0.
+  void ResetPhases();
+
+  // One frame of raw layer samples, then the frequencies for the next frame.
+  void Tick();
+  // Frequencies of every oscillator copy and the sub-oscillator for the next frame, with the
+  // pitch envelope's factor.
+  void UpdatePitch(double pitchFactor);
+  // Shapes the block's layers and adds them to the plug-in's buffers. The voice sum gets the
+  // stereo oscillators and the click; subLayer the sub-oscillator; the envelope sums one value
+  // per frame; the scope feed (kScopeFeedWidth doubles per frame) the three LFO outputs, written
+  // rather than added. The last four may be null. In the note's first block, nothing is done
+  // before the note's own frame.
+  void Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelopeSum,
+              double* filterEnvelopeSum, double* scopeFeed, int frames);
+
+  // ---- Setters of the parameter application (oscillator 1-3).
+  // Waveform number from the parameter value (clamped to 0..40): 0-5 PolyBLEP shapes, 8 white
+  // and 9 pink noise, any other the provider's wavetable set.
+  void SetOscillatorWaveform(int oscillator, double v);
+  void SetPitchFactor(int oscillator, double factor);
+  void SetTuneFactor(int oscillator, double factor);
+  void SetFilterTypeLeft(int oscillator, double v);
+  void SetFilterTypeRight(int oscillator, double v);
+  // 1 or 2 copies per oscillator; other values are limited to that range.
+  void SetUnisonCopies(std::uint16_t copies);
+  // 0..1: copy B plays its frequency / (1 + (2^(1/12) - 1) x amount).
+  void SetUnisonDetune(double amount);
+  void SetFmDepth(double depth) { m_fm.SetDepth(depth); }
+  // LFO 1-3: w = floor(4v + 0.5) -> sine, polarity mode w, inverted for w = 4.
+  void SetLfoWaveform(int lfo, double v);
+  // LFO 1-3: normalised rate v of the 20 Hz range.
+  void SetLfoRate(int lfo, double v);
+  // Transposed frequency and FM rate follow the global transpose ratio (slot 160).
+  void ApplyGlobalTranspose();
+
+  AdsrEnvelope& VolumeEnvelope() { return m_volumeEnvelope; }
+  AdsrEnvelope& FilterEnvelope() { return m_filterEnvelope; }
+  const AdsrEnvelope& VolumeEnvelope() const { return m_volumeEnvelope; }
+  const AdsrEnvelope& FilterEnvelope() const { return m_filterEnvelope; }
+  Modulator& Lfo(int lfo) { return m_lfo[Index(lfo)]; }
+  const Modulator& Lfo(int lfo) const { return m_lfo[Index(lfo)]; }
+  FmModulator& Fm() { return m_fm; }
+  OscFilterUnit& FilterUnit(int oscillator) { return m_filter[Index(oscillator)]; }
+
+  // ---- State, for the voice manager and the tests.
+  // Sounding while either envelope is not idle; free when both are.
+  bool IsSounding() const { return !m_volumeEnvelope.IsIdle() || !m_filterEnvelope.IsIdle(); }
+  int NoteNumber() const { return m_note; }
+  int NoteMode() const { return m_noteMode; }
+  double BaseFrequency() const { return m_baseFrequencyHz; }
+  double TransposedFrequency() const { return m_transposedFrequencyHz; }
+  double Velocity() const { return m_velocity; }
+  int NoteOnOffset() const { return m_noteOnOffset; }
+  std::uint32_t SamplesSinceNoteOn() const { return m_samplesSinceNoteOn; }
+  std::uint32_t DeclickStep() const { return m_declickStep; }
+  int BlockSize() const { return static_cast<int>(m_blockSize); }
+  std::uint16_t UnisonCopies() const { return m_unisonCopies; }
+  double UnisonDetune() const { return m_unisonDetune; }
+  double SubPhase() const { return m_subPhase; }
+  int Waveform(int oscillator) const { return m_osc[Index(oscillator)].waveform; }
+  int NoiseMode(int oscillator) const { return m_osc[Index(oscillator)].noiseMode; }
+  bool UsesPolyBlep(int oscillator) const { return m_osc[Index(oscillator)].polyBlep; }
+  double PitchFactor(int oscillator) const { return m_osc[Index(oscillator)].pitchFactor; }
+  double TuneFactor(int oscillator) const { return m_osc[Index(oscillator)].tuneFactor; }
+  const PolyBLEP& Blep(int oscillator, int copy) const { return m_osc[Index(oscillator)].blep[copy & 1]; }
+  const WaveTableOscillator& Table(int oscillator, int copy) const {
+    return m_osc[Index(oscillator)].table[copy & 1];
+  }
+  // Raw layer samples of the current block (kLayerCount layers of BlockSize() doubles).
+  const double* Layer(int layer) const { return m_layer[layer]; }
+  std::uint32_t ArpStepLength() const { return m_arpStepLength; }
+  double ArpGlide() const { return m_arpGlide; }
+  double ChirpLengthSamples() const { return m_chirpLength; }
+  double ChirpStartDelaySamples() const { return m_chirpStartDelay; }
+
+  // ---- Pure helpers.
+  // floor(9v + 0.5); values outside 0..9 and NaN give the standard mode 0.
+  static int NoteModeFromValue(double v);
+  // Base frequency of a note in a note mode (Hz); kick modes ignore the note.
+  static double BaseFrequencyFor(int mode, int note);
+  // Start phase of a start-phase value: value - 0.5 wrapped into [0, 1) (0.5 gives 0).
+  static double StartPhaseFor(double value);
+  // Arpeggio step in samples: a sixteenth at the tempo (120 BPM when it is not above 0), at
+  // least one sample.
+  static std::uint32_t ArpStepSamples(double tempoBpm, double sampleRateHz);
+  // One pink-noise sample from three draws of the shared generator, on a state of three doubles.
+  static double PinkNoise(double state[3]);
+  // Click transient k (0-3) at 44100 samples per second; its length in samples.
+  static const double* ClickTransient(int k, int* length);
+  // The declick ramp (kDeclickSteps entries, 0 up to 1).
+  static const double* DeclickRamp();
+
+ private:
+  struct OnePole {
+    double a = kSmoothA;
+    double b = 1.0 - kSmoothA;
+    double state = 0.0;
+    double Next(double target) { return state = a * state + b * target; }
+  };
+
+  struct Oscillator {
+    PolyBLEP blep[kMaxUnisonCopies];
+    WaveTableOscillator table[kMaxUnisonCopies];
+    double pitchFactor = 1.0;
+    double tuneFactor = 1.0;
+    double pink[3] = {0.0, 0.0, 0.0};
+    OnePole volume;
+    OnePole pan;
+    OnePole saturation;
+    int waveform = 1;
+    int noiseMode = kNoiseNone;
+    bool polyBlep = true;
+  };
+
+  // Oscillator or LFO number 1-3 to an array index; other numbers are limited to that range.
+  static int Index(int oneBased) { return oneBased <= 1 ? 0 : (oneBased >= 3 ? 2 : 1); }
+  const double* Values() const { return m_values ? m_values->slots : nullptr; }
+  double GenerateOscillator(Oscillator& osc);
+  // The click layer's sample of the current frame; "Sub-Osc Click" a is above 0.
+  double ClickSample(double a);
+  void BindWaveTables(int k);
+  // Held at sustain 0 with level exactly 0: nothing can be heard until the voice is free again.
+  bool IsHeldSilent() const {
+    return m_volumeEnvelope.Stage() == AdsrEnvelope::kSustain && m_volumeEnvelope.Level() == 0.0 &&
+           m_volumeEnvelope.Sustain() == 0.0;
+  }
+
+  Oscillator m_osc[kOscillatorCount];
+  std::uint16_t m_unisonCopies = 1;
+  double m_unisonDetune = 0.0;
+  double m_detuneDivisor = 1.0;  // 1 / (1 + c x detune): copy B's frequency factor
+  double m_subPhase = 0.0;  // cycles, 0..1
+
+  AdsrEnvelope m_volumeEnvelope{"Volume Envelope"};
+  AdsrEnvelope m_filterEnvelope{"Filter Envelope"};
+
+  int m_note = -1;
+  int m_noteOnOffset = 0;  // frame of the note on in its first block, 0 afterwards
+  std::uint32_t m_samplesSinceNoteOn = 0;
+  std::uint32_t m_declickStep = 0;  // 0..16
+  std::uint32_t m_framePosition = 0;  // frames of the current block since its start (or the note)
+  double m_velocity = 1.0;  // velocity / 127
+
+  double m_transposedFrequencyHz = 0.0;
+  double m_baseFrequencyHz = 0.0;
+  double m_baseIncrement = 0.0;  // cycles per sample
+  double m_inverseSampleRate = 1.0 / 44100.0;
+
+  double m_chirpLength = 0.0;  // samples (200 ms)
+  double m_chirpStartDelay = 0.0;  // samples (1 ms)
+  double m_chirpPhase = 0.0;  // radians
+
+  std::uint32_t m_blockSize = 0;  // frames per layer buffer
+  std::vector<double> m_layerStore;  // kLayerCount x m_blockSize
+  double* m_layer[kLayerCount] = {};
+
+  OscFilterUnit m_filter[kOscillatorCount];
+  Modulator m_lfo[kOscillatorCount];
+  FmModulator m_fm;
+
+  VoiceContext m_context;
+  const ProgramValues* m_values = nullptr;
+  const double* m_bendRatio = nullptr;
+
+  // Arpeggio: two chords of three ratios, one step per sixteenth with a short glide.
+  const double* m_arpTable = nullptr;
+  int m_noteMode = kModeStandard;
+  int m_arpStepIndex = 0;  // 0..2
+  std::uint32_t m_arpStepLength = 0;  // samples
+  std::uint32_t m_arpNextStep = 0;  // samples since note on
+  std::uint32_t m_arpCounter = 0;  // samples since note on
+  double m_arpTarget = 1.0;
+  double m_arpGlide = 1.0;
+
+  const double* m_declickRamp = nullptr;
+};
+
+}  // namespace Quarnholt
+
+// The note-mode menu's text for a mode (0-9); "Standard MIDI" for any other.
+std::string NoteModeName(int mode);

@@ -1,0 +1,172 @@
+#include "voice/VoiceManager.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "voice/MidiReceiver.h"
+
+using Quarnholt::Note;
+
+VoiceManager::VoiceManager() {
+  ResetEvents();
+  m_context.bendRatio = &m_ownBendRatio;
+  for (Note& voice : m_voices) voice.SetContext(m_context);
+}
+
+VoiceManager::~VoiceManager() = default;
+
+void VoiceManager::ResetEvents() {
+  for (PendingEvent& e : m_pending) e = PendingEvent{};
+}
+
+void VoiceManager::SetPlugin(const Quarnholt::VoiceContext& context) {
+  m_context = context;
+  if (!m_context.bendRatio) m_context.bendRatio = &m_ownBendRatio;
+  *m_context.bendRatio = m_bendState;
+  for (Note& voice : m_voices) voice.SetContext(m_context);
+}
+
+void VoiceManager::OnNoteOn(int note, int velocity, int offset) {
+  for (Note& voice : m_voices) {
+    if (voice.IsSounding()) continue;
+    voice.Trigger(note, velocity, offset);
+    if (m_context.noteStarted) {
+      const double ratio =
+          m_context.values ? (*m_context.values)[ProgramSlot::kTransposeRatio] : 1.0;
+      m_context.noteStarted(m_context.plugin, note, voice.BaseFrequency() * ratio);
+    }
+    return;
+  }
+  // All voices busy: the note is dropped.
+}
+
+void VoiceManager::OnNoteOff(int note) {
+  for (Note& voice : m_voices)
+    if (voice.IsSounding() && voice.NoteNumber() == note) voice.Release();
+}
+
+void VoiceManager::OnPitchBend(int, double value) {
+  // The receiver delivers a bend at its own frame, so it has no further frames to wait.
+  PendingEvent* slot = &m_pending[kPendingEventCount - 1];
+  for (PendingEvent& e : m_pending) {
+    if (e.free) {
+      slot = &e;
+      break;
+    }
+  }
+  // With every slot busy the newest bend replaces the latest one: it would have overridden it
+  // anyway, and the return to centre is never lost.
+  *slot = PendingEvent{false, 0, kPitchBendKind, value};
+}
+
+void VoiceManager::Listen(MidiReceiver& receiver) {
+  receiver.noteOn.Add(this, &NoteOnListener);
+  receiver.noteOff.Add(this, &NoteOffListener);
+  receiver.pitchBend.Add(this, &PitchBendListener);
+  receiver.controlChange.Add(this, &ControlChangeListener);
+}
+
+void VoiceManager::NoteOnListener(void* object, int note, int velocity, int offset) {
+  static_cast<VoiceManager*>(object)->OnNoteOn(note, velocity, offset);
+}
+
+void VoiceManager::NoteOffListener(void* object, int note, int) {
+  static_cast<VoiceManager*>(object)->OnNoteOff(note);
+}
+
+void VoiceManager::PitchBendListener(void* object, int offset, double value) {
+  static_cast<VoiceManager*>(object)->OnPitchBend(offset, value);
+}
+
+void VoiceManager::ControlChangeListener(void*, int, int, double) {}
+
+int VoiceManager::Tick() {
+  const double range = m_context.pitchBendRangeSemitones ? *m_context.pitchBendRangeSemitones
+                                                         : kDefaultBendRangeSemitones;
+  for (PendingEvent& e : m_pending) {
+    if (e.free) continue;
+    if (e.framesToWait > 0) {
+      --e.framesToWait;
+      continue;
+    }
+    if (e.kind == kPitchBendKind) m_bendTarget = std::pow(kSemitoneRatio, range * e.value);
+    e = PendingEvent{};
+  }
+  int sounding = 0;
+  for (Note& voice : m_voices) {
+    if (!voice.IsSounding()) continue;
+    voice.Tick();
+    ++sounding;
+  }
+  m_bendState = m_bendA * m_bendState + m_bendB * m_bendTarget;
+  *m_context.bendRatio = m_bendState;
+  return sounding;
+}
+
+void VoiceManager::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelopeSum,
+                          double* filterEnvelopeSum, double* scopeFeed, int frames) {
+  for (Note& voice : m_voices)
+    if (voice.IsSounding())
+      voice.Render(voiceSum, subLayer, volumeEnvelopeSum, filterEnvelopeSum, scopeFeed, frames);
+}
+
+void VoiceManager::SetSampleRate(double hz) {
+  for (Note& voice : m_voices) voice.SetSampleRate(hz);
+}
+
+void VoiceManager::SetBlockSize(int frames) {
+  for (Note& voice : m_voices) voice.SetBlockSize(frames);
+}
+
+void VoiceManager::SetLfoWaveform(int lfo, double v) {
+  for (Note& voice : m_voices) voice.SetLfoWaveform(lfo, v);
+}
+
+void VoiceManager::SetLfoRate(int lfo, double v) {
+  for (Note& voice : m_voices) voice.SetLfoRate(lfo, v);
+}
+
+void VoiceManager::SetVolumeDecay(double v) {
+  for (Note& voice : m_voices) voice.VolumeEnvelope().SetDecay(v);
+}
+
+void VoiceManager::SetVolumeRelease(double v) {
+  for (Note& voice : m_voices) voice.VolumeEnvelope().SetRelease(v);
+}
+
+void VoiceManager::SetFilterDecay(double v) {
+  for (Note& voice : m_voices) voice.FilterEnvelope().SetDecay(v);
+}
+
+void VoiceManager::SetFilterRelease(double v) {
+  for (Note& voice : m_voices) voice.FilterEnvelope().SetRelease(v);
+}
+
+void VoiceManager::SetUnisonDetune(double v) {
+  for (Note& voice : m_voices) voice.SetUnisonDetune(v);
+}
+
+void VoiceManager::ApplyGlobalTranspose() {
+  for (Note& voice : m_voices) voice.ApplyGlobalTranspose();
+}
+
+int VoiceManager::SoundingVoiceCount() const {
+  int count = 0;
+  for (const Note& voice : m_voices) count += voice.IsSounding() ? 1 : 0;
+  return count;
+}
+
+std::string VoiceManager::NoteName(int note) {
+  static const char* const kNames[12] = {"C", "C#", "D", "D#", "E", "F",
+                                         "F#", "G", "G#", "A", "A#", "B"};
+  if (note < 0) note = 0;
+  char text[16];
+  std::snprintf(text, sizeof text, "%s%d", kNames[note % 12], note / 12);
+  return text;
+}
+
+std::string VoiceManager::NoteFrequencyText(double frequencyHz, int note) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%4.2fHz [%s]", frequencyHz, NoteName(note).c_str());
+  return text;
+}

@@ -1,0 +1,103 @@
+// The 64 voices and what stands between them and the MIDI receiver: a note on takes the lowest
+// free voice (or is dropped when all are busy), a note off releases every voice playing the note,
+// pitch bends are smoothed into the bend ratio all voices read, and the all-voice setters push one
+// derived parameter value into every voice.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/StereoBuffer.h"
+#include "voice/Note.h"
+
+class MidiReceiver;
+
+class VoiceManager {
+ public:
+  static constexpr int kVoiceCount = 64;
+  static constexpr int kPendingEventCount = 8;
+  static constexpr int kPitchBendKind = 14;
+  static constexpr double kBendSmoothA = 0.9777;
+  static constexpr double kSemitoneRatio = 1.0594630943592953;  // 2^(1/12)
+  static constexpr double kDefaultBendRangeSemitones = 2.0;
+
+  struct PendingEvent {
+    bool free = true;
+    std::uint32_t framesToWait = 0;
+    int kind = 0;
+    double value = 0.0;
+  };
+
+  // 64 idle voices; bend smoother at rest (target and state 1.0); all event slots free.
+  VoiceManager();
+  ~VoiceManager();
+  VoiceManager(const VoiceManager&) = delete;
+  VoiceManager& operator=(const VoiceManager&) = delete;
+
+  // All pending events forgotten (construction and engine reset).
+  void ResetEvents();
+  // Hands every voice the plug-in's pointers. Without a bend-ratio field the voices read one the
+  // manager keeps itself.
+  void SetPlugin(const Quarnholt::VoiceContext& context);
+  KromVelto* Plugin() const { return m_context.plugin; }
+
+  // ---- The receiver's listeners.
+  void OnNoteOn(int note, int velocity, int offset);
+  void OnNoteOff(int note);
+  // Delivered at its own frame; takes effect in that frame's Tick.
+  void OnPitchBend(int offset, double value);
+  // Registers the three listeners above and a controller listener that ignores everything.
+  void Listen(MidiReceiver& receiver);
+
+  // One frame: due pitch bends, every sounding voice's Tick, then the bend smoother. Returns the
+  // number of sounding voices.
+  int Tick();
+
+  // One block, after the frame loop: every sounding voice renders, in voice order (arguments as
+  // Quarnholt::Note::Render).
+  void Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelopeSum,
+              double* filterEnvelopeSum, double* scopeFeed, int frames);
+
+  // ---- Engine reset (never from the audio path).
+  void SetSampleRate(double hz);
+  void SetBlockSize(int frames);
+
+  // ---- All-voice setters of the parameter application.
+  void SetLfoWaveform(int lfo, double v);
+  void SetLfoRate(int lfo, double v);
+  void SetVolumeDecay(double v);
+  void SetVolumeRelease(double v);
+  void SetFilterDecay(double v);
+  void SetFilterRelease(double v);
+  void SetUnisonDetune(double v);
+  void ApplyGlobalTranspose();
+
+  Quarnholt::Note& Voice(int index) { return m_voices[index]; }
+  const Quarnholt::Note& Voice(int index) const { return m_voices[index]; }
+  int SoundingVoiceCount() const;
+
+  double BendTarget() const { return m_bendTarget; }
+  double BendState() const { return m_bendState; }
+  const PendingEvent& Pending(int slot) const { return m_pending[slot]; }
+
+  // The editor's note-frequency text, "%4.2fHz [%s]" with the note's name, e.g. note 60 at
+  // 523.25 Hz gives "523.25Hz [C5]". For the editor's thread.
+  static std::string NoteFrequencyText(double frequencyHz, int note);
+  // "C5" for note 60: name by note mod 12, octave note / 12.
+  static std::string NoteName(int note);
+
+ private:
+  static void NoteOnListener(void* object, int note, int velocity, int offset);
+  static void NoteOffListener(void* object, int note, int velocity);
+  static void PitchBendListener(void* object, int offset, double value);
+  static void ControlChangeListener(void* object, int offset, int controller, double value);
+
+  Quarnholt::Note m_voices[kVoiceCount];
+  Quarnholt::VoiceContext m_context;
+  PendingEvent m_pending[kPendingEventCount];
+  double m_bendTarget = 1.0;
+  double m_bendA = kBendSmoothA;
+  double m_bendB = 1.0 - kBendSmoothA;
+  double m_bendState = 1.0;
+  double m_ownBendRatio = 1.0;  // read by the voices when the plug-in gives no field
+};

@@ -1,0 +1,3 @@
+#include "voice/WaveTableOscillator.h"
+
+WaveTableOscillator::WaveTableOscillator() = default;
