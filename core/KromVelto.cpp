@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ClampBufferToUnit.h"
 #include "editor/layout/ParameterTable.h"
 #include "voice/TempoSyncFactor.h"
 
@@ -80,11 +81,27 @@ PlugConfig MakeConfig() {
 
 KromVelto::KromVelto(vst::HostCallback host) : IPlugVST(host, MakeConfig()) {
   ResetScopeBuffer();
+  Quarnholt::VoiceContext context;
+  context.plugin = this;
+  context.values = &m_Values;
+  context.bendRatio = &m_BendRatio;
+  context.pitchBendRangeSemitones = &m_PitchBendRangeSemitones;
+  context.pitchEnvelope = &m_PitchEnvelope;
+  context.waveforms = &m_Waveforms;
+  context.hostTempo = [](KromVelto* plug) { return plug->HostTempo(); };
+  context.noteStarted = [](KromVelto* plug, int note, double hz) {
+    plug->LastNoteFrequencyHz.store(hz, std::memory_order_relaxed);
+    plug->LastNote.store(note, std::memory_order_relaxed);
+  };
+  m_Voices.SetPlugin(context);
+  m_Waveforms.GenerateBaseTables();
+  m_Waveforms.BuildWaveTableSets();
   m_Values.SetDefaults();
   m_DisplayDistortion.DistortionUnit().Init();
   m_AudioDistortion.DistortionUnit().Init();
   m_OutputSaturator.LoadCurve(m_CurveBank);
   m_LevelEyes.SetTimes(0.01, 0.5);
+  m_Voices.Listen(m_MidiReceiver);
   InitReservedParams();
   DeclareParameters();
   // The editor: its frame and pages, then attached with every bound control's tool-tip.
@@ -141,35 +158,37 @@ void KromVelto::ApplyVoiceParam(int index, double value) {
   if (index < 0 || index >= kFirstEffectIndex || slot == ProgramSlot::kNone) return;
   m_Values[slot] = value;
   if (index < kLfoCount * kOscillatorParams) {
-    const int lfo = index / kOscillatorParams + 1;
-    switch (index % kOscillatorParams) {
-      case kOscLfoRate:
-        ApplyLfoLinkCopy(lfo, value);
-        break;
-      case kOscLfoLink:
-        ApplyLfoLinkExclusivity(lfo, value);
-        break;
-      case kOscLfoSync:
-        ApplyTempoSync(lfo, value);
-        break;
-      default:
-        break;
-    }
+    ApplyOscillatorParam(index / kOscillatorParams + 1, index % kOscillatorParams, value);
     return;
   }
   switch (index) {
     case 63: case 64: case 65: case 66: case 67:
-      ApplyEnvelopeParam(m_VolumeDisplayEnvelope, index - 63, value);
+      ApplyEnvelopeParam(true, index - 63, value);
       break;
     case 70: case 71: case 72: case 73: case 74:
-      ApplyEnvelopeParam(m_FilterDisplayEnvelope, index - 70, value);
+      ApplyEnvelopeParam(false, index - 70, value);
       break;
     case 79:
+      for (int v = 0; v < VoiceManager::kVoiceCount; ++v) {
+        m_Voices.Voice(v).VolumeEnvelope().SetShape(value);
+        m_Voices.Voice(v).FilterEnvelope().SetShape(value);
+      }
       m_VolumeDisplayEnvelope.SetShape(value);
       m_FilterDisplayEnvelope.SetShape(value);
       break;
     case kGlobalTransposeIndex:
       m_Values[ProgramSlot::kTransposeRatio] = PitchFactor(value);
+      m_Voices.ApplyGlobalTranspose();
+      break;
+    case 93:
+      for (int v = 0; v < VoiceManager::kVoiceCount; ++v)
+        m_Voices.Voice(v).SetUnisonCopies(static_cast<std::uint16_t>(std::floor(value + 0.5) + 1.0));
+      break;
+    case 94:
+      m_Voices.SetUnisonDetune(value);
+      break;
+    case 95:
+      for (int v = 0; v < VoiceManager::kVoiceCount; ++v) m_Voices.Voice(v).SetFmDepth(value);
       break;
     case 87:
       m_PitchBendRangeSemitones = 2.0 * std::floor(std::clamp(value, 0.0, 1.0) * 6.0 + 0.5);
@@ -194,13 +213,67 @@ void KromVelto::ApplyVoiceParam(int index, double value) {
   }
 }
 
-void KromVelto::ApplyEnvelopeParam(AdsrEnvelope& display, int offset, double value) {
+void KromVelto::ApplyOscillatorParam(int oscillator, int offset, double value) {
   switch (offset) {
-    case 0: display.SetAttack(value); break;
-    case 1: display.SetDecay(value); break;
-    case 2: display.SetSustain(value); break;
-    case 3: display.SetRelease(value); break;
-    case 4: display.SetTimeScale(value); break;
+    case kOscWaveform:
+      for (int v = 0; v < VoiceManager::kVoiceCount; ++v)
+        m_Voices.Voice(v).SetOscillatorWaveform(oscillator, value);
+      break;
+    case kOscTune:
+      for (int v = 0; v < VoiceManager::kVoiceCount; ++v)
+        m_Voices.Voice(v).SetTuneFactor(oscillator, TuneFactor(value));
+      break;
+    case kOscPitch:
+      for (int v = 0; v < VoiceManager::kVoiceCount; ++v)
+        m_Voices.Voice(v).SetPitchFactor(oscillator, PitchFactor(value));
+      break;
+    case kOscFilterTypeLeft:
+      for (int v = 0; v < VoiceManager::kVoiceCount; ++v)
+        m_Voices.Voice(v).SetFilterTypeLeft(oscillator, value);
+      break;
+    case kOscFilterTypeRight:
+      for (int v = 0; v < VoiceManager::kVoiceCount; ++v)
+        m_Voices.Voice(v).SetFilterTypeRight(oscillator, value);
+      break;
+    case kOscLfoRate:
+      m_Voices.SetLfoRate(oscillator, value);
+      ApplyLfoLinkCopy(oscillator, value);
+      break;
+    case kOscLfoLink:
+      ApplyLfoLinkExclusivity(oscillator, value);
+      break;
+    case kOscLfoSync:
+      ApplyTempoSync(oscillator, value);
+      break;
+    case kOscLfoWaveform:
+      m_Voices.SetLfoWaveform(oscillator, value);
+      break;
+    default:
+      break;
+  }
+}
+
+void KromVelto::ApplyEnvelopeParam(bool volume, int offset, double value) {
+  AdsrEnvelope& display = volume ? m_VolumeDisplayEnvelope : m_FilterDisplayEnvelope;
+  const auto each = [&](auto&& apply) {
+    for (int v = 0; v < VoiceManager::kVoiceCount; ++v) {
+      Quarnholt::Note& voice = m_Voices.Voice(v);
+      apply(volume ? voice.VolumeEnvelope() : voice.FilterEnvelope());
+    }
+    apply(display);
+  };
+  switch (offset) {
+    case 0: each([&](AdsrEnvelope& e) { e.SetAttack(value); }); break;
+    case 1:
+      if (volume) m_Voices.SetVolumeDecay(value); else m_Voices.SetFilterDecay(value);
+      display.SetDecay(value);
+      break;
+    case 2: each([&](AdsrEnvelope& e) { e.SetSustain(value); }); break;
+    case 3:
+      if (volume) m_Voices.SetVolumeRelease(value); else m_Voices.SetFilterRelease(value);
+      display.SetRelease(value);
+      break;
+    case 4: each([&](AdsrEnvelope& e) { e.SetTimeScale(value); }); break;
     default: break;
   }
 }
@@ -321,8 +394,11 @@ void KromVelto::ResetEngine() {
   m_VolumeEnvelopeBuffer.Grow(n);
   m_FilterEnvelopeBuffer.Grow(n);
   m_ScopeFeed.Grow(n);
-  m_MidiReceiver.Queue().ResizeForBlock(n);
   const double rate = GetSampleRate();
+  m_Voices.SetSampleRate(rate);
+  m_Voices.ResetEvents();
+  m_Voices.SetBlockSize(n);
+  m_MidiReceiver.Queue().ResizeForBlock(n);
   m_RingModulator.SetSampleRate(rate);
   m_Phaser.SetSampleRate(rate);
   for (DistortionStage* stage : {&m_DisplayDistortion, &m_AudioDistortion}) {
@@ -373,7 +449,14 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
   const unsigned curveOperation = static_cast<unsigned>(PendingCurveOperation.exchange(kPendingCurveNone));
   if (curveOperation != kPendingCurveNone) ApplyCurveOperationNow(curveOperation);
 
-  for (int i = 0; i < n; ++i) m_MidiReceiver.Advance();
+  for (int i = 0; i < n; ++i) {
+    m_MidiReceiver.Advance();
+    m_Voices.Tick();
+  }
+  m_Voices.Render(m_VoiceSum, m_SubLayer.left, m_VolumeEnvelopeBuffer.values,
+                  m_FilterEnvelopeBuffer.values, m_ScopeFeed.values, n);
+  ClampBufferToUnit(m_VolumeEnvelopeBuffer.values, n);
+  ClampBufferToUnit(m_FilterEnvelopeBuffer.values, n);
 
   std::copy(m_VoiceSum.left, m_VoiceSum.left + n, L);
   std::copy(m_VoiceSum.right, m_VoiceSum.right + n, R);

@@ -22,6 +22,8 @@
 #include "voice/AdsrEnvelope.h"
 #include "voice/MidiReceiver.h"
 #include "voice/PitchEnvelope.h"
+#include "voice/VoiceManager.h"
+#include "voice/WaveformProvider.h"
 
 class IGraphicsWin;
 class IQhTabButton;
@@ -64,6 +66,8 @@ class KromVelto : public IPlugVST {
   bool IsActive() const { return m_Active.load(); }
   double LastHostTempo() const { return m_LastHostTempo; }
   const MidiReceiver& Receiver() const { return m_MidiReceiver; }
+  const VoiceManager& Voices() const { return m_Voices; }
+  const Quarnholt::WaveformProvider& Waveforms() const { return m_Waveforms; }
   double PitchBendRangeSemitones() const { return m_PitchBendRangeSemitones; }
   const Quarnholt::PitchEnvelope& GetPitchEnvelope() const { return m_PitchEnvelope; }
   const AdsrEnvelope& VolumeDisplayEnvelope() const { return m_VolumeDisplayEnvelope; }
@@ -91,6 +95,10 @@ class KromVelto : public IPlugVST {
   std::atomic<int> PendingCurveOperation{kPendingCurveNone};
   std::atomic<bool> ScopeFrozen{false};
   std::atomic<double> ScopeWindowSeconds{1.0};
+
+  // ---- Left by the audio thread for the editor.
+  std::atomic<double> LastNoteFrequencyHz{0.0};
+  std::atomic<int> LastNote{-1};
 
   // ---- The editor: frame, pages and text styles (editor/layout/EditorFrame.cpp), page
   // switching (editor/controls/IQhTabButton.cpp).
@@ -137,7 +145,8 @@ class KromVelto : public IPlugVST {
   void ApplyLfoLinkCopy(int lfo, double rate);
   void ApplyLfoLinkExclusivity(int lfo, double link);
   void ApplyTempoSync(int lfo, double sync);
-  void ApplyEnvelopeParam(AdsrEnvelope& display, int offset, double value);
+  void ApplyEnvelopeParam(bool volume, int offset, double value);
+  void ApplyOscillatorParam(int oscillator, int offset, double value);
   void ApplyDistortionParam(DistortionStage& stage, int index, double value);
   void InitReservedParams();
   void FeedDisplays(const double* left, const double* right, int frames);
@@ -150,12 +159,14 @@ class KromVelto : public IPlugVST {
   FrameBuffer m_FilterEnvelopeBuffer{1};
   FrameBuffer m_ScopeFeed{5};
   MidiReceiver m_MidiReceiver;
+  VoiceManager m_Voices;
   OnePole m_SubSmoother{0.9777, 1.0 - 0.9777, 0.0};
   OnePole m_BalanceSmoother{0.9777, 1.0 - 0.9777, 0.0};
   OnePole m_VolumeSmoother{0.9777, 1.0 - 0.9777, 0.0};
   OnePole m_DryWetSmoother{0.99, 1.0 - 0.99, 0.0};
   Quarnholt::PitchEnvelope m_PitchEnvelope;
   double m_PitchBendRangeSemitones = 2.0;
+  Quarnholt::WaveformProvider m_Waveforms;
   Quarnholt::RingModulator m_RingModulator;
   Quarnholt::Phaser m_Phaser;
   DistortionStage m_DisplayDistortion{&m_CurveBank};

@@ -35,14 +35,14 @@ constexpr std::array<double, Note::kDeclickSteps> kDeclickRamp = MakeDeclickRamp
 // sweep under a fast attack and an exponential decay, with a little noise in the brighter ones,
 // tapered to silence at the end. Brightest and shortest first; the last is the kick's body click.
 struct ClickShape {
-  int length;             // samples at 44100 Hz
-  double startHz;         // sweep start
-  double endHz;           // sweep end
-  double sweepSeconds;    // time constant of the fall
-  double attackSeconds;   // time constant of the rise
-  double decaySeconds;    // time constant of the decay
-  double noise;           // share of the noise burst
-  double peak;            // largest magnitude of the finished table
+  int length;            // samples at 44100 Hz
+  double startHz;        // sweep start
+  double endHz;          // sweep end
+  double sweepSeconds;   // time constant of the fall
+  double attackSeconds;  // time constant of the rise
+  double decaySeconds;   // time constant of the decay
+  double noise;          // share of the noise burst
+  double peak;           // largest magnitude of the finished table
   double sign;
 };
 constexpr ClickShape kClickShapes[Note::kClickTransientCount] = {
@@ -270,7 +270,8 @@ void Note::NoteOn(int note) {
 
   for (int k = 0; k < kOscillatorCount; ++k) {
     Oscillator& osc = m_osc[k];
-    const double phase = v ? StartPhaseFor(v[k * Slot::kOscillatorStride + Slot::kStartPhase]) : 0.0;
+    const double phase =
+        v ? StartPhaseFor(v[k * Slot::kOscillatorStride + Slot::kStartPhase]) : 0.0;
     for (PolyBLEP& b : osc.blep) {
       b.SetPhase(phase);
       b.SetIncrement(m_transposedFrequencyHz / b.SampleRate());
@@ -338,13 +339,21 @@ void Note::SetOscillatorWaveform(int oscillator, double v) {
                       : (w == WaveformProvider::kPinkNoise ? kNoisePink : kNoiseNone);
 }
 
-void Note::SetPitchFactor(int oscillator, double factor) { m_osc[Index(oscillator)].pitchFactor = factor; }
+void Note::SetPitchFactor(int oscillator, double factor) {
+  m_osc[Index(oscillator)].pitchFactor = factor;
+}
 
-void Note::SetTuneFactor(int oscillator, double factor) { m_osc[Index(oscillator)].tuneFactor = factor; }
+void Note::SetTuneFactor(int oscillator, double factor) {
+  m_osc[Index(oscillator)].tuneFactor = factor;
+}
 
-void Note::SetFilterTypeLeft(int oscillator, double v) { m_filter[Index(oscillator)].SetTypeLeft(v); }
+void Note::SetFilterTypeLeft(int oscillator, double v) {
+  m_filter[Index(oscillator)].SetTypeLeft(v);
+}
 
-void Note::SetFilterTypeRight(int oscillator, double v) { m_filter[Index(oscillator)].SetTypeRight(v); }
+void Note::SetFilterTypeRight(int oscillator, double v) {
+  m_filter[Index(oscillator)].SetTypeRight(v);
+}
 
 void Note::SetUnisonCopies(std::uint16_t copies) {
   m_unisonCopies = copies < 1 ? 1 : (copies > kMaxUnisonCopies ? kMaxUnisonCopies : copies);
@@ -537,8 +546,7 @@ void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelo
     Modulator* lfo;
     const double* layer;
     int index;
-    double volume, saturation, pan, lfoToPan, balance, cutoff, resonance, lfoToVolume,
-        lfoToFilter;
+    double volume, saturation, pan, lfoToPan, balance, cutoff, resonance, lfoToVolume, lfoToFilter;
     bool declicked;
   };
   Active active[kOscillatorCount];
@@ -592,9 +600,9 @@ void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelo
       const double pan = osc.pan.Next(a.pan + 0.5 * l * a.lfoToPan);
       double x = a.layer[i];
       if (saturation > 0.0) {
-        x = Clamp(std::atan(x) * kInverseAtanOne * std::max(kMinSaturation, saturation) *
-                      kSaturationGain,
-                  -1.0, 1.0);
+        x = Clamp(
+            std::atan(x) * kInverseAtanOne * std::max(kMinSaturation, saturation) * kSaturationGain,
+            -1.0, 1.0);
       }
       const double c = a.cutoff * f;
       const double cutoff = Clamp(c + c * l * a.lfoToFilter, 0.0, 1.0);

@@ -33,7 +33,7 @@ class WaveformProvider;
 // What the voices need from the plug-in, handed in once by VoiceManager::SetPlugin. Keeping it to
 // these pointers lets the voice engine live without the whole plug-in object.
 struct VoiceContext {
-  KromVelto* plugin = nullptr;  // passed back to the hooks; never dereferenced here
+  KromVelto* plugin = nullptr;            // passed back to the hooks; never dereferenced here
   const ProgramValues* values = nullptr;  // the current values, read live, never copied
   double* bendRatio = nullptr;  // written by VoiceManager::Tick every frame, read by every voice
   const double* pitchBendRangeSemitones = nullptr;
@@ -195,7 +195,9 @@ class Note final : public AudioProcessingUnit {
   bool UsesPolyBlep(int oscillator) const { return m_osc[Index(oscillator)].polyBlep; }
   double PitchFactor(int oscillator) const { return m_osc[Index(oscillator)].pitchFactor; }
   double TuneFactor(int oscillator) const { return m_osc[Index(oscillator)].tuneFactor; }
-  const PolyBLEP& Blep(int oscillator, int copy) const { return m_osc[Index(oscillator)].blep[copy & 1]; }
+  const PolyBLEP& Blep(int oscillator, int copy) const {
+    return m_osc[Index(oscillator)].blep[copy & 1];
+  }
   const WaveTableOscillator& Table(int oscillator, int copy) const {
     return m_osc[Index(oscillator)].table[copy & 1];
   }
@@ -262,7 +264,7 @@ class Note final : public AudioProcessingUnit {
   std::uint16_t m_unisonCopies = 1;
   double m_unisonDetune = 0.0;
   double m_detuneDivisor = 1.0;  // 1 / (1 + c x detune): copy B's frequency factor
-  double m_subPhase = 0.0;  // cycles, 0..1
+  double m_subPhase = 0.0;       // cycles, 0..1
 
   AdsrEnvelope m_volumeEnvelope{"Volume Envelope"};
   AdsrEnvelope m_filterEnvelope{"Filter Envelope"};
@@ -270,20 +272,20 @@ class Note final : public AudioProcessingUnit {
   int m_note = -1;
   int m_noteOnOffset = 0;  // frame of the note on in its first block, 0 afterwards
   std::uint32_t m_samplesSinceNoteOn = 0;
-  std::uint32_t m_declickStep = 0;  // 0..16
+  std::uint32_t m_declickStep = 0;    // 0..16
   std::uint32_t m_framePosition = 0;  // frames of the current block since its start (or the note)
-  double m_velocity = 1.0;  // velocity / 127
+  double m_velocity = 1.0;            // velocity / 127
 
   double m_transposedFrequencyHz = 0.0;
   double m_baseFrequencyHz = 0.0;
   double m_baseIncrement = 0.0;  // cycles per sample
   double m_inverseSampleRate = 1.0 / 44100.0;
 
-  double m_chirpLength = 0.0;  // samples (200 ms)
+  double m_chirpLength = 0.0;      // samples (200 ms)
   double m_chirpStartDelay = 0.0;  // samples (1 ms)
-  double m_chirpPhase = 0.0;  // radians
+  double m_chirpPhase = 0.0;       // radians
 
-  std::uint32_t m_blockSize = 0;  // frames per layer buffer
+  std::uint32_t m_blockSize = 0;     // frames per layer buffer
   std::vector<double> m_layerStore;  // kLayerCount x m_blockSize
   double* m_layer[kLayerCount] = {};
 
@@ -298,10 +300,10 @@ class Note final : public AudioProcessingUnit {
   // Arpeggio: two chords of three ratios, one step per sixteenth with a short glide.
   const double* m_arpTable = nullptr;
   int m_noteMode = kModeStandard;
-  int m_arpStepIndex = 0;  // 0..2
+  int m_arpStepIndex = 0;             // 0..2
   std::uint32_t m_arpStepLength = 0;  // samples
-  std::uint32_t m_arpNextStep = 0;  // samples since note on
-  std::uint32_t m_arpCounter = 0;  // samples since note on
+  std::uint32_t m_arpNextStep = 0;    // samples since note on
+  std::uint32_t m_arpCounter = 0;     // samples since note on
   double m_arpTarget = 1.0;
   double m_arpGlide = 1.0;
 

@@ -157,8 +157,8 @@ int VoiceManager::SoundingVoiceCount() const {
 }
 
 std::string VoiceManager::NoteName(int note) {
-  static const char* const kNames[12] = {"C", "C#", "D", "D#", "E", "F",
-                                         "F#", "G", "G#", "A", "A#", "B"};
+  static const char* const kNames[12] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                         "F#", "G",  "G#", "A",  "A#", "B"};
   if (note < 0) note = 0;
   char text[16];
   std::snprintf(text, sizeof text, "%s%d", kNames[note % 12], note / 12);

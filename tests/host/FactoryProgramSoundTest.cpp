@@ -1,0 +1,411 @@
+// Every factory program played through the built instrument: one note, then the features a
+// listener would notice, checked against what the program's name and section promise (a kick's
+// energy lies low and its pitch falls, a hi-hat's energy lies above 5 kHz and dies quickly, a pad
+// swells slowly, a lead speaks at once and holds). Every program must also be finite, audible
+// and not pinned to the clip level.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "harness/VstHost.h"
+
+namespace {
+
+using harness::Precision;
+using harness::ScheduledEvent;
+using harness::VstHost;
+
+constexpr double kRate = 44100.0;
+constexpr int kBlock = 512;
+constexpr double kLeadIn = 0.1;  // s of silence first, so that the output smoothers settle
+constexpr double kTail = 1.5;    // s rendered after the note off
+constexpr int kVelocity = 100;
+constexpr double kFrameSeconds = 0.005;  // envelope resolution
+constexpr int kLimitParameter = 133;
+
+// ---- Feature extraction.
+
+// In-place radix-2 FFT; data.size() is a power of two.
+void Fft(std::vector<std::complex<double>>& data) {
+  const std::size_t n = data.size();
+  for (std::size_t i = 1, j = 0; i < n; ++i) {
+    std::size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(data[i], data[j]);
+  }
+  for (std::size_t len = 2; len <= n; len <<= 1) {
+    const std::complex<double> step =
+        std::polar(1.0, -2.0 * std::numbers::pi / static_cast<double>(len));
+    for (std::size_t start = 0; start < n; start += len) {
+      std::complex<double> w = 1.0;
+      for (std::size_t k = 0; k < len / 2; ++k) {
+        const std::complex<double> a = data[start + k];
+        const std::complex<double> b = data[start + k + len / 2] * w;
+        data[start + k] = a + b;
+        data[start + k + len / 2] = a - b;
+        w *= step;
+      }
+    }
+  }
+}
+
+// Power spectrum of `length` samples from `start` (Hann window), zero-padded to `fftSize`.
+std::vector<double> PowerSpectrum(const std::vector<double>& x, std::size_t start,
+                                  std::size_t length, std::size_t fftSize) {
+  std::vector<std::complex<double>> buffer(fftSize, 0.0);
+  for (std::size_t i = 0; i < length && start + i < x.size(); ++i) {
+    const double hann = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
+                                             static_cast<double>(length));
+    buffer[i] = x[start + i] * hann;
+  }
+  Fft(buffer);
+  std::vector<double> power(fftSize / 2);
+  for (std::size_t k = 0; k < power.size(); ++k) power[k] = std::norm(buffer[k]);
+  return power;
+}
+
+double BinHz(std::size_t bin, std::size_t fftSize) {
+  return static_cast<double>(bin) * kRate / static_cast<double>(fftSize);
+}
+
+double BandEnergy(const std::vector<double>& power, std::size_t fftSize, double loHz, double hiHz) {
+  double sum = 0.0;
+  for (std::size_t k = 0; k < power.size(); ++k) {
+    const double f = BinHz(k, fftSize);
+    if (f >= loHz && f < hiHz) sum += power[k];
+  }
+  return sum;
+}
+
+// Spectral centroid between loHz and hiHz of a 2048-sample window; 0 when the window is silent.
+double Centroid(const std::vector<double>& x, std::size_t start, double loHz, double hiHz) {
+  constexpr std::size_t kFft = 8192;
+  const std::vector<double> power = PowerSpectrum(x, start, 2048, kFft);
+  double weighted = 0.0;
+  double total = 0.0;
+  for (std::size_t k = 0; k < power.size(); ++k) {
+    const double f = BinHz(k, kFft);
+    if (f < loHz || f >= hiHz) continue;
+    weighted += f * power[k];
+    total += power[k];
+  }
+  return total > 1e-18 ? weighted / total : 0.0;
+}
+
+struct Features {
+  bool finite = true;
+  double peak = 0.0;       // largest magnitude of either channel
+  double clipShare = 0.0;  // share of the sounding samples sitting at the clip level
+  double lowShare = 0.0;   // spectrum shares of the sounding part: below 150 Hz,
+  double bassShare = 0.0;  // below 500 Hz,
+  double midShare = 0.0;   // 150 Hz to 5 kHz,
+  double highShare = 0.0;  // above 5 kHz
+  double rise = 0.0;       // s from note on to 90 % of the loudest envelope frame
+  double decay = 0.0;      // s from the loudest frame to the last one above -20 dB
+  double held = 0.0;       // envelope at the end of the hold against the loudest frame
+  double pitchFall = 0.0;  // low-band centroid at the onset against a little later
+  double sweep = 0.0;      // full-band centroid change between onset and later, either way
+};
+
+Features Measure(const std::vector<std::vector<double>>& out, double clipLevel,
+                 double holdSeconds) {
+  Features f;
+  const std::size_t onset = static_cast<std::size_t>(kLeadIn * kRate);
+  std::vector<double> mono(out[0].size() - onset);
+  for (std::size_t i = onset; i < out[0].size(); ++i) {
+    for (const auto& channel : out) {
+      if (!std::isfinite(channel[i])) f.finite = false;
+      f.peak = std::max(f.peak, std::fabs(channel[i]));
+    }
+    mono[i - onset] = 0.5 * (out[0][i] + out[1][i]);
+  }
+  if (!f.finite || f.peak == 0.0) return f;
+
+  // RMS envelope in 5 ms frames from the note on.
+  const std::size_t frame = static_cast<std::size_t>(kFrameSeconds * kRate);
+  std::vector<double> env(mono.size() / frame);
+  for (std::size_t e = 0; e < env.size(); ++e) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < frame; ++i) sum += mono[e * frame + i] * mono[e * frame + i];
+    env[e] = std::sqrt(sum / static_cast<double>(frame));
+  }
+  const std::size_t loudest =
+      static_cast<std::size_t>(std::max_element(env.begin(), env.end()) - env.begin());
+  const double top = env[loudest];
+  std::size_t firstNear = 0;
+  while (env[firstNear] < 0.9 * top) ++firstNear;
+  f.rise = static_cast<double>(firstNear) * kFrameSeconds;
+  std::size_t lastAbove20 = loudest;
+  std::size_t lastAbove40 = loudest;
+  for (std::size_t e = loudest; e < env.size(); ++e) {
+    if (env[e] >= 0.1 * top) lastAbove20 = e;
+    if (env[e] >= 0.01 * top) lastAbove40 = e;
+  }
+  f.decay = static_cast<double>(lastAbove20 - loudest) * kFrameSeconds;
+  const std::size_t holdEnd = static_cast<std::size_t>(holdSeconds / kFrameSeconds);
+  const std::size_t holdFrom = holdEnd - static_cast<std::size_t>(0.1 / kFrameSeconds);
+  double heldSum = 0.0;
+  for (std::size_t e = holdFrom; e < holdEnd; ++e) heldSum += env[e];
+  f.held = heldSum / static_cast<double>(holdEnd - holdFrom) / top;
+
+  // Clipping and the spectrum over the sounding part (down to -40 dB).
+  const std::size_t sounding = std::min(mono.size(), (lastAbove40 + 1) * frame);
+  std::size_t clipped = 0;
+  for (std::size_t i = onset; i < onset + sounding; ++i) {
+    for (const auto& channel : out) clipped += std::fabs(channel[i]) >= 0.999 * clipLevel;
+  }
+  f.clipShare = static_cast<double>(clipped) / static_cast<double>(out.size() * sounding);
+
+  constexpr std::size_t kSegment = 4096;
+  std::vector<double> power(kSegment / 2, 0.0);
+  for (std::size_t start = 0; start == 0 || start + kSegment <= sounding; start += kSegment / 2) {
+    const std::vector<double> p = PowerSpectrum(mono, start, kSegment, kSegment);
+    for (std::size_t k = 0; k < power.size(); ++k) power[k] += p[k];
+  }
+  const double total = BandEnergy(power, kSegment, 20.0, 20000.0);
+  if (total > 0.0) {
+    f.lowShare = BandEnergy(power, kSegment, 20.0, 150.0) / total;
+    f.bassShare = BandEnergy(power, kSegment, 20.0, 500.0) / total;
+    f.midShare = BandEnergy(power, kSegment, 150.0, 5000.0) / total;
+    f.highShare = BandEnergy(power, kSegment, 5000.0, 20000.0) / total;
+  }
+
+  // Pitch fall of the body: the low band right at the onset against a little later.
+  const double later = std::clamp(0.5 * f.decay, 0.06, 0.15);
+  const double lateLow = Centroid(mono, static_cast<std::size_t>(later * kRate), 20.0, 1000.0);
+  f.pitchFall = lateLow > 0.0 ? Centroid(mono, 0, 20.0, 1000.0) / lateLow : 0.0;
+  // Sweep of the whole spectrum between 10 ms and half a second (or 60 % of the hold).
+  const double early = Centroid(mono, static_cast<std::size_t>(0.01 * kRate), 20.0, 16000.0);
+  const double late = Centroid(
+      mono, static_cast<std::size_t>(std::min(0.5, 0.6 * holdSeconds) * kRate), 20.0, 16000.0);
+  if (early > 0.0 && late > 0.0) f.sweep = std::max(early / late, late / early);
+  return f;
+}
+
+// ---- What each kind of program promises. Zero leaves a limit unchecked.
+
+enum class Kind {
+  Kick, Tom, ClosedHat, OpenHat, Cymbal, Snare, Sweep, Effect, Wash,
+  Bass, Bowed, Pluck, Wind, Organ, Pad, Lead, Echo, Bell
+};
+
+struct Rule {
+  const char* kind = "";
+  int note = 57;
+  double hold = 1.0;          // s the key is held
+  double minLowShare = 0.0;   // below 150 Hz
+  double minBassShare = 0.0;  // below 500 Hz
+  double minMidShare = 0.0;   // 150 Hz to 5 kHz
+  double minHighShare = 0.0;  // above 5 kHz
+  double minRise = 0.0, maxRise = 0.0;
+  double minDecay = 0.0, maxDecay = 0.0;
+  double minHeld = 0.0, maxHeld = 0.0;
+  double minPitchFall = 0.0;
+  double minSweep = 0.0;
+};
+
+Rule RuleFor(Kind kind) {
+  switch (kind) {
+    case Kind::Kick:
+      return {.kind = "kick", .note = 36, .hold = 0.6, .minLowShare = 0.45, .maxRise = 0.03,
+              .maxDecay = 1.0, .minPitchFall = 1.2};
+    case Kind::Tom:
+      return {.kind = "tom", .note = 48, .hold = 0.6, .minBassShare = 0.5, .maxRise = 0.03,
+              .maxDecay = 0.8, .minPitchFall = 1.2};
+    case Kind::ClosedHat:
+      return {.kind = "closed hat", .note = 60, .hold = 0.3, .minHighShare = 0.6,
+              .maxRise = 0.02, .maxDecay = 0.15};
+    case Kind::OpenHat:
+      return {.kind = "open hat", .note = 60, .hold = 0.5, .minHighShare = 0.6, .maxRise = 0.02,
+              .minDecay = 0.1, .maxDecay = 0.8};
+    case Kind::Cymbal:
+      return {.kind = "cymbal", .note = 60, .minHighShare = 0.5, .maxRise = 0.02, .minDecay = 0.3};
+    case Kind::Snare:
+      return {.kind = "snare", .hold = 0.5, .minMidShare = 0.3, .minHighShare = 0.15,
+              .maxRise = 0.02, .maxDecay = 0.5};
+    case Kind::Sweep:
+      return {.kind = "sweep", .minSweep = 1.5};
+    case Kind::Effect:
+      return {.kind = "effect", .minDecay = 0.5};
+    case Kind::Wash:
+      return {.kind = "wash", .hold = 2.0, .minRise = 0.25, .minHeld = 0.2};
+    case Kind::Bass:
+      return {.kind = "bass", .note = 36, .minBassShare = 0.4, .maxRise = 0.05, .minHeld = 0.12};
+    case Kind::Bowed:
+      return {.kind = "bowed", .minRise = 0.05, .minHeld = 0.3};
+    case Kind::Pluck:
+      return {.kind = "pluck", .maxRise = 0.02, .minDecay = 0.1, .maxDecay = 1.5, .maxHeld = 0.3};
+    case Kind::Wind:
+      return {.kind = "wind", .note = 69, .minRise = 0.02, .minHeld = 0.3};
+    case Kind::Organ:
+      return {.kind = "organ", .maxRise = 0.05, .minHeld = 0.5};
+    case Kind::Pad:
+      return {.kind = "pad", .hold = 2.0, .minRise = 0.25, .minHeld = 0.3};
+    case Kind::Lead:
+      return {.kind = "lead", .maxRise = 0.08, .minHeld = 0.12};
+    case Kind::Echo:
+      return {.kind = "echo", .maxRise = 0.03, .minDecay = 0.4};
+    case Kind::Bell:
+      return {.kind = "bell", .note = 69, .maxRise = 0.03, .minDecay = 0.3, .maxDecay = 3.0,
+              .maxHeld = 0.6};
+  }
+  return {};
+}
+
+struct Section {
+  int first;
+  int last;
+  Kind kind;
+};
+
+// Every program by number; the section titles play a sound of their section.
+const Section kSections[] = {
+    {0, 60, Kind::Kick},    {61, 61, Kind::Tom},       {62, 62, Kind::Kick},
+    {63, 63, Kind::Cymbal}, {64, 64, Kind::ClosedHat}, {65, 65, Kind::OpenHat},
+    {66, 66, Kind::Snare},  {67, 67, Kind::Sweep},     {68, 68, Kind::Effect},
+    {69, 69, Kind::Sweep},  {70, 70, Kind::Wash},      {71, 80, Kind::Bass},
+    {81, 81, Kind::Bowed},  {82, 82, Kind::Pluck},     {83, 84, Kind::Bowed},
+    {85, 85, Kind::Pluck},  {86, 90, Kind::Wind},      {91, 91, Kind::Organ},
+    {92, 98, Kind::Pad},    {99, 116, Kind::Lead},     {117, 117, Kind::Echo},
+    {118, 123, Kind::Lead}, {124, 124, Kind::Sweep},   {125, 126, Kind::Bell},
+    {127, 127, Kind::Lead}};
+
+Kind KindOf(int program) {
+  for (const Section& s : kSections) {
+    if (program >= s.first && program <= s.last) return s.kind;
+  }
+  ADD_FAILURE() << "program " << program << " has no kind";
+  return Kind::Lead;
+}
+
+std::string Describe(const Features& f) {
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "peak %.3f clip %.3f | <150 %.2f <500 %.2f mid %.2f >5k %.2f | rise %.3f s decay "
+                "%.3f s held %.2f | pitch fall %.2f sweep %.2f",
+                f.peak, f.clipShare, f.lowShare, f.bassShare, f.midShare, f.highShare, f.rise,
+                f.decay, f.held, f.pitchFall, f.sweep);
+  return text;
+}
+
+class FactoryProgramSoundTest : public ::testing::TestWithParam<int> {};
+
+}  // namespace
+
+// Disabled until the voice engine and the effect chain sound; then every row must hold.
+TEST_P(FactoryProgramSoundTest, DISABLED_SoundsAsItsNameSays) {
+  const int program = GetParam();
+  const Rule rule = RuleFor(KindOf(program));
+
+  VstHost host;
+  ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+  host.Start(kRate, kBlock);
+  host.SetProgram(program);
+  ASSERT_EQ(host.GetProgram(), program);
+  const std::string name = host.ProgramNameIndexed(program).text;
+  const double clipLevel = host.GetParameter(kLimitParameter) > 0.0f ? 0.98777 : 3.1622777;
+
+  const auto on = static_cast<std::int64_t>(kLeadIn * kRate);
+  const auto off = on + static_cast<std::int64_t>(rule.hold * kRate);
+  host.Schedule(ScheduledEvent{on, 0x90, static_cast<std::uint8_t>(rule.note), kVelocity});
+  host.Schedule(ScheduledEvent{off, 0x80, static_cast<std::uint8_t>(rule.note), 0});
+  std::vector<std::vector<double>> out;
+  ASSERT_TRUE(host.Render(off + static_cast<std::int64_t>(kTail * kRate), Precision::Float64, out));
+  ASSERT_EQ(out.size(), 2u);
+
+  const Features f = Measure(out, clipLevel, rule.hold);
+  SCOPED_TRACE(std::to_string(program) + " \"" + name + "\" as " + rule.kind + ": " + Describe(f));
+  ASSERT_TRUE(f.finite);
+  ASSERT_GT(f.peak, 0.01) << "silent";
+  EXPECT_LT(f.clipShare, 0.2) << "pinned to the clip level";
+
+  const auto atLeast = [](double value, double limit, const char* what) {
+    if (limit > 0.0) {
+      EXPECT_GE(value, limit) << what;
+    }
+  };
+  const auto atMost = [](double value, double limit, const char* what) {
+    if (limit > 0.0) {
+      EXPECT_LE(value, limit) << what;
+    }
+  };
+  atLeast(f.lowShare, rule.minLowShare, "energy below 150 Hz");
+  atLeast(f.bassShare, rule.minBassShare, "energy below 500 Hz");
+  atLeast(f.midShare, rule.minMidShare, "energy from 150 Hz to 5 kHz");
+  atLeast(f.highShare, rule.minHighShare, "energy above 5 kHz");
+  atLeast(f.rise, rule.minRise, "rise time");
+  atMost(f.rise, rule.maxRise, "rise time");
+  atLeast(f.decay, rule.minDecay, "decay to -20 dB");
+  atMost(f.decay, rule.maxDecay, "decay to -20 dB");
+  atLeast(f.held, rule.minHeld, "level held at the end of the note");
+  atMost(f.held, rule.maxHeld, "level held at the end of the note");
+  atLeast(f.pitchFall, rule.minPitchFall, "pitch fall of the body");
+  atLeast(f.sweep, rule.minSweep, "spectral sweep");
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPrograms, FactoryProgramSoundTest, ::testing::Range(0, 128));
+
+// The measuring itself, on signals whose features are known.
+TEST(FactoryProgramSoundMeasure, KnownSignalsGiveTheirFeatures) {
+  const auto lead = static_cast<std::size_t>(kLeadIn * kRate);
+  const auto length = lead + static_cast<std::size_t>(2.0 * kRate);
+  const auto render = [&](auto sample) {
+    std::vector<std::vector<double>> out(2, std::vector<double>(length, 0.0));
+    for (std::size_t i = lead; i < length; ++i) {
+      const double t = static_cast<double>(i - lead) / kRate;
+      out[0][i] = out[1][i] = sample(t);
+    }
+    return out;
+  };
+  const double pi = std::numbers::pi;
+
+  // A 50 Hz body falling from 200 Hz, dying within about 0.3 s.
+  double phase = 0.0;
+  const Features kick = Measure(render([&](double t) {
+                                  phase += 2.0 * pi * (50.0 + 150.0 * std::exp(-t / 0.03)) / kRate;
+                                  return 0.8 * std::exp(-t / 0.12) * std::sin(phase);
+                                }),
+                                0.98777, 0.6);
+  EXPECT_GT(kick.lowShare, 0.6) << Describe(kick);
+  EXPECT_GT(kick.pitchFall, 1.5) << Describe(kick);
+  EXPECT_NEAR(kick.decay, 0.12 * std::log(10.0), 0.02) << Describe(kick);
+  EXPECT_LT(kick.rise, 0.01);
+  EXPECT_EQ(kick.clipShare, 0.0);
+
+  // An 8 kHz tone clipped into a square at the clip level.
+  const auto square = [&](double t) {
+    return std::sin(2.0 * pi * 8000.0 * t) >= 0.0 ? 0.98777 : -0.98777;
+  };
+  const Features tone = Measure(render(square), 0.98777, 1.0);
+  EXPECT_GT(tone.highShare, 0.8) << Describe(tone);
+  EXPECT_GT(tone.clipShare, 0.9) << Describe(tone);
+
+  // A 440 Hz tone swelling over half a second, then held.
+  const Features swell =
+      Measure(render([&](double t) {
+                return std::min(1.0, t / 0.5) * 0.5 * std::sin(2.0 * pi * 440.0 * t);
+              }),
+              0.98777, 1.0);
+  EXPECT_NEAR(swell.rise, 0.45, 0.03) << Describe(swell);
+  EXPECT_GT(swell.held, 0.95) << Describe(swell);
+  EXPECT_GT(swell.midShare, 0.95) << Describe(swell);
+  EXPECT_LT(swell.sweep, 1.05) << Describe(swell);
+
+  // A tone gliding from 4 kHz down to 500 Hz over half a second.
+  phase = 0.0;
+  const Features glide =
+      Measure(render([&](double t) {
+                phase += 2.0 * pi * (500.0 + 3500.0 * std::max(0.0, 1.0 - t / 0.5)) / kRate;
+                return 0.5 * std::sin(phase);
+              }),
+              0.98777, 1.0);
+  EXPECT_GT(glide.sweep, 4.0) << Describe(glide);
+}

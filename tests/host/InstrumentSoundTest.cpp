@@ -1,0 +1,128 @@
+// Notes through the whole instrument: pitch, timing within host blocks, voice limits, bends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "harness/VstHost.h"
+
+using harness::Precision;
+using harness::ScheduledEvent;
+using harness::VstHost;
+
+namespace {
+
+constexpr double kRate = 44100.0;
+
+class InstrumentSoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+    host.Start(kRate, 256);
+    host.SetParameter(86, 0.0f);  // standard note mode: the key sets the pitch
+  }
+  std::vector<std::vector<double>> Render(std::int64_t frames) {
+    std::vector<std::vector<double>> out;
+    EXPECT_TRUE(host.Render(frames, Precision::Float64, out));
+    return out;
+  }
+  void Note(std::int64_t frame, int note, int velocity) {
+    host.Schedule(ScheduledEvent{frame, static_cast<std::uint8_t>(velocity ? 0x90 : 0x80),
+                                 static_cast<std::uint8_t>(note), static_cast<std::uint8_t>(velocity)});
+  }
+  VstHost host;
+};
+
+// Magnitude of one frequency over a stretch of samples.
+double Goertzel(const std::vector<double>& x, std::size_t begin, std::size_t count, double hz) {
+  const double w = 2.0 * std::numbers::pi * hz / kRate;
+  double re = 0.0, im = 0.0;
+  for (std::size_t i = 0; i < count; ++i) {
+    re += x[begin + i] * std::cos(w * static_cast<double>(i));
+    im -= x[begin + i] * std::sin(w * static_cast<double>(i));
+  }
+  return std::hypot(re, im) / static_cast<double>(count);
+}
+
+double StrongestFrequency(const std::vector<double>& x, std::size_t begin, std::size_t count) {
+  double best = 0.0, bestHz = 0.0;
+  for (double hz = 50.0; hz < 2000.0; hz += 1.0) {
+    const double m = Goertzel(x, begin, count, hz);
+    if (m > best) best = m, bestHz = hz;
+  }
+  return bestHz;
+}
+
+double Peak(const std::vector<double>& x) {
+  double p = 0.0;
+  for (double v : x) p = std::max(p, std::fabs(v));
+  return p;
+}
+
+}  // namespace
+
+TEST_F(InstrumentSoundTest, KeysPlayTheirPitch) {
+  // Note 57 is 440 Hz (note 60 reads "C5", 523.25 Hz).
+  for (auto [note, hz] : {std::pair{57, 440.0}, std::pair{45, 220.0}, std::pair{64, 659.26}}) {
+    host.ClearSchedule();
+    const std::int64_t start = host.SamplePosition();
+    Note(start + 10, note, 100);
+    Note(start + 30000, note, 0);
+    const auto out = Render(30000);
+    EXPECT_GT(Peak(out[0]), 0.01) << note;
+    EXPECT_NEAR(StrongestFrequency(out[0], 4000, 8192), hz, 3.0) << note;
+    Render(44100);  // let the release finish
+  }
+}
+
+TEST_F(InstrumentSoundTest, ANoteSoundsTheSameWhereverItFallsInTheHostBlock) {
+  const auto take = [&](int offset) {
+    VstHost h;
+    EXPECT_TRUE(h.Load(KV_PLUGIN_PATH));
+    h.Start(kRate, 256);
+    h.SetParameter(86, 0.0f);
+    h.Schedule(ScheduledEvent{512 + offset, 0x90, 45, 110});
+    std::vector<std::vector<double>> out;
+    EXPECT_TRUE(h.Render(512 + offset + 6000, Precision::Float64, out));
+    return std::vector<double>(out[0].begin() + 512 + offset, out[0].end());
+  };
+  const auto a = take(0);
+  const auto b = take(37);
+  ASSERT_EQ(a.size(), b.size());
+  double worst = 0.0;
+  for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::fabs(a[i] - b[i]));
+  EXPECT_LT(worst, 1e-6);  // only the output smoothers, still settling from start-up, differ
+  EXPECT_GT(Peak(a), 0.01);
+}
+
+TEST_F(InstrumentSoundTest, SixtyFifthNoteIsDroppedAndSilenceReturns) {
+  host.SetParameter(66, 0.0f);  // instant release
+  for (int k = 0; k < 65; ++k) Note(k, 20 + k, 100);
+  Render(2048);
+  const auto before = Render(2048);
+  host.ClearSchedule();
+  Note(host.SamplePosition(), 20 + 64, 0);  // the dropped note's release changes nothing
+  const auto after = Render(2048);
+  EXPECT_GT(Peak(after[0]), 0.0);
+  for (int k = 0; k < 64; ++k) Note(host.SamplePosition(), 20 + k, 0);
+  Render(44100);
+  const auto silent = Render(4096);
+  EXPECT_EQ(Peak(silent[0]), 0.0);
+  EXPECT_EQ(Peak(silent[1]), 0.0);
+}
+
+TEST_F(InstrumentSoundTest, PitchBendReachesItsTargetAndReturns) {
+  host.SetParameter(87, 1.0f / 6.0f);  // 2 semitones
+  Note(0, 57, 100);
+  Render(8192);
+  host.ClearSchedule();
+  const std::int64_t now = host.SamplePosition();
+  host.Schedule(ScheduledEvent{now, 0xE0, 0x7F, 0x7F});  // full up: +2 semitones
+  const auto bent = Render(16384);
+  EXPECT_NEAR(StrongestFrequency(bent[0], 8192, 8192), 440.0 * std::pow(2.0, 2.0 * 8191.0 / 8192.0 / 12.0), 3.0);
+  host.Schedule(ScheduledEvent{host.SamplePosition(), 0xE0, 0x00, 0x40});
+  const auto back = Render(16384);
+  EXPECT_NEAR(StrongestFrequency(back[0], 8192, 8192), 440.0, 3.0);
+}
