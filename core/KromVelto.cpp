@@ -5,6 +5,7 @@
 
 #include "core/ClampBufferToUnit.h"
 #include "editor/layout/ParameterTable.h"
+#include "presets/FactoryPresets.h"
 #include "voice/TempoSyncFactor.h"
 
 namespace {
@@ -39,6 +40,7 @@ constexpr int kLastEffectIndex = 138;
 // Slots the output stage reads.
 constexpr int kSlotSubAmount = 80;
 constexpr int kSlotSubSolo = 81;
+constexpr int kSlotSubToFilter = 82;
 constexpr int kSlotEnvToDistortion = 77;
 constexpr int kSlotEnvToShaper = 78;
 constexpr int kSlotBypassAll = 133;
@@ -99,15 +101,29 @@ KromVelto::KromVelto(vst::HostCallback host) : IPlugVST(host, MakeConfig()) {
   m_Values.SetDefaults();
   m_DisplayDistortion.DistortionUnit().Init();
   m_AudioDistortion.DistortionUnit().Init();
+  m_MainFilter.InitFilters(m_CurveBank);
+  m_SubFilter.InitFilters(m_CurveBank);
+  m_Equalizer.SetBlockSize(kDefaultBlockSize);
   m_OutputSaturator.LoadCurve(m_CurveBank);
   m_LevelEyes.SetTimes(0.01, 0.5);
   m_Voices.Listen(m_MidiReceiver);
   InitReservedParams();
+  // Program 0 is the start-up sound, and the parameters take their defaults from it.
+  const std::vector<Quarnholt::VstXSynthProgram> programs = BuildFactoryPresets();
+  m_Values = programs[0].Values();
   DeclareParameters();
   // The editor: its frame and pages, then attached with every bound control's tool-tip.
   BuildEditorFrame();
   BuildFrameBitmaps();
   AttachEditorWithTooltips();
+  // Every program, the factory ones too, is stored as a state: a program change is a state load.
+  for (const Quarnholt::VstXSynthProgram& program : programs) {
+    const std::vector<double> state = program.BuildStateVector(m_DisplayDistortion.DistortionUnit());
+    StateChunk chunk;
+    chunk.PutInt32(static_cast<std::int32_t>(state.size()));
+    for (double v : state) chunk.PutDouble(v);
+    AddPresetFromState(program.Name().c_str(), &chunk);
+  }
 }
 
 KromVelto::~KromVelto() {
@@ -316,7 +332,29 @@ void KromVelto::ApplyEffectParam(int index, double value) {
     ApplyDistortionParam(m_AudioDistortion, index, value);
     return;
   }
+  if (index >= 113 && index <= 120) {
+    for (Quarnholt::FilterUnit* unit : {&m_MainFilter, &m_SubFilter}) {
+      switch (index) {
+        case 113: unit->SetBypassed(value == 0.0); break;
+        case 114: unit->SetInputDrive(value); break;
+        case 115: unit->SetBalance(value); break;
+        case 116: unit->SetCutoff(value); break;
+        case 117: unit->SetResonance(value); break;
+        case 118: unit->SetFilter1Type(value); break;
+        case 119: unit->SetFilter2Type(value); break;
+        default: unit->SetTransitionSpeed(value); break;
+      }
+    }
+    return;
+  }
   switch (index) {
+    case 96: m_Equalizer.SetBass(value); break;
+    case 97: m_Equalizer.SetMid(value); break;
+    case 98: m_Equalizer.SetTreble(value); break;
+    case 99:
+      m_MainSweep.SetValue(value);
+      m_SubSweep.SetValue(value);
+      break;
     case 121:
       m_RingModulator.SetBypassed(value == 0.0);
       m_Phaser.SetBypassed(value == 0.0);
@@ -405,6 +443,19 @@ void KromVelto::ResetEngine() {
     stage->SetSampleRate(rate);
     stage->SetBlockSize(n);
   }
+  for (Quarnholt::FilterUnit* unit : {&m_MainFilter, &m_SubFilter}) {
+    unit->SetSampleRate(rate);
+    unit->SetBlockSize(n);
+    unit->ResetFilters();
+  }
+  m_Equalizer.SetSampleRate(rate);
+  m_Equalizer.SetBlockSize(n);
+  m_Equalizer.ResetFilters();
+  for (Quarnholt::DumpExpand* sweep : {&m_MainSweep, &m_SubSweep}) {
+    sweep->SetSampleRate(rate);
+    sweep->SetBlockSize(n);
+    sweep->ResetFilters();
+  }
   m_TempoDelay.SetSampleRate(rate);
   m_TempoDelay.GrowLines(n);
   m_TempoDelay.ClearLines();
@@ -466,11 +517,20 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
   if (m_Values[kSlotBypassAll] != 1.0) {
     const double* envToDistortion = m_Values[kSlotEnvToDistortion] > 0.0 ? m_VolumeEnvelopeBuffer.values : nullptr;
     const double* envToShaper = m_Values[kSlotEnvToShaper] > 0.0 ? m_FilterEnvelopeBuffer.values : nullptr;
+    m_MainFilter.Process(io.buffer, n);
     m_RingModulator.Process(io.buffer, n);
     m_Phaser.Process(io.buffer, n);
     m_AudioDistortion.Process(io.buffer, envToDistortion, envToShaper, n);
+    m_Equalizer.Process(io.buffer, n);
+    m_MainSweep.Process(io.buffer, n);
   }
   m_OutputSaturator.Process(io.buffer, n);
+
+  if (m_Values[kSlotSubToFilter] == 1.0) {
+    std::copy(m_SubLayer.left, m_SubLayer.left + n, m_SubLayer.right);
+    m_SubSweep.Process(m_SubLayer, n);
+    m_SubFilter.Process(m_SubLayer, n);
+  }
 
   // Dry/wet against the untouched voice sum.
   const double dryWet = m_Values[kSlotDryWet];

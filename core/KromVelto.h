@@ -12,6 +12,9 @@
 #include "core/StereoBuffer.h"
 #include "effects/DistortionDataProvider.h"
 #include "effects/DistortionStage.h"
+#include "effects/DumpExpand.h"
+#include "effects/Equalizer.h"
+#include "effects/FilterUnit.h"
 #include "effects/EnvFollower.h"
 #include "effects/Phaser.h"
 #include "effects/RingModulator.h"
@@ -76,6 +79,10 @@ class KromVelto : public IPlugVST {
   DistortionStage& DisplayDistortionStage() { return m_DisplayDistortion; }
   DistortionStage& AudioDistortionStage() { return m_AudioDistortion; }
   const Quarnholt::DistortionDataProvider& CurveBank() const { return m_CurveBank; }
+  const Quarnholt::FilterUnit& MainFilterUnit() const { return m_MainFilter; }
+  const Quarnholt::FilterUnit& SubFilterUnit() const { return m_SubFilter; }
+  const Quarnholt::Equalizer& GetEqualizer() const { return m_Equalizer; }
+  const Quarnholt::DumpExpand& MainSweep() const { return m_MainSweep; }
   const Quarnholt::RingModulator& GetRingModulator() const { return m_RingModulator; }
   const Quarnholt::Phaser& GetPhaser() const { return m_Phaser; }
   const Quarnholt::TempoDelay& GetTempoDelay() const { return m_TempoDelay; }
@@ -167,11 +174,16 @@ class KromVelto : public IPlugVST {
   Quarnholt::PitchEnvelope m_PitchEnvelope;
   double m_PitchBendRangeSemitones = 2.0;
   Quarnholt::WaveformProvider m_Waveforms;
+  Quarnholt::FilterUnit m_MainFilter;
+  Quarnholt::FilterUnit m_SubFilter;
   Quarnholt::RingModulator m_RingModulator;
   Quarnholt::Phaser m_Phaser;
   DistortionStage m_DisplayDistortion{&m_CurveBank};
   DistortionStage m_AudioDistortion{&m_CurveBank};
   Quarnholt::DistortionDataProvider m_CurveBank;
+  Quarnholt::Equalizer m_Equalizer;
+  Quarnholt::DumpExpand m_MainSweep;
+  Quarnholt::DumpExpand m_SubSweep;
   Quarnholt::TempoDelay m_TempoDelay;
   Quarnholt::EnvFollower m_LevelEyes;
   Quarnholt::Saturator m_OutputSaturator{0};

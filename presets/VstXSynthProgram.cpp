@@ -22,8 +22,8 @@ struct StartingValue {
 
 // Over the defaults: three sines at slightly different tunes with a pitch sweep.
 constexpr StartingValue kStartingValues[] = {
-    {4, 0.3},  {13, 0.05}, {21, 1.0}, {24, 0.55}, {25, 0.3},  {33, 0.25}, {34, 0.05}, {42, 1.0},
-    {45, 0.45}, {46, 0.3}, {55, 0.05}, {89, 0.4}, {90, 0.15}, {91, 0.7},  {94, 0.0}};
+    {4, 0.3},   {13, 0.05}, {21, 1.0},  {24, 0.55}, {25, 0.3},  {33, 0.25}, {34, 0.05}, {42, 1.0},
+    {45, 0.45}, {46, 0.3},  {55, 0.05}, {89, 0.4},  {90, 0.15}, {91, 0.7},  {94, 0.0}};
 
 }  // namespace
 
@@ -35,7 +35,8 @@ int CurveTypeOfValue(double v) {
 VstXSynthProgram::VstXSynthProgram() {
   BuildKeyTable();
   m_Values.SetDefaults();
-  for (const StartingValue& s : kStartingValues) m_Values[ProgramValues::SlotForIndex(s.index)] = s.value;
+  for (const StartingValue& s : kStartingValues)
+    m_Values[ProgramValues::SlotForIndex(s.index)] = s.value;
   m_Name = "Basic Bass Drum";
 }
 
@@ -69,7 +70,8 @@ void VstXSynthProgram::SetValueByIndex(int index, double value) {
 std::vector<double> VstXSynthProgram::BuildStateVector(const Distortion& curveSource) const {
   std::vector<double> state;
   state.reserve(kStateDoubles);
-  const double* curve = curveSource.FactoryCurveData(CurveTypeOfValue(GetValueByIndex(kCurveTypeIndex)));
+  const double* curve =
+      curveSource.FactoryCurveData(CurveTypeOfValue(GetValueByIndex(kCurveTypeIndex)));
   state.assign(curve, curve + Distortion::kPointCount);
   for (int i = 0; i < kParameterCount; ++i) state.push_back(GetValueByIndex(i));
   return state;

@@ -10,7 +10,7 @@ PREFIX="$CACHE/prefix"
 SRC="$CACHE/src"
 WORK="$CACHE/work"
 # Raise when the way the libraries are built changes, so an old prefix is rebuilt.
-RECIPE=1
+RECIPE=2
 STAMP="$PREFIX/kromvelto-deps-recipe"
 
 if [ -f "$STAMP" ] && [ "$(cat "$STAMP")" = "$RECIPE" ] && [ -f "$PREFIX/lib/libz.a" ] &&
@@ -49,7 +49,7 @@ if [ -z "$(source_dir zlib)" ] || [ -z "$(source_dir libpng1.6)" ] || [ -z "$(so
   if [ "$LISTED" = 1 ] || ! apt-cache showsrc zlib 2>/dev/null | grep -q '^Package:'; then
     $SUDO apt-get update -q
   fi
-  (cd "$SRC" && rm -rf ./* && apt-get source -q zlib libpng1.6 freetype)
+  (cd "$SRC" && rm -rf ./* && apt-get source -q -o APT::Sandbox::User=root zlib libpng1.6 freetype)
 fi
 ZLIB_SRC="$(source_dir zlib)"
 PNG_SRC="$(source_dir libpng1.6)"
@@ -80,6 +80,7 @@ compile_library "$PREFIX/lib/libpng16.a" "$WORK/png" "$PREFIX/include" \
   $(for f in png pngerror pngget pngmem pngpread pngread pngrio pngrtran pngrutil pngset pngtrans \
              pngwio pngwrite pngwtran pngwutil; do echo "$PNG_SRC/$f.c"; done)
 
+# FreeType uses the zlib above (its own copy would clash with it in one DLL) and nothing else.
 echo "mingw deps: FreeType from $(basename "$FT_SRC")"
 run_logged() {  # run_logged <log> <command...>: quiet unless it fails
   log="$1"; shift
@@ -87,7 +88,7 @@ run_logged() {  # run_logged <log> <command...>: quiet unless it fails
 }
 run_logged "$WORK/freetype-configure.log" cmake -S "$FT_SRC" -B "$WORK/freetype" \
   -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$PREFIX" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+  -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$PREFIX" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
   -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 run_logged "$WORK/freetype-build.log" cmake --build "$WORK/freetype" -j"$JOBS"
 run_logged "$WORK/freetype-install.log" cmake --install "$WORK/freetype"

@@ -330,6 +330,8 @@ void WaveformProvider::LoadUserWaves() {
       std::snprintf(name, sizeof name, "user%02d.raw", n);
       const std::string path = (std::filesystem::path(directory) / name).string();
       LoadUserWaveFile(path.c_str(), UserWave(n));
+      if (n != kUserWaveFileCount) continue;
+      for (int m = n + 1; m <= kLastWaveOfFileTen; ++m) LoadUserWaveFile(path.c_str(), UserWave(m));
     }
   }
   for (int n = 1; n <= kScaledUserWaves; ++n) NormalizePeak(UserWave(n), kN, kUserWavePeak);
@@ -357,21 +359,25 @@ bool WaveformProvider::LoadUserWaveFile(const char* path, double* table) {
   const int count = static_cast<int>(got / 8);
   double* scratch = m_scratch.get();
   for (int k = 0; k < count; ++k) {
-    scratch[k] = LittleEndianDouble(bytes.data() + 8 * k);
-    // An infinity or NaN would turn the peak scaling into NaNs: refuse the file instead.
-    if (!std::isfinite(scratch[k])) return false;
+    const double value = LittleEndianDouble(bytes.data() + 8 * k);
+    // An infinity or NaN would turn the peak scaling into NaNs; silence that one sample only.
+    scratch[k] = std::isfinite(value) ? value : 0.0;
   }
 
   if (count >= kN) {
     std::copy(scratch, scratch + kN, table);
     return true;
   }
-  // Stretch a short cycle; where the rounded position runs off its end the built-in value stays.
+  if (count == 0) return true;  // nothing to stretch: the built-in cycle stays
+  // Stretch a short cycle over the table. Near the end the rounded position runs past the last
+  // sample and wraps to the first, as the cycle repeats, so no built-in value is left behind.
   for (int i = 0; i < kN; ++i) {
     const double p = static_cast<double>(count) * i / kN;
-    const int j = static_cast<int>(std::floor(p + 0.5));
     const int k = static_cast<int>(p);
-    if (j < count) table[i] = (scratch[j] + scratch[k]) / 2.0;
+    int j = static_cast<int>(std::floor(p + 0.5));
+    if (j >= count) j -= count;
+    // Halved first so that two huge finite samples cannot add up to an infinity.
+    table[i] = 0.5 * scratch[j] + 0.5 * scratch[k];
   }
   return true;
 }

@@ -4,7 +4,8 @@
 //
 // Numbers 0-5 are PolyBLEP shapes, 8 and 9 white and pink noise (the voice makes them), every
 // other number is played from its WaveTableSet. User waves 1-10 may be replaced by the files
-// "user01.raw" ... "user10.raw" (raw little-endian doubles) found in the user-wave directory.
+// "user01.raw" ... "user10.raw" (raw little-endian doubles) found in the user-wave directory;
+// "user10.raw" also feeds user waves 11-13, which programs made for this instrument rely on.
 #pragma once
 
 #include <memory>
@@ -51,7 +52,8 @@ class WaveformProvider {
   static constexpr int kPinkNoise = 9;
   static constexpr int kFirstUserWave = 25;  // waveform number of user wave 1
   static constexpr int kUserWaveCount = 16;
-  static constexpr int kUserWaveFileCount = 10;  // user waves 1-10 may come from files
+  static constexpr int kUserWaveFileCount = 10;  // "user01.raw" ... "user10.raw"
+  static constexpr int kLastWaveOfFileTen = 13;   // "user10.raw" feeds user waves 10 to this
   static constexpr int kPreviewPoints = 105;
 
   // Stored cycles and built-in user waves in place; generated cycles and sets still empty.
@@ -78,14 +80,16 @@ class WaveformProvider {
   // Builds the band-limited sets of every table-played waveform from its cycle.
   void BuildWaveTableSets();
 
-  // User waves 1-10 from "user01.raw" ... "user10.raw"; then user waves 1-13 scaled to the peak
-  // 0.998777. User waves 11-16 keep their built-in cycles.
+  // User waves 1-10 from "user01.raw" ... "user10.raw", and 11-13 from "user10.raw" as well
+  // (each read on its own, so a missing file leaves each built-in cycle); then user waves 1-13
+  // scaled to the peak 0.998777. User waves 14-16 keep their built-in cycles.
   void LoadUserWaves();
 
   // Reads one user file into table (kCycleLength doubles). False, with the table untouched, for
-  // an empty path, a file that is missing, not a regular file or unreadable, or one that holds a
-  // value that is not finite. At most the first kCycleLength doubles are read; a shorter file is
-  // stretched over the table.
+  // an empty path or table, or a file that is missing, not a regular file or unreadable. At most
+  // the first kCycleLength doubles are read (the file's size is never asked); every sample that
+  // is not finite becomes 0. A shorter file is stretched over the whole table, wrapping around
+  // to its first sample at the end; an empty one leaves the table as it was.
   bool LoadUserWaveFile(const char* path, double* table);
 
   // The set of a waveform number (clamped to 0..40); the sets of 0-5, 8 and 9 are empty.

@@ -47,8 +47,8 @@ void BandStopRoots(Complex p, double bandwidth, double centre, Complex& r1, Comp
 void BandEdges(double centreHz, double widthHz, double sampleRate, double& low, double& high) {
   const double fs = SafeSampleRate(sampleRate);
   const double width = Limit(widthHz, 0.0, 1e12);
-  const double lo = Limit((centreHz - 0.5 * width) / fs, kMinNormalised, kMaxNormalised - 1e-4);
-  const double hi = Limit((centreHz + 0.5 * width) / fs, lo + 1e-4, kMaxNormalised);
+  const double lo = Limit((centreHz - 0.5 * width) / fs, kMinEdge, kMaxEdge - 1e-4);
+  const double hi = Limit((centreHz + 0.5 * width) / fs, lo + 1e-4, kMaxEdge);
   low = Prewarp(lo);
   high = Prewarp(hi);
 }

@@ -12,10 +12,15 @@ namespace Dsp::DesignMath {
 
 using Complex = std::complex<double>;
 
-// Lowest and highest design frequency as a fraction of the sample rate: above the top the
-// sections lose precision next to Nyquist; 0.4999 keeps 22040 Hz at 44.1 kHz unchanged.
+// Lowest and highest design frequency as a fraction of the sample rate. Closer to Nyquist a
+// section's poles crowd its zeros at z = -1: the response hardly changes (21.6 kHz instead of
+// 22 kHz at 44.1 kHz), but the hidden resonance rings up whenever the coefficients move.
 inline constexpr double kMinNormalised = 1e-5;
-inline constexpr double kMaxNormalised = 0.4999;
+inline constexpr double kMaxNormalised = 0.49;
+// The same for band edges; the low limit (8.8 Hz at 44.1 kHz) keeps a wide band from putting
+// a section almost onto its zeros at DC.
+inline constexpr double kMinEdge = 2e-4;
+inline constexpr double kMaxEdge = 0.49;
 
 // v limited to [lo, hi]; NaN gives lo.
 double Limit(double v, double lo, double hi);
@@ -43,7 +48,7 @@ void BandPassRoots(Complex p, double bandwidth, double centre, Complex& r1, Comp
 void BandStopRoots(Complex p, double bandwidth, double centre, Complex& r1, Complex& r2);
 
 // Pre-warped band edges from a centre and a width in Hz (edges at centre -/+ width / 2,
-// limited to the buildable range and kept apart); returns the pre-warped edges.
+// limited to [kMinEdge, kMaxEdge] and kept apart).
 void BandEdges(double centreHz, double widthHz, double sampleRate, double& low, double& high);
 
 }  // namespace Dsp::DesignMath

@@ -6,6 +6,8 @@
 // scale and glide as quietly as Direct Form I.
 #pragma once
 
+#include <limits>
+
 #include "platform/dsp/Biquad.h"
 
 namespace Dsp {
@@ -13,6 +15,9 @@ namespace Dsp {
 class DirectFormI {
  public:
   void Reset();
+  // Largest magnitude held (NaN when a value is NaN), and all values scaled by factor.
+  double Magnitude() const;
+  void Scale(double factor);
 
   double Process(double in, const Biquad& c) {
     const double out = c.b0 * in + c.b1 * m_x1 + c.b2 * m_x2 - c.a1 * m_y1 - c.a2 * m_y2;
@@ -33,6 +38,8 @@ class DirectFormI {
 class DirectFormII {
  public:
   void Reset();
+  double Magnitude() const;
+  void Scale(double factor);
 
   double Process(double in, const Biquad& c) {
     const double out = c.b0 * in + m_s1;
@@ -45,6 +52,27 @@ class DirectFormII {
   double m_s1 = 0.0;
   double m_s2 = 0.0;
 };
+
+// Far above anything a stable design holds for a signal near full scale (a Q of 16 or a
+// +24 dB shelf stays below 100), so only a runaway reaches it.
+inline constexpr double kStateLimit = 1e4;
+
+// A safety net after each run: direct forms amplify a resonance whose frequency falls fast
+// (the stored values are read as a larger swing of the slower oscillation), so a very narrow
+// band jumped across the whole range again and again could build up without end. A section
+// beyond kStateLimit is scaled back to it; one holding NaN or infinity (from such input) is
+// cleared, so the filter recovers instead of staying silent or blown.
+template <class State>
+void LimitStates(State* states, int count) {
+  for (int s = 0; s < count; ++s) {
+    const double m = states[s].Magnitude();
+    if (m <= kStateLimit) continue;
+    if (m < std::numeric_limits<double>::infinity())
+      states[s].Scale(kStateLimit / m);
+    else
+      states[s].Reset();
+  }
+}
 
 // Runs count samples of one channel in place through the cascade's sections, one section over
 // the whole run at a time (states holds one entry per section).

@@ -11,6 +11,8 @@
 // Nyquist); the ramp costs five multiply-adds per section and sample, and stays stable because
 // the stable region of a section's (a1, a2) is convex. Outside a glide the coefficients are
 // fixed. Stretches follow the glide's own progress, so host block sizes change nothing.
+// After each run (a whole block, or at most one stretch during a glide) the section states
+// pass LimitStates.
 #pragma once
 
 #include "platform/dsp/Biquad.h"
@@ -99,6 +101,7 @@ class SmoothedFilterDesign final : public SmoothedFilterBase {
           RunCascadeRamp(m_rampFrom, m_rampStep, run.position, m_state[c], samples, run.samples);
         else
           RunCascade(m_cascade, m_state[c], samples, run.samples);
+        LimitStates(m_state[c], m_cascade.stageCount);
       }
       EndRun(run);
       offset += run.samples;

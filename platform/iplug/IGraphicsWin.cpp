@@ -9,8 +9,8 @@ bool IGraphicsWin::OpenWindow(void* parent) {
   m_Window = CreateEditorWindow(*this, parent);
   if (!m_Window) return false;
   ++m_OpenCount;
-  // The first redraw shows everything, then the timer runs.
-  SetAllControlsDirty();
+  // The surface outlives the window: the first redraw shows all of it, then only what changed.
+  m_ShowAll = true;
   m_TimerRunning = true;
   m_LastRedraw = std::chrono::steady_clock::now() - std::chrono::milliseconds(TimerIntervalMs());
   return true;
@@ -34,5 +34,10 @@ void IGraphicsWin::Idle() {
 
 void IGraphicsWin::RedrawNow() {
   const IntRect area = Redraw();
-  if (m_Window && !area.IsEmpty()) m_Window->ShowSurface(area);
+  if (!m_Window) return;
+  if (m_ShowAll)
+    m_Window->ShowSurface(Bounds());
+  else if (!area.IsEmpty())
+    m_Window->ShowSurface(area);
+  m_ShowAll = false;
 }

@@ -29,5 +29,6 @@ class IGraphicsWin : public IGraphics {
   std::unique_ptr<EditorWindow> m_Window;
   std::chrono::steady_clock::time_point m_LastRedraw{};
   bool m_TimerRunning = false;
+  bool m_ShowAll = false;
   int m_OpenCount = 0;
 };

@@ -1,5 +1,7 @@
 #include "platform/iplug/ITextControl.h"
 
+#include <cstring>
+
 #include "platform/draw/TextRenderer.h"
 #include "platform/iplug/IGraphics.h"
 
@@ -26,15 +28,30 @@ bool ITextControl::Paint(IGraphics* graphics) {
   return DrawText(graphics, text);
 }
 
-bool ITextControl::DrawText(IGraphics* graphics, const char* text) {
-  if (!graphics || !text || !*text) return false;
+IntRect ITextControl::TextArea(const char* text) const {
+  if (!text || !*text) return IntRect{};
   const TextExtent extent = TextRenderer::Measure(text, m_TextStyle);
   int left = m_Rect.Left;
   if (m_TextStyle.Alignment == kTextAlignCentre)
     left = m_Rect.Left + (m_Rect.Width() - extent.Width) / 2;
   else if (m_TextStyle.Alignment == kTextAlignRight)
     left = m_Rect.Right - extent.Width;
-  m_DrawnRect = IntRect{left - kOverhang, m_Rect.Top - kOverhang, left + extent.Width + kOverhang,
-                        m_Rect.Top + extent.Height + kOverhang};
+  return IntRect{left - kOverhang, m_Rect.Top - kOverhang, left + extent.Width + kOverhang,
+                 m_Rect.Top + extent.Height + kOverhang};
+}
+
+IntRect ITextControl::PaintBounds() const {
+  char text[SharedText::kCapacity];
+  m_Text.Get(text, sizeof text);
+  if (std::strcmp(text, m_MeasuredText) != 0) {
+    std::memcpy(m_MeasuredText, text, sizeof text);
+    m_MeasuredRect = TextArea(text);
+  }
+  return m_Rect.Union(m_DrawnRect).Union(m_MeasuredRect);
+}
+
+bool ITextControl::DrawText(IGraphics* graphics, const char* text) {
+  if (!graphics || !text || !*text) return false;
+  m_DrawnRect = TextArea(text);
   return graphics->PaintText(m_TextStyle, text, m_Rect);
 }

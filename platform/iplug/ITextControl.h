@@ -22,15 +22,21 @@ class ITextControl : public IControl {
 
   bool Paint(IGraphics* graphics) override;
   bool WantsMouse() const override { return m_ParamIdx >= 0; }
-  IntRect PaintBounds() const override { return m_Rect.Union(m_DrawnRect); }
+  // The rectangle, where the last paint drew and where the current text will go, so a text
+  // that grows or shrinks past its rectangle is repainted whole. User-interface thread.
+  IntRect PaintBounds() const override;
 
  protected:
   // Replaces the text without a redraw request, for paints that compute their own text.
   void StoreText(const char* text) { m_Text.Set(text); }
   // Draws text with the control's style and remembers the area it covered.
   bool DrawText(IGraphics* graphics, const char* text);
+  // Where text would be drawn.
+  IntRect TextArea(const char* text) const;
 
  private:
   SharedText m_Text;
   IntRect m_DrawnRect;
+  mutable char m_MeasuredText[SharedText::kCapacity] = {};
+  mutable IntRect m_MeasuredRect;
 };

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "harness/VstHost.h"
@@ -16,12 +15,22 @@ namespace {
 
 constexpr double kRate = 44100.0;
 
+// One held sine at the key's pitch: the start-up program's kick character switched off.
+void PlainSine(VstHost& h) {
+  const std::pair<int, float> settings[] = {
+      {1, 0.0f},   {3, 0.5f},   {7, 0.5f},   {93, 0.0f},  {85, 0.5f},  {5, 0.0f},   {17, 0.0f},  {18, 0.0f},   {19, 0.0f},  {20, 0.0f},
+      {21, 0.0f},  {42, 0.0f},  {63, 0.0f},  {65, 1.0f},   {80, 0.0f},  {84, 0.0f},
+      {70, 0.0f},  {72, 1.0f},  {86, 0.0f},  {88, 0.0f},  {96, 0.5f},  {97, 0.5f},   {98, 0.5f},  {99, 0.5f},
+      {132, 1.0f}, {100, 0.0f}, {113, 0.0f}, {121, 0.0f}, {128, 0.0f}, {135, 0.0f}};
+  for (auto [index, value] : settings) h.SetParameter(index, value);
+}
+
 class InstrumentSoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
     host.Start(kRate, 256);
-    host.SetParameter(86, 0.0f);  // standard note mode: the key sets the pitch
+    PlainSine(host);
   }
   std::vector<std::vector<double>> Render(std::int64_t frames) {
     std::vector<std::vector<double>> out;
@@ -35,24 +44,19 @@ class InstrumentSoundTest : public ::testing::Test {
   VstHost host;
 };
 
-// Magnitude of one frequency over a stretch of samples.
-double Goertzel(const std::vector<double>& x, std::size_t begin, std::size_t count, double hz) {
-  const double w = 2.0 * std::numbers::pi * hz / kRate;
-  double re = 0.0, im = 0.0;
-  for (std::size_t i = 0; i < count; ++i) {
-    re += x[begin + i] * std::cos(w * static_cast<double>(i));
-    im -= x[begin + i] * std::sin(w * static_cast<double>(i));
-  }
-  return std::hypot(re, im) / static_cast<double>(count);
-}
-
+// Frequency of a steady tone from its upward zero crossings, interpolated between samples.
 double StrongestFrequency(const std::vector<double>& x, std::size_t begin, std::size_t count) {
-  double best = 0.0, bestHz = 0.0;
-  for (double hz = 50.0; hz < 2000.0; hz += 1.0) {
-    const double m = Goertzel(x, begin, count, hz);
-    if (m > best) best = m, bestHz = hz;
+  double first = -1.0, last = -1.0;
+  int crossings = 0;
+  for (std::size_t i = begin + 1; i < begin + count; ++i) {
+    if (x[i - 1] < 0.0 && x[i] >= 0.0) {
+      const double at = static_cast<double>(i - 1) + x[i - 1] / (x[i - 1] - x[i]);
+      if (first < 0.0) first = at;
+      last = at;
+      ++crossings;
+    }
   }
-  return bestHz;
+  return crossings > 1 ? (crossings - 1) * kRate / (last - first) : 0.0;
 }
 
 double Peak(const std::vector<double>& x) {
@@ -82,7 +86,7 @@ TEST_F(InstrumentSoundTest, ANoteSoundsTheSameWhereverItFallsInTheHostBlock) {
     VstHost h;
     EXPECT_TRUE(h.Load(KV_PLUGIN_PATH));
     h.Start(kRate, 256);
-    h.SetParameter(86, 0.0f);
+    PlainSine(h);
     h.Schedule(ScheduledEvent{512 + offset, 0x90, 45, 110});
     std::vector<std::vector<double>> out;
     EXPECT_TRUE(h.Render(512 + offset + 6000, Precision::Float64, out));

@@ -124,6 +124,11 @@ class VstHost {
 
   vst::VstIntPtr CanDo(const std::string& what);
   std::optional<vst::ERect> EditorRect();
+  // The editor window as a host drives it: opened inside a native parent window (an X11
+  // Window id), redrawn from idle calls, closed.
+  bool EditorOpen(void* parentWindow) { return Dispatch(vst::effEditOpen, 0, 0, parentWindow) != 0; }
+  void EditorIdle() { Dispatch(vst::effEditIdle); }
+  void EditorClose() { Dispatch(vst::effEditClose); }
   HostString EffectName() { return DispatchString(vst::effGetEffectName, 0); }
   HostString VendorString() { return DispatchString(vst::effGetVendorString, 0); }
   HostString ProductString() { return DispatchString(vst::effGetProductString, 0); }

@@ -3,6 +3,7 @@
 // stays finite and bounded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -111,29 +112,80 @@ TEST(DspStability, CornersAreStableAndBounded) {
   }
 }
 
-// The frequency swept from end to end and back over and over, with the other parameters at
-// either extreme and the units' shorter transition: the sections stay stable at every step and
-// the output stays bounded (a resonance swept down gathers some amplitude, but nothing grows
-// from sweep to sweep).
-TEST(DspStability, RepeatedFullRangeSweeps) {
+// The frequency control automated like a host or an LFO would (a new value every block, fast
+// and slow, over the whole range) with the other parameters at either extreme: sections stable
+// at every step, output close to what the static designs allow.
+TEST(DspStability, AutomatedSweepsStayBounded) {
   Quarnholt::SeedRandom(11);
   for (const DesignCase& d : AllDesigns()) {
-    for (double other : {0.0, 1.0}) {
-      SCOPED_TRACE(std::string(d.name) + " other " + std::to_string(other));
-      auto f = d.make(512);
-      std::vector<double> l(64), r(64);
-      double* ch[2] = {l.data(), r.data()};
-      double peak = 0.0;
-      bool stable = true;
-      for (int block = 0; block < 2000; ++block) {
-        if (block % 16 == 0) f->ApplyParamValues(AtCorner(*f, 44100.0, (block / 16) % 2, other));
-        for (int n = 0; n < 64; ++n) l[n] = r[n] = Noise();
-        f->FilterInPlace(64, ch);
-        peak = std::max(peak, Peak(l));
-        stable = stable && Stable(f->GetCascade());
+    for (double rate : {44100.0, 96000.0}) {
+      for (double other : {0.0, 1.0}) {
+        for (double cyclesPerSecond : {0.5, 20.0}) {
+          SCOPED_TRACE(std::string(d.name) + " rate " + std::to_string(rate) + " other " +
+                       std::to_string(other) + " lfo " + std::to_string(cyclesPerSecond));
+          auto f = d.make(512);
+          std::vector<double> l(64), r(64);
+          double* ch[2] = {l.data(), r.data()};
+          double peak = 0.0;
+          bool stable = true;
+          const int blocks = static_cast<int>(rate * 2.0 / 64.0);
+          for (int block = 0; block < blocks; ++block) {
+            const double phase = 2.0 * 3.141592653589793 * cyclesPerSecond * block * 64.0 / rate;
+            f->ApplyParamValues(AtCorner(*f, rate, 0.5 - 0.5 * std::cos(phase), other));
+            for (int n = 0; n < 64; ++n) l[n] = r[n] = Noise();
+            f->FilterInPlace(64, ch);
+            peak = std::max(peak, Peak(l));
+            stable = stable && Stable(f->GetCascade());
+          }
+          EXPECT_TRUE(stable);
+          EXPECT_LT(peak, 200.0);
+        }
       }
-      EXPECT_TRUE(stable);
-      EXPECT_LT(peak, 5e3);
+    }
+  }
+}
+
+// Abuse: the frequency thrown from one end to the other every 1024 samples at 96 kHz, with the
+// narrowest bands. Direct forms build such a resonance up from jump to jump; the state limit
+// keeps it finite and bounded, and once the abuse stops the filter dies away as usual.
+TEST(DspStability, FullRangeJumpsAreHeldByTheStateLimit) {
+  Quarnholt::SeedRandom(13);
+  for (const DesignCase& d : AllDesigns()) {
+    SCOPED_TRACE(d.name);
+    auto f = d.make(512);
+    std::vector<double> l(64), r(64);
+    double* ch[2] = {l.data(), r.data()};
+    double peak = 0.0;
+    for (int block = 0; block < 4000; ++block) {
+      if (block % 16 == 0) f->ApplyParamValues(AtCorner(*f, 96000.0, (block / 16) % 2, 0.0));
+      for (int n = 0; n < 64; ++n) l[n] = r[n] = Noise();
+      f->FilterInPlace(64, ch);
+      peak = std::max(peak, Peak(l));
+    }
+    EXPECT_LT(peak, 1e5);
+    std::vector<double> tail(1 << 19, 0.0), tailRight(1 << 19, 0.0);
+    double* t[2] = {tail.data(), tailRight.data()};
+    f->FilterInPlace(static_cast<int>(tail.size()), t);
+    EXPECT_LT(Peak(std::vector<double>(tail.end() - 1024, tail.end())), 1e-3);
+  }
+}
+
+// A NaN or infinity in the input poisons only the block it arrives in.
+TEST(DspStability, RecoversFromNonFiniteInput) {
+  for (const DesignCase& d : AllDesigns()) {
+    SCOPED_TRACE(d.name);
+    auto f = d.make(512);
+    f->ApplyParamValues(AtControl(*f, 44100.0, 0.5));
+    for (double poison : {std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity()}) {
+      std::vector<double> l(64, 0.1), r(64, 0.1);
+      l[10] = r[10] = poison;
+      double* ch[2] = {l.data(), r.data()};
+      f->FilterInPlace(64, ch);
+      std::fill(l.begin(), l.end(), 0.1);
+      std::fill(r.begin(), r.end(), 0.1);
+      f->FilterInPlace(64, ch);
+      EXPECT_LT(Peak(l), 1e3);
     }
   }
 }

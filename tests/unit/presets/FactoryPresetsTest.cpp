@@ -1,5 +1,3 @@
-#include "presets/FactoryPresets.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +8,7 @@
 
 #include "effects/Distortion.h"
 #include "effects/DistortionDataProvider.h"
+#include "presets/FactoryPresets.h"
 
 namespace {
 
@@ -28,18 +27,17 @@ const char* const kNames[128] = {
     "Laser Kick", "Pulse Beat", "Oldschool Bass Drum 1", "Oldschool Bass Drum 2",
     "Oldschool Bass Drum 3", "Oldschool Bass Drum 4", "Oldschool Bass Drum 5",
     "#HARDCORE BASS DRUMS#", "Mainstream Bass Drum 1", "Mainstream Bass Drum 2",
-    "Mainstream Bass Drum 3", "Next-Millenium Kick", "Darkcore Bass Drum 1",
-    "Darkcore Bass Drum 2", "Rawstyle Kick", "ZUV Bass Drum", "ZUV Kick Drum", "Plexi-Drum",
-    "Industrial Bass Drum", "Low Q Bass Drum 1", "Low Q Bass Drum 2", "Re-Born",
-    "Tesk Doomcore-Kick", "Deep-Underground-Beat", "Bass-Megastructure", "Terrorcore Beat 1",
-    "Terrorcore Beat 2", "Killer Beat", "Dirty Beat", "Frenchcore Kick", "Speedcore Kick 1",
-    "Speedcore Kick 2", "Bounce Kick 1", "Bounce Kick 2", "NoiseCore Kick",
-    "Amiga 8-bit Powerkick 1", "Amiga 8-bit Powerkick 2", "Dravotni Kick Drum 1",
-    "Dravotni Kick Drum 2", "Vemo Kick Drum 1", "Vemo Kick Drum 2", "Da Krom Pusher",
-    "Gabber Kick 1", "Gabber Kick 2", "High Performance Beat", "Quarnholt Kick Drum 1",
-    "Quarnholt Kick Drum 2", "Quarnholt Kick Drum 3", "Quarnholt Kick Drum 4",
-    "Krom-Murder Kick", "Dark Matter Detector", "Industrial Crunch", "T.Vrelm Bass Drum 1",
-    "T.Vrelm Bass Drum 2", "#DRUM AND FX SECTION#", "Drum Body by QPN-357",
+    "Mainstream Bass Drum 3", "Next-Millenium Kick", "Darkcore Bass Drum 1", "Darkcore Bass Drum 2",
+    "Rawstyle Kick", "ZUV Bass Drum", "ZUV Kick Drum", "Plexi-Drum", "Industrial Bass Drum",
+    "Low Q Bass Drum 1", "Low Q Bass Drum 2", "Re-Born", "Tesk Doomcore-Kick",
+    "Deep-Underground-Beat", "Bass-Megastructure", "Terrorcore Beat 1", "Terrorcore Beat 2",
+    "Killer Beat", "Dirty Beat", "Frenchcore Kick", "Speedcore Kick 1", "Speedcore Kick 2",
+    "Bounce Kick 1", "Bounce Kick 2", "NoiseCore Kick", "Amiga 8-bit Powerkick 1",
+    "Amiga 8-bit Powerkick 2", "Dravotni Kick Drum 1", "Dravotni Kick Drum 2", "Vemo Kick Drum 1",
+    "Vemo Kick Drum 2", "Da Krom Pusher", "Gabber Kick 1", "Gabber Kick 2", "High Performance Beat",
+    "Quarnholt Kick Drum 1", "Quarnholt Kick Drum 2", "Quarnholt Kick Drum 3",
+    "Quarnholt Kick Drum 4", "Krom-Murder Kick", "Dark Matter Detector", "Industrial Crunch",
+    "T.Vrelm Bass Drum 1", "T.Vrelm Bass Drum 2", "#DRUM AND FX SECTION#", "Drum Body by QPN-357",
     "Ride Cymbal by Nilo_Fempt", "Closed Hihat by PelziT", "Open Hihat by QPN-357", "Snare-Drum",
     "A Coder Ate My Pigeon", "Silver Submarine", "Laser FX", "Ocean-Waves by Mirtovel",
     "#BASS SECTION#", "Raw Bassground", "The shadow out of bass", "Underground Dub Bass",
@@ -51,11 +49,11 @@ const char* const kNames[128] = {
     "Raw Structured Pad", "Space-Cut Pad", "Prophecy Pad", "Delirium Pad", "#SYNTH SOUNDS#",
     "Saw Lead 1", "Saw Lead 2 (detuned)", "Saw Lead 3 (modulated)", "Super Saw Lead 1",
     "Super Saw Lead 2", "Classic Hardcore Lead", "Cyber Realizm", "Exothermic Hardstyle Lead",
-    "Endothermic Hardcore Lead", "Square Lead 1", "Square Lead 2 (detuned)",
-    "Chip-Tune-Velto D-16", "Chip-Tune-Velto M-16", "8-bit Retro (major)", "8-bit Retro (minor)",
-    "1980 Game-Nation", "Quillo's Happy Chord", "Positive Dub Madness", "High above the sky",
-    "Dark Phuture Lead", "Event Horizon Lead (phased)", "Hard-D&B-Lead 1", "Filter Synth",
-    "T.Vrelm A-Y-Synth", "Big Pitcher", "Vibes 1", "Vibes 2", "Basic Sine wave"};
+    "Endothermic Hardcore Lead", "Square Lead 1", "Square Lead 2 (detuned)", "Chip-Tune-Velto D-16",
+    "Chip-Tune-Velto M-16", "8-bit Retro (major)", "8-bit Retro (minor)", "1980 Game-Nation",
+    "Quillo's Happy Chord", "Positive Dub Madness", "High above the sky", "Dark Phuture Lead",
+    "Event Horizon Lead (phased)", "Hard-D&B-Lead 1", "Filter Synth", "T.Vrelm A-Y-Synth",
+    "Big Pitcher", "Vibes 1", "Vibes 2", "Basic Sine wave"};
 
 struct Value {
   int index;
@@ -75,23 +73,23 @@ constexpr double k59 = 5.0 / 9.0;
 
 // The published programs, each as every value that differs from the defaults.
 const std::initializer_list<Value> kProgram0 = {
-    {15, k59}, {36, k59}, {57, k59}, {63, 0.0}, {64, 0.25}, {65, 0.0}, {66, 0.005},
-    {70, 0.0}, {71, 0.25}, {72, 0.0}, {73, 0.005}, {79, 0.5}, {84, 0.1}, {89, 0.2},
-    {90, 0.25}, {91, 0.75}, {133, 1.0}};
+    {15, k59},   {36, k59}, {57, k59},  {63, 0.0},  {64, 0.25},  {65, 0.0},
+    {66, 0.005}, {70, 0.0}, {71, 0.25}, {72, 0.0},  {73, 0.005}, {79, 0.5},
+    {84, 0.1},   {89, 0.2}, {90, 0.25}, {91, 0.75}, {133, 1.0}};
 const std::initializer_list<Value> kProgram5 = {
-    {1, 0.125}, {4, 0.75}, {15, k59}, {36, k59}, {57, k59}, {63, 0.0}, {64, 1.0}, {65, 0.0},
-    {66, 0.025}, {70, 0.0}, {71, 0.25}, {72, 0.05}, {73, 0.025}, {79, 0.8}, {80, 0.25},
-    {84, 0.4}, {86, k59}, {89, 0.4}, {90, 0.24}, {91, 1.0}, {102, 0.4878048780487805},
-    {133, 1.0}};
+    {1, 0.125},  {4, 0.75},  {15, k59},  {36, k59}, {57, k59},  {63, 0.0},  {64, 1.0},
+    {65, 0.0},   {66, 0.025}, {70, 0.0}, {71, 0.25}, {72, 0.05}, {73, 0.025}, {79, 0.8},
+    {80, 0.25},  {84, 0.4},  {86, k59},  {89, 0.4}, {90, 0.24}, {91, 1.0},
+    {102, 0.4878048780487805}, {133, 1.0}};
 const std::initializer_list<Value> kProgram99 = {
     {1, 0.025}, {22, 0.025}, {43, 0.025}, {4, 0.5}, {21, 1.0}, {25, 0.25}, {42, 1.0},
-    {46, 0.25}, {86, 0.0}, {88, 0.0}, {100, 0.0}};
+    {46, 0.25}, {86, 0.0},   {88, 0.0},   {100, 0.0}};
 const std::initializer_list<Value> kProgram100 = {
-    {1, 0.025}, {22, 0.025}, {43, 0.025}, {25, 0.0}, {46, 0.0}, {63, 0.0}, {64, 2e-05},
-    {65, 1.0}, {66, 0.1}, {70, 0.0}, {72, 0.5}, {73, 0.1}, {86, 0.0}, {88, 0.0}, {100, 0.0},
-    {123, 0.1}, {126, 0.5}, {128, 0.075}, {129, 0.5}, {131, 0.625}};
+    {1, 0.025}, {22, 0.025}, {43, 0.025}, {25, 0.0},    {46, 0.0},  {63, 0.0},   {64, 2e-05},
+    {65, 1.0},  {66, 0.1},   {70, 0.0},   {72, 0.5},    {73, 0.1},  {86, 0.0},   {88, 0.0},
+    {100, 0.0}, {123, 0.1},  {126, 0.5},  {128, 0.075}, {129, 0.5}, {131, 0.625}};
 const std::initializer_list<Value> kProgram127 = {
-    {25, 0.0}, {46, 0.0}, {63, 0.05}, {65, 0.5}, {66, 0.1}, {70, 0.05}, {72, 0.5},
+    {25, 0.0}, {46, 0.0}, {63, 0.05}, {65, 0.5},  {66, 0.1},  {70, 0.05}, {72, 0.5},
     {73, 0.1}, {86, 0.0}, {100, 0.0}, {113, 0.0}, {115, 1.0}, {116, 0.0}};
 
 }  // namespace
@@ -140,12 +138,13 @@ TEST(FactoryPresetsTest, DerivedProgramsDifferOnlyWhereTheySay) {
     int base;
     std::set<int> changed;
   };
-  const Case cases[] = {{14, 5, {101, 120}}, {111, 109, {86}}, {112, 109, {86}},
-                        {109, 100, {1, 22, 43}}};
+  const Case cases[] = {
+      {14, 5, {101, 120}}, {111, 109, {86}}, {112, 109, {86}}, {109, 100, {1, 22, 43}}};
   for (const Case& c : cases) {
     std::set<int> changed;
     for (int i = 0; i < 160; ++i) {
-      if (List()[c.program].GetValueByIndex(i) != List()[c.base].GetValueByIndex(i)) changed.insert(i);
+      if (List()[c.program].GetValueByIndex(i) != List()[c.base].GetValueByIndex(i))
+        changed.insert(i);
     }
     EXPECT_EQ(changed, c.changed) << kNames[c.program] << " against " << kNames[c.base];
   }
@@ -156,8 +155,8 @@ TEST(FactoryPresetsTest, EveryValueIsInRangeAndMultiWayValuesAreExactSteps) {
     int index;
     double count;  // value times count is a whole number
   };
-  const Steps kSteps[] = {{1, 40}, {22, 40}, {43, 40}, {102, 41}, {86, 9},
-                          {15, 9}, {36, 9},  {57, 9}};
+  const Steps kSteps[] = {{1, 40}, {22, 40}, {43, 40}, {102, 41},
+                          {86, 9}, {15, 9},  {36, 9},  {57, 9}};
   for (int k = 0; k < 128; ++k) {
     const VstXSynthProgram& p = List()[k];
     SCOPED_TRACE(kNames[k]);
@@ -169,7 +168,8 @@ TEST(FactoryPresetsTest, EveryValueIsInRangeAndMultiWayValuesAreExactSteps) {
       const double scaled = p.GetValueByIndex(s.index) * s.count;
       EXPECT_NEAR(scaled, std::round(scaled), 1e-9) << "index " << s.index;
     }
-    for (int slot = 139; slot < ProgramSlot::kTransposeRatio; ++slot) EXPECT_EQ(p.Values()[slot], 0.0);
+    for (int slot = 139; slot < ProgramSlot::kTransposeRatio; ++slot)
+      EXPECT_EQ(p.Values()[slot], 0.0);
   }
 }
 

@@ -1,5 +1,3 @@
-#include "presets/VstXSynthProgram.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 
 #include "effects/Distortion.h"
 #include "effects/DistortionDataProvider.h"
+#include "presets/VstXSynthProgram.h"
 
 namespace {
 
@@ -36,17 +35,17 @@ TEST(VstXSynthProgramTest, KeyTableNamesEveryIndex) {
 
   // Oscillator n's keys are oscillator 1's with the digit 1 replaced by n.
   const char* const kOscillator1[21] = {
-      "Osc1OnOff",         "OscWaveform1",        "OscPhase1",          "OscFreq1",
-      "OscVolume1",        "OscSat1",             "OscPan1",            "OscPitch1",
-      "OscFilterType1",    "OscFilterCutoff1",    "OscFilterResonance1", "OscFilterType1Left",
-      "OscFilterType1Right", "OscModFrequency1",  "Osc1LfoLinkAll",     "Osc1LfoTempoSync",
-      "Osc1LfoMode",       "OscLfoVolumeAmount1", "OscFreqModAmount1",  "OscFiltModAmount1",
-      "OscLfoPanAmount1"};
+      "Osc1OnOff", "OscWaveform1", "OscPhase1", "OscFreq1", "OscVolume1", "OscSat1", "OscPan1",
+      "OscPitch1", "OscFilterType1", "OscFilterCutoff1", "OscFilterResonance1",
+      "OscFilterType1Left", "OscFilterType1Right", "OscModFrequency1", "Osc1LfoLinkAll",
+      "Osc1LfoTempoSync", "Osc1LfoMode", "OscLfoVolumeAmount1", "OscFreqModAmount1",
+      "OscFiltModAmount1", "OscLfoPanAmount1"};
   for (int n = 1; n <= 3; ++n) {
     for (int offset = 0; offset < 21; ++offset) {
       std::string key = kOscillator1[offset];
       key[key.find('1')] = static_cast<char>('0' + n);
-      EXPECT_EQ(program.KeyOf(21 * (n - 1) + offset), key) << "oscillator " << n << " offset " << offset;
+      EXPECT_EQ(program.KeyOf(21 * (n - 1) + offset), key)
+          << "oscillator " << n << " offset " << offset;
     }
   }
 
@@ -54,18 +53,17 @@ TEST(VstXSynthProgramTest, KeyTableNamesEveryIndex) {
       "EnvAttack", "EnvDecay", "EnvSustain", "EnvRelease", "EnvDuration", "EnvVelocity",
       "EnvAmount", "FilterAttack", "FilterDecay", "FilterSustain", "FilterRelease",
       "FilterDuration", "FilterEnvVelocity", "FilterEnvAmount", "FilterEnvToDistortion",
-      "FilterEnvToDynShaper", "AdsrShape", "BassLayerAmount", "BassLayerSolo",
-      "BassLayerToFilter", "BassLayerToFm", "BassLayerClick", "GlobalTranspose",
-      "NoteTransposeMode", "PitchBendRange", "PitchOnOff", "PitchAmount", "PitchDuration",
-      "PitchPower", "PitchDown", "UnisonVoices", "UnisonDetune", "FmAmount", "BassAmount",
-      "MidAmount", "HighAmount", "DumpExpand", "DistortionOnOff", "Distortion",
-      "DistortionType", "DistortionLoudness", "DistortionInterpMode", "DynShaper",
-      "DynShaperInvert", "DynShaperType", "DynShaperMode", "DynShaperPosNegBoth",
-      "Quantization", "SampleRate", "Gate", "FilterOnOff", "FilterInputDrive", "FilterType",
-      "FilterCutoff", "FilterResonance", "FilterMode1", "FilterMode2", "FilterTransition",
-      "ModulationOnOff", "RingModulationAmount", "RingModulationFrequency",
-      "RingModulationWaveForm", "PhaserDepth", "PhaserFeedback", "PhaserRate",
-      "TempoDelayAmount", "TempoDelayFeedback", "TempoDelayDump", "TempoDelaySpread",
+      "FilterEnvToDynShaper", "AdsrShape", "BassLayerAmount", "BassLayerSolo", "BassLayerToFilter",
+      "BassLayerToFm", "BassLayerClick", "GlobalTranspose", "NoteTransposeMode", "PitchBendRange",
+      "PitchOnOff", "PitchAmount", "PitchDuration", "PitchPower", "PitchDown", "UnisonVoices",
+      "UnisonDetune", "FmAmount", "BassAmount", "MidAmount", "HighAmount", "DumpExpand",
+      "DistortionOnOff", "Distortion", "DistortionType", "DistortionLoudness",
+      "DistortionInterpMode", "DynShaper", "DynShaperInvert", "DynShaperType", "DynShaperMode",
+      "DynShaperPosNegBoth", "Quantization", "SampleRate", "Gate", "FilterOnOff",
+      "FilterInputDrive", "FilterType", "FilterCutoff", "FilterResonance", "FilterMode1",
+      "FilterMode2", "FilterTransition", "ModulationOnOff", "RingModulationAmount",
+      "RingModulationFrequency", "RingModulationWaveForm", "PhaserDepth", "PhaserFeedback",
+      "PhaserRate", "TempoDelayAmount", "TempoDelayFeedback", "TempoDelayDump", "TempoDelaySpread",
       "BypassFX", "LimitOutput", "Pan", "Saturation", "DryWet", "HqFilter", "Volume"};
   ASSERT_EQ(std::size(kUpper), 138u - 63u + 1u);
   for (int i = 63; i <= 138; ++i) EXPECT_EQ(program.KeyOf(i), kUpper[i - 63]) << "index " << i;
@@ -94,9 +92,9 @@ TEST(VstXSynthProgramTest, FreshRecordIsABasicBassDrum) {
   const struct {
     int slot;
     double value;
-  } kStart[] = {{5, 0.3},  {13, 0.05}, {21, 1.0}, {25, 0.55}, {26, 0.3},  {33, 0.25},
-                {34, 0.05}, {42, 1.0},  {46, 0.45}, {47, 0.3}, {55, 0.05}, {86, 0.4},
-                {87, 0.15}, {88, 0.7},  {91, 0.0}};
+  } kStart[] = {{5, 0.3},   {13, 0.05}, {21, 1.0},  {25, 0.55}, {26, 0.3},
+                {33, 0.25}, {34, 0.05}, {42, 1.0},  {46, 0.45}, {47, 0.3},
+                {55, 0.05}, {86, 0.4},  {87, 0.15}, {88, 0.7},  {91, 0.0}};
   for (const auto& s : kStart) expected[s.slot] = s.value;
   ExpectSameSlots(program.Values(), expected);
   EXPECT_EQ(program.Values()[ProgramSlot::kTransposeRatio], 1.0);
@@ -109,10 +107,10 @@ TEST(VstXSynthProgramTest, GetValueFollowsTheIndexToSlotTable) {
     int index;
     double expected;
   };
+  const ProgramValues& v = program.Values();
   const Case cases[] = {
-      {3, program.Values()[4]},    {7, program.Values()[3]},    {28, program.Values()[24]},
-      {85, program.Values()[93]},  {88, program.Values()[85]},  {100, program.Values()[116]},
-      {113, program.Values()[101]}, {138, program.Values()[138]},
+      {3, v[4]}, {7, v[3]}, {28, v[24]}, {85, v[93]}, {88, v[85]}, {100, v[116]}, {113, v[101]},
+      {138, v[138]},
       // No slot: spare slots hold values, but these indices never read them.
       {137, 0.0}, {139, 0.0}, {159, 0.0}, {-1, 0.0}, {160, 0.0}, {INT_MIN, 0.0}};
   for (const Case& c : cases) EXPECT_EQ(program.GetValueByIndex(c.index), c.expected) << c.index;
@@ -129,7 +127,7 @@ TEST(VstXSynthProgramTest, SetValueClampsIntoItsSlot) {
       {80, 1.259, 80, 1.0},  // the sub-oscillator amount is clamped like every other value
       {80, 1.2, 80, 1.0},
       {4, -0.5, 5, 0.0},
-      {4, 0.25, 5, 0.25},    // volume lives in slot 5, not 4
+      {4, 0.25, 5, 0.25},  // volume lives in slot 5, not 4
       {85, 0.75, 93, 0.75},
       {102, 0.4878048780487805, 113, 0.4878048780487805},
       {0, std::nan(""), 0, 0.0},
@@ -205,8 +203,10 @@ TEST(VstXSynthProgramTest, StateVectorIsTheTypesFactoryCurveThenTheValues) {
     double typeValue;  // written straight into slot 113, unclamped
     int type;
   };
-  const Case cases[] = {{0.0, 0},  {0.4878048780487805, 20}, {20.4 / 41.0, 20}, {20.6 / 41.0, 21},
-                        {1.0, 41}, {1.3, 41},                {-0.2, 0},         {std::nan(""), 0}};
+  const Case cases[] = {{0.0, 0},          {0.4878048780487805, 20},
+                        {20.4 / 41.0, 20}, {20.6 / 41.0, 21},
+                        {1.0, 41},         {1.3, 41},
+                        {-0.2, 0},         {std::nan(""), 0}};
   for (const Case& c : cases) {
     VstXSynthProgram program;
     program.Values()[113] = c.typeValue;

@@ -39,12 +39,9 @@ TEST(Note, RenderedNoteSoundsAtItsFrequencyAndDecaysToFree) {
     double hz;
   };
   const Case cases[] = {
-      {"sine, standard", 0.0, 0, 57, 440.0},
-      {"saw, standard", 1.0 / 40.0, 0, 45, 220.0},
-      {"sine, octave down", 0.0, 1, 69, 440.0},
-      {"saw, octave up", 1.0 / 40.0, 2, 57, 880.0},
-      {"sine, electronic kick", 0.0, 5, 90, 50.0},
-      {"saw, drum body", 1.0 / 40.0, 7, 20, 64.84},
+      {"sine, standard", 0.0, 0, 57, 440.0},       {"saw, standard", 1.0 / 40.0, 0, 45, 220.0},
+      {"sine, octave down", 0.0, 1, 69, 440.0},    {"saw, octave up", 1.0 / 40.0, 2, 57, 880.0},
+      {"sine, electronic kick", 0.0, 5, 90, 50.0}, {"saw, drum body", 1.0 / 40.0, 7, 20, 64.84},
   };
   for (const Case& c : cases) {
     VoiceRig rig;
@@ -76,12 +73,12 @@ TEST(Note, NoteModesGiveTheirBaseFrequencies) {
     const char* name;
   };
   const Case cases[] = {
-      {0, 69, 880.0, "Standard MIDI"},          {1, 69, 440.0, "Octave Down"},
-      {2, 69, 1760.0, "Octave Up"},             {0, 57, 440.0, "Standard MIDI"},
-      {3, 20, 39.2, "Low Kick 39.2Hz"},         {3, 100, 39.2, "Low Kick 39.2Hz"},
-      {4, 60, 44.0, "Mid Kick 44.0Hz"},         {5, 60, 50.0, "Electronic Kick 50.0Hz"},
-      {6, 60, 56.0, "High Kick 56.0Hz"},        {7, 60, 64.84, "Drum Body 64.8Hz"},
-      {8, 69, 880.0, "Arp. Dur Up 1/16"},       {9, 69, 880.0, "Arp. Moll Up 1/16"},
+      {0, 69, 880.0, "Standard MIDI"},    {1, 69, 440.0, "Octave Down"},
+      {2, 69, 1760.0, "Octave Up"},       {0, 57, 440.0, "Standard MIDI"},
+      {3, 20, 39.2, "Low Kick 39.2Hz"},   {3, 100, 39.2, "Low Kick 39.2Hz"},
+      {4, 60, 44.0, "Mid Kick 44.0Hz"},   {5, 60, 50.0, "Electronic Kick 50.0Hz"},
+      {6, 60, 56.0, "High Kick 56.0Hz"},  {7, 60, 64.84, "Drum Body 64.8Hz"},
+      {8, 69, 880.0, "Arp. Dur Up 1/16"}, {9, 69, 880.0, "Arp. Moll Up 1/16"},
   };
   for (const Case& c : cases) {
     VoiceRig rig;
@@ -308,7 +305,8 @@ TEST(Note, ArpeggioStepsAtTheHostTempoOr120WithoutOne) {
     double tempo;
     double second;  // ratio of the second step
   };
-  for (const Case& c : {Case{8, 0.0, std::pow(2.0, 4.0 / 12.0)}, Case{9, 120.0, std::pow(2.0, 3.0 / 12.0)}}) {
+  for (const Case& c :
+       {Case{8, 0.0, std::pow(2.0, 4.0 / 12.0)}, Case{9, 120.0, std::pow(2.0, 3.0 / 12.0)}}) {
     VoiceManager voices;
     ProgramValues values;
     Quarnholt::WaveformProvider waveforms;
@@ -327,7 +325,11 @@ TEST(Note, ArpeggioStepsAtTheHostTempoOr120WithoutOne) {
     const struct {
       int frame;
       double ratio;
-    } checks[] = {{700, 1.0}, {2000, c.second}, {3400, std::pow(2.0, 7.0 / 12.0)}, {4800, 1.0}, {6200, c.second}};
+    } checks[] = {{700, 1.0},
+                  {2000, c.second},
+                  {3400, std::pow(2.0, 7.0 / 12.0)},
+                  {4800, 1.0},
+                  {6200, c.second}};
     int frame = 0;
     for (const auto& check : checks) {
       while (frame < check.frame) {

@@ -22,13 +22,15 @@ TEST(VoiceManager, NoteOnTakesTheLowestFreeVoiceAndThe65thIsDropped) {
   rig.NoteOn(0, 100);  // all 64 busy: dropped
   rig.Block(128);
   ASSERT_EQ(rig.voices->SoundingVoiceCount(), 64);
-  for (int i = 0; i < VoiceManager::kVoiceCount; ++i) EXPECT_EQ(rig.voices->Voice(i).NoteNumber(), 30 + i);
+  for (int i = 0; i < VoiceManager::kVoiceCount; ++i)
+    EXPECT_EQ(rig.voices->Voice(i).NoteNumber(), 30 + i);
   EXPECT_EQ(rig.started.size(), 64u);
 
   // The dropped note's note off reaches no voice.
   rig.NoteOff(0, 100);
   rig.Block(128);
-  for (int i = 0; i < VoiceManager::kVoiceCount; ++i) EXPECT_FALSE(Releasing(rig.voices->Voice(i))) << i;
+  for (int i = 0; i < VoiceManager::kVoiceCount; ++i)
+    EXPECT_FALSE(Releasing(rig.voices->Voice(i))) << i;
 
   // Voices 10 and 3 become free; the next notes take 3, then 10.
   rig.NoteOff(0, 40);
@@ -118,7 +120,8 @@ TEST(VoiceManager, AFullSetOfPendingBendsKeepsTheNewest) {
   for (int i = 0; i < 11; ++i) voices.OnPitchBend(0, i < 10 ? -1.0 + 0.05 * i : 0.0);
   voices.Tick();
   EXPECT_EQ(voices.BendTarget(), 1.0);
-  for (int slot = 0; slot < VoiceManager::kPendingEventCount; ++slot) EXPECT_TRUE(voices.Pending(slot).free);
+  for (int slot = 0; slot < VoiceManager::kPendingEventCount; ++slot)
+    EXPECT_TRUE(voices.Pending(slot).free);
 
   for (int i = 0; i < 9; ++i) voices.OnPitchBend(0, i < 8 ? 0.0 : -1.0);
   voices.Tick();

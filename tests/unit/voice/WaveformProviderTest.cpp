@@ -13,6 +13,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Random.h"
@@ -387,32 +388,47 @@ TEST(UserWaves, WithoutFilesTheBuiltInCyclesAreUsed) {
   }
 }
 
-TEST(UserWaves, FilesReplaceWavesOneToTen) {
+TEST(UserWaves, FilesFeedWavesOneToThirteen) {
   TempDir dir;
-  std::vector<double> first(kN + 10), tenth(kN);
+  std::vector<double> first(kN + 10), tenth(kN), other(kN, -0.75);
   for (int i = 0; i < kN + 10; ++i) first[i] = i < kN ? 0.25 * std::sin(0.01 * i) : 100.0;
   for (int i = 0; i < kN; ++i) tenth[i] = (i % 64) / 32.0 - 1.0;
   WriteDoubles(dir.File("user01.raw"), first);
   WriteDoubles(dir.File("user10.raw"), tenth);
-  WriteDoubles(dir.File("user02.raw"), {0.1, 0.2, kInf, 0.3});
-  WriteDoubles(dir.File("user11.raw"), tenth);
+  // No file names a wave above 10: these must never be read.
+  for (const char* name : {"user11.raw", "user13.raw", "user14.raw"}) {
+    WriteDoubles(dir.File(name), other);
+  }
 
   WaveformProvider p;
   p.SetUserWaveDirectory(dir.Path().string());
   p.GenerateBaseTables();
 
-  // A long file is cut at 4096 values, then scaled like every wave 1-13.
+  // A long file is cut at 4096 values, then scaled like every wave 1-13; "user10.raw" feeds 10
+  // to 13 alike; 2 has no file and 14-16 are never read from one.
   const double firstScale = 0.998777 / PeakOf(first.data());
   const double tenthScale = 0.998777 / PeakOf(tenth.data());
-  const std::vector<double> second = BuiltIn(2), eleventh = BuiltIn(11);
+  const std::vector<double> second = BuiltIn(2), fourteenth = BuiltIn(14);
   const double secondScale = 0.998777 / PeakOf(second.data());
-  const double eleventhScale = 0.998777 / PeakOf(eleventh.data());
   for (int i = 0; i < kN; i += 37) {
     ASSERT_NEAR(UserCycle(p, 1)[i], first[i] * firstScale, 1e-12) << i;
-    ASSERT_NEAR(UserCycle(p, 10)[i], tenth[i] * tenthScale, 1e-12) << i;
-    // The file with an infinity is refused; 11-16 are never read from files.
+    for (int n = 10; n <= 13; ++n) {
+      ASSERT_NEAR(UserCycle(p, n)[i], tenth[i] * tenthScale, 1e-12) << "wave " << n << " " << i;
+    }
     ASSERT_NEAR(UserCycle(p, 2)[i], second[i] * secondScale, 1e-12) << i;
-    ASSERT_NEAR(UserCycle(p, 11)[i], eleventh[i] * eleventhScale, 1e-12) << i;
+    ASSERT_EQ(UserCycle(p, 14)[i], fourteenth[i]) << i;
+  }
+}
+
+TEST(UserWaves, WithoutFileTenWavesElevenToThirteenKeepTheirOwnCycles) {
+  TempDir dir;
+  WaveformProvider p;
+  p.SetUserWaveDirectory(dir.Path().string());
+  p.GenerateBaseTables();
+  for (int n = 10; n <= 13; ++n) {
+    const std::vector<double> builtIn = BuiltIn(n);
+    const double scale = 0.998777 / PeakOf(builtIn.data());
+    for (int i = 0; i < kN; i += 97) ASSERT_NEAR(UserCycle(p, n)[i], builtIn[i] * scale, 1e-12);
   }
 }
 
@@ -421,6 +437,9 @@ TEST(UserWaves, ReadingOneFile) {
   constexpr double kKept = 7.0;  // marks entries the file did not touch
   WaveformProvider p;
   std::vector<double> table(kN);
+  auto untouched = [&] {
+    return std::all_of(table.begin(), table.end(), [](double v) { return v == kKept; });
+  };
 
   std::vector<double> full(kN);
   for (int i = 0; i < kN; ++i) full[i] = std::cos(0.003 * i) - 0.5;
@@ -429,55 +448,106 @@ TEST(UserWaves, ReadingOneFile) {
   ASSERT_TRUE(p.LoadUserWaveFile(dir.File("full.raw").c_str(), table.data()));
   EXPECT_EQ(table, full) << "exactly 32768 bytes are taken unchanged";
 
-  // 0.5 is 0x3FE0000000000000; written byte by byte, lowest first, plus three stray bytes.
+  // 0.5 is 0x3FE0000000000000; written byte by byte, lowest first, plus three stray bytes. One
+  // sample fills the whole table: where the rounded position passes it, it wraps back onto it.
   WriteBytes(dir.File("one.raw"), {0, 0, 0, 0, 0, 0, 0xE0, 0x3F, 1, 2, 3});
   std::fill(table.begin(), table.end(), kKept);
   ASSERT_TRUE(p.LoadUserWaveFile(dir.File("one.raw").c_str(), table.data()));
-  for (int i : {0, 1, 2047}) EXPECT_EQ(table[i], 0.5) << i;
-  for (int i : {2048, 4095}) EXPECT_EQ(table[i], kKept) << i;
+  EXPECT_TRUE(std::all_of(table.begin(), table.end(), [](double v) { return v == 0.5; }));
 
-  // Two values: p = i / 2048, averaged between the rounded and the truncated position.
-  WriteDoubles(dir.File("two.raw"), {0.5, -0.25});
+  // Samples a, b, c: p = 3i / 4096, the mean of the rounded and the truncated position; past
+  // p = 2.5 the rounded position wraps to a, so the tail blends c into a.
+  WriteDoubles(dir.File("three.raw"), {0.5, -0.25, 1.0});
   std::fill(table.begin(), table.end(), kKept);
-  ASSERT_TRUE(p.LoadUserWaveFile(dir.File("two.raw").c_str(), table.data()));
+  ASSERT_TRUE(p.LoadUserWaveFile(dir.File("three.raw").c_str(), table.data()));
   struct Stretched {
     int index;
     double value;
   };
-  for (const Stretched& s : {Stretched{0, 0.5}, Stretched{1023, 0.5}, Stretched{1024, 0.125},
-                             Stretched{2047, 0.125}, Stretched{2048, -0.25},
-                             Stretched{3071, -0.25}, Stretched{3072, kKept},
-                             Stretched{4095, kKept}}) {
+  for (const Stretched& s :
+       {Stretched{0, 0.5}, Stretched{682, 0.5}, Stretched{683, 0.125}, Stretched{1365, 0.125},
+        Stretched{1366, -0.25}, Stretched{2048, -0.25}, Stretched{2049, 0.375},
+        Stretched{2730, 0.375}, Stretched{2731, 1.0}, Stretched{3413, 1.0},
+        Stretched{3414, 0.75}, Stretched{4095, 0.75}}) {
     EXPECT_EQ(table[s.index], s.value) << s.index;
   }
+  EXPECT_EQ(std::count(table.begin(), table.end(), kKept), 0) << "no built-in value is left";
 
   WriteBytes(dir.File("empty.raw"), {});
   std::fill(table.begin(), table.end(), kKept);
   EXPECT_TRUE(p.LoadUserWaveFile(dir.File("empty.raw").c_str(), table.data()));
-  EXPECT_TRUE(std::all_of(table.begin(), table.end(), [](double v) { return v == kKept; }));
+  EXPECT_TRUE(untouched()) << "an empty file has nothing to stretch";
+
+  // Huge finite samples are averaged without overflowing to infinity.
+  const double huge = std::numeric_limits<double>::max();
+  WriteDoubles(dir.File("huge.raw"), {huge, huge});
+  ASSERT_TRUE(p.LoadUserWaveFile(dir.File("huge.raw").c_str(), table.data()));
+  EXPECT_TRUE(std::all_of(table.begin(), table.end(), [&](double v) { return v == huge; }));
 }
 
-TEST(UserWaves, BadFilesAreRefusedAndChangeNothing) {
+TEST(UserWaves, SamplesThatAreNotFiniteBecomeZero) {
   TempDir dir;
-  std::vector<double> withNaN(kN, 0.5), withInf(kN, 0.5), withMinusInf(20, 0.5);
-  withNaN[5] = kNaN;
-  withInf[4000] = kInf;
-  withMinusInf[19] = -kInf;
-  WriteDoubles(dir.File("nan.raw"), withNaN);
-  WriteDoubles(dir.File("inf.raw"), withInf);
-  WriteDoubles(dir.File("minf.raw"), withMinusInf);
+  std::vector<double> full(kN, 0.5);
+  full[5] = kNaN;
+  full[4000] = kInf;
+  full[4095] = -kInf;
+  WriteDoubles(dir.File("full.raw"), full);
+  WaveformProvider p;
+  std::vector<double> table(kN, 7.0);
+  ASSERT_TRUE(p.LoadUserWaveFile(dir.File("full.raw").c_str(), table.data()));
+  for (int i = 0; i < kN; ++i) {
+    ASSERT_EQ(table[i], (i == 5 || i == 4000 || i == 4095) ? 0.0 : 0.5) << i;
+  }
+
+  // In a short file the zero is stretched like any sample: {1, NaN} reads as {1, 0}.
+  WriteDoubles(dir.File("short.raw"), {1.0, kNaN});
+  ASSERT_TRUE(p.LoadUserWaveFile(dir.File("short.raw").c_str(), table.data()));
+  for (const auto& [index, value] : {std::pair{0, 1.0}, std::pair{1024, 0.5}, std::pair{2048, 0.0},
+                                     std::pair{3072, 0.5}, std::pair{4095, 0.5}}) {
+    EXPECT_EQ(table[index], value) << index;
+  }
+
+  // Through the whole load the wave stays finite and is scaled to its peak as usual.
+  WriteDoubles(dir.File("user02.raw"), {0.1, 0.2, kInf, 0.3, kNaN, -0.4});
+  p.SetUserWaveDirectory(dir.Path().string());
+  p.GenerateBaseTables();
+  const double* wave = UserCycle(p, 2);
+  EXPECT_TRUE(std::all_of(wave, wave + kN, [](double v) { return std::isfinite(v); }));
+  EXPECT_NEAR(PeakOf(wave), 0.998777, 1e-12);
+  EXPECT_EQ(wave[0], 0.1 / 0.4 * 0.998777);
+}
+
+TEST(UserWaves, UnreadablePathsAreRefusedAndChangeNothing) {
+  TempDir dir;
   fs::create_directory(dir.Path() / "folder.raw");
+  WriteDoubles(dir.File("good.raw"), {0.5});
 
   WaveformProvider p;
   std::vector<double> table(kN, 7.0);
   for (const std::string& path :
-       {dir.File("nan.raw"), dir.File("inf.raw"), dir.File("minf.raw"), dir.File("folder.raw"),
-        dir.File("missing.raw"), std::string()}) {
+       {dir.File("folder.raw"), dir.File("missing.raw"), std::string()}) {
     EXPECT_FALSE(p.LoadUserWaveFile(path.c_str(), table.data())) << path;
     EXPECT_TRUE(std::all_of(table.begin(), table.end(), [](double v) { return v == 7.0; })) << path;
   }
   EXPECT_FALSE(p.LoadUserWaveFile(nullptr, table.data()));
-  EXPECT_FALSE(p.LoadUserWaveFile(dir.File("nan.raw").c_str(), nullptr));
+  EXPECT_FALSE(p.LoadUserWaveFile(dir.File("good.raw").c_str(), nullptr));
+}
+
+TEST(UserWaves, EachProviderHasItsOwnWaves) {
+  TempDir dir;
+  WriteDoubles(dir.File("user03.raw"), {0.25, -0.5});
+  WaveformProvider loaded;
+  loaded.SetUserWaveDirectory(dir.Path().string());
+  loaded.GenerateBaseTables();
+
+  TempDir empty;
+  WaveformProvider plain;
+  plain.SetUserWaveDirectory(empty.Path().string());
+  plain.GenerateBaseTables();
+  const std::vector<double> builtIn = BuiltIn(3);
+  const double scale = 0.998777 / PeakOf(builtIn.data());
+  EXPECT_EQ(UserCycle(loaded, 3)[0], 0.25 / 0.5 * 0.998777);
+  for (int i = 0; i < kN; i += 53) ASSERT_NEAR(UserCycle(plain, 3)[i], builtIn[i] * scale, 1e-12);
 }
 
 TEST(UserWaves, DefaultFolderIsBesideTheLibraryNotTheCurrentDirectory) {

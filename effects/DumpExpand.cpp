@@ -1,0 +1,110 @@
+#include "effects/DumpExpand.h"
+
+#include <algorithm>
+
+namespace Quarnholt {
+
+namespace {
+
+void LoadDefaults(const Dsp::Filter& design, Dsp::Params& values) {
+  values = {};
+  for (int i = 0; i < design.ParamCount(); ++i) values[i] = design.DescribeParam(i).DefaultValue();
+}
+
+void SetById(const Dsp::Filter& design, Dsp::Params& values, int id, double native) {
+  const int index = design.FindParamIndex(id);
+  if (index >= 0) values[index] = native;
+}
+
+double Unit(double v) { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }  // NaN as 0
+
+}  // namespace
+
+DumpExpand::DumpExpand() {
+  InitFilters();
+  m_scratch.Grow(kInitialScratchFrames);
+  SetValue(0.5);
+}
+
+DumpExpand::~DumpExpand() = default;
+
+void DumpExpand::InitFilters() {
+  LoadDefaults(m_lowPass, m_lowPassParams);
+  LoadDefaults(m_highPass, m_highPassParams);
+  SetById(m_lowPass, m_lowPassParams, Dsp::kIdOrder, 2.0);
+  SetById(m_highPass, m_highPassParams, Dsp::kIdOrder, 2.0);
+  SetById(m_lowPass, m_lowPassParams, Dsp::kIdFrequency, kLowPassStartHz);
+  SetById(m_highPass, m_highPassParams, Dsp::kIdFrequency, kHighPassStartHz);
+  m_lowPass.ApplyParamValues(m_lowPassParams);
+  m_highPass.ApplyParamValues(m_highPassParams);
+  ResetFilters();
+}
+
+void DumpExpand::SetSampleRate(double hz) {
+  if (!(hz > 0.0)) return;
+  AudioProcessingUnit::SetSampleRate(hz);
+  m_lowPassParams[0] = hz;
+  m_highPassParams[0] = hz;
+  m_lowPass.ApplyParamValues(m_lowPassParams);
+  m_highPass.ApplyParamValues(m_highPassParams);
+}
+
+bool DumpExpand::SetBlockSize(int frames) { return m_scratch.Grow(frames); }
+
+void DumpExpand::ResetFilters() {
+  m_lowPass.ClearHistory();
+  m_highPass.ClearHistory();
+}
+
+void DumpExpand::SetValue(double v) {
+  m_value = Unit(v);
+  const double lowPassControl = Unit(2.0 * m_value);
+  const double highPassControl = Unit(2.0 * (m_value - 0.5));
+  SetFrequency(m_highPass, m_highPassParams, highPassControl);
+  SetFrequency(m_lowPass, m_lowPassParams, lowPassControl);
+}
+
+void DumpExpand::SetFrequency(Dsp::Filter& design, Dsp::Params& values, double control) {
+  const int index = design.FindParamIndex(Dsp::kIdFrequency);
+  if (index < 0) return;
+  double hz = design.DescribeParam(index).ControlToNative(control);
+  if (m_sampleRateHz <= kLimitedRateHz) hz = std::clamp(hz, kMinHz, kMaxHz);
+  values[index] = hz;
+  design.ApplyParamValues(values);
+}
+
+double DumpExpand::LowPassHz() const {
+  const int index = m_lowPass.FindParamIndex(Dsp::kIdFrequency);
+  return index < 0 ? 0.0 : m_lowPassParams[index];
+}
+
+double DumpExpand::HighPassHz() const {
+  const int index = m_highPass.FindParamIndex(Dsp::kIdFrequency);
+  return index < 0 ? 0.0 : m_highPassParams[index];
+}
+
+void DumpExpand::Process(StereoBuffer& io, int frames) {
+  if (IsSkipped()) return;
+  const int piece = m_scratch.size;
+  if (piece <= 0) {
+    AdvanceFade(frames);
+    return;
+  }
+  for (int start = 0; start < frames; start += piece)
+    ProcessPiece(io.left + start, io.right + start, std::min(piece, frames - start));
+}
+
+void DumpExpand::ProcessPiece(double* left, double* right, int frames) {
+  std::copy(left, left + frames, m_scratch.left);
+  std::copy(right, right + frames, m_scratch.right);
+  double* const path[2] = {m_scratch.left, m_scratch.right};
+  m_lowPass.FilterInPlace(frames, path);
+  m_highPass.FilterInPlace(frames, path);
+  for (int i = 0; i < frames; ++i) {
+    left[i] = FadeBlend(left[i], path[0][i]);
+    right[i] = FadeBlend(right[i], path[1][i]);
+    AdvanceFade();
+  }
+}
+
+}  // namespace Quarnholt

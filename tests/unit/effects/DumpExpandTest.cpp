@@ -1,0 +1,140 @@
+#include "effects/DumpExpand.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "core/StereoBuffer.h"
+#include "tests/unit/effects/SineProbe.h"
+
+namespace {
+
+using Quarnholt::DumpExpand;
+
+const double kMidHz = 10.0 * std::sqrt(2204.0);  // control 0.5: 469.5 Hz
+
+TEST(DumpExpand, ValueSplitsIntoLowPassAndHighPassCutoffs) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double rate;
+    double v;
+    double value;
+    double lowPassHz;
+    double highPassHz;
+  };
+  const Case cases[] = {
+      // Up to 44.1 kHz both cutoffs stay within 20 to 21000 Hz.
+      {44100.0, 0.5, 0.5, 21000.0, 20.0},
+      {44100.0, 0.25, 0.25, kMidHz, 20.0},
+      {44100.0, 0.75, 0.75, 21000.0, kMidHz},
+      {44100.0, 0.0, 0.0, 20.0, 20.0},
+      {44100.0, 1.0, 1.0, 21000.0, 21000.0},
+      {44100.0, 1.4, 1.0, 21000.0, 21000.0},
+      {44100.0, -0.2, 0.0, 20.0, 20.0},
+      {44100.0, nan, 0.0, 20.0, 20.0},
+      {22050.0, 0.5, 0.5, 21000.0, 20.0},
+      // Above it the full range of the frequency mapping is used.
+      {96000.0, 0.5, 0.5, 22040.0, 10.0},
+      {96000.0, 0.0, 0.0, 10.0, 10.0},
+      {96000.0, 0.75, 0.75, 22040.0, kMidHz},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "rate " << c.rate << " v " << c.v);
+    DumpExpand sweep;
+    sweep.SetSampleRate(c.rate);
+    sweep.SetValue(c.v);
+    EXPECT_EQ(sweep.Value(), c.value);
+    EXPECT_NEAR(sweep.LowPassHz(), c.lowPassHz, 1e-9 * c.lowPassHz);
+    EXPECT_NEAR(sweep.HighPassHz(), c.highPassHz, 1e-9 * c.highPassHz);
+    const int lp = sweep.LowPass().FindParamIndex(Dsp::kIdFrequency);
+    EXPECT_EQ(sweep.LowPass().GetParam(lp), sweep.LowPassHz());
+  }
+}
+
+TEST(DumpExpand, StartsOpenWithOrderTwoDesigns) {
+  DumpExpand sweep;
+  EXPECT_EQ(sweep.Value(), 0.5);
+  EXPECT_EQ(sweep.LowPassHz(), 21000.0);
+  EXPECT_EQ(sweep.HighPassHz(), 20.0);
+  for (const Dsp::Filter* d : {&sweep.LowPass(), &sweep.HighPass()}) {
+    EXPECT_EQ(d->GetParam(d->FindParamIndex(Dsp::kIdOrder)), 2.0);
+    EXPECT_EQ(d->GetTransitionLength(), 512);
+  }
+}
+
+TEST(DumpExpand, LowPassClosesBelowTheCentreAndHighPassOpensAboveIt) {
+  struct Probe {
+    double hz;
+    bool passes;
+  };
+  struct Case {
+    double v;
+    std::vector<Probe> probes;
+  };
+  const Case cases[] = {
+      {0.5, {{30.0, true}, {1000.0, true}, {15000.0, true}}},
+      {0.25, {{100.0, true}, {10000.0, false}}},
+      {0.75, {{30.0, false}, {10000.0, true}}},
+      {0.0, {{1000.0, false}}},
+      {1.0, {{1000.0, false}}},
+  };
+  for (const Case& c : cases) {
+    for (const Probe& p : c.probes) {
+      SCOPED_TRACE(testing::Message() << "v " << c.v << " at " << p.hz);
+      DumpExpand sweep;
+      sweep.SetSampleRate(44100.0);
+      sweep.SetValue(c.v);
+      const double db = ToDb(SineGain(sweep, p.hz, 44100.0));
+      if (p.passes)
+        EXPECT_GT(db, -1.0);
+      else
+        EXPECT_LT(db, -20.0);
+    }
+  }
+}
+
+TEST(DumpExpand, BadRatesAreIgnoredAndLongBlocksWorkedInPieces) {
+  DumpExpand sweep;
+  sweep.SetSampleRate(48000.0);
+  sweep.SetSampleRate(0.0);
+  sweep.SetSampleRate(-5.0);
+  EXPECT_EQ(sweep.SampleRate(), 48000.0);
+  EXPECT_EQ(sweep.LowPass().GetParam(0), 48000.0);
+  EXPECT_EQ(sweep.HighPass().GetParam(0), 48000.0);
+
+  DumpExpand whole;
+  DumpExpand pieces;
+  whole.SetValue(0.3);
+  pieces.SetValue(0.3);
+  constexpr int kFrames = 3000;  // the scratch pair holds 1024
+  std::vector<double> in(kFrames);
+  for (int i = 0; i < kFrames; ++i) in[i] = std::sin(0.3 * i) + 0.2 * std::sin(0.01 * i);
+  StereoBuffer a;
+  a.Grow(kFrames);
+  std::copy(in.begin(), in.end(), a.left);
+  std::copy(in.begin(), in.end(), a.right);
+  whole.Process(a, kFrames);
+  StereoBuffer b;
+  b.Grow(1000);
+  for (int start = 0; start < kFrames; start += 1000) {
+    std::copy(in.begin() + start, in.begin() + start + 1000, b.left);
+    std::copy(in.begin() + start, in.begin() + start + 1000, b.right);
+    pieces.Process(b, 1000);
+    for (int i = 0; i < 1000; ++i) {
+      ASSERT_NEAR(a.left[start + i], b.left[i], 1e-12) << start + i;
+      ASSERT_NEAR(a.right[start + i], b.right[i], 1e-12) << start + i;
+    }
+  }
+  EXPECT_GT(std::fabs(a.left[kFrames - 1] - in[kFrames - 1]), 1e-3);  // filtered to the end
+
+  whole.ResetFilters();
+  std::fill(a.left, a.left + 64, 0.0);
+  std::fill(a.right, a.right + 64, 0.0);
+  whole.Process(a, 64);
+  EXPECT_TRUE(std::all_of(a.left, a.left + 64, [](double x) { return x == 0.0; }));
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// A host's top-level X11 window for editor tests: the parent the plug-in opens its editor in,
+// with helpers to find the editor's child window, read its pixels and click it with synthetic
+// X events. Linux only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace harness {
+
+class X11TestWindow {
+ public:
+  X11TestWindow() = default;
+  ~X11TestWindow();
+  X11TestWindow(const X11TestWindow&) = delete;
+  X11TestWindow& operator=(const X11TestWindow&) = delete;
+
+  // Connects to $DISPLAY and maps a window of the given size; false without a display.
+  bool Open(int width, int height);
+  // What effEditOpen expects as its pointer argument.
+  void* ParentHandle() const;
+  // The first child window of the parent (the editor), or 0.
+  unsigned long Child() const;
+  int ChildCount() const;
+  // 0x00RRGGBB pixels of a rectangle of the child, row by row; empty when there is no child.
+  std::vector<uint32_t> Capture(int left, int top, int width, int height) const;
+  // A left-button press and release at (x, y) of the child, sent as X events.
+  bool Click(int x, int y) const;
+  void Sync() const;
+
+ private:
+  void* m_Display = nullptr;  // Display*, kept opaque so users need no X headers
+  unsigned long m_Window = 0;
+};
+
+}  // namespace harness
