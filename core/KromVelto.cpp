@@ -475,6 +475,7 @@ void KromVelto::RefreshTempoDependents() {
     const double sync = m_Values[LfoSlot(lfo, kOscLfoSync)];
     if (sync > 0.0) ApplyTempoSync(lfo, sync);
   }
+  m_TempoDelay.RefreshBeatLength(HostTempo());
 }
 
 // ---- The block.
