@@ -398,6 +398,15 @@ void KromVelto::ApplyDistortionParam(DistortionStage& stage, int index, double v
   }
 }
 
+bool KromVelto::ImportCurveCsv(const std::string& path) {
+  Quarnholt::Distortion::CurveValues curve{};
+  if (!Quarnholt::Distortion::ReadCurveCsv(path, curve)) return false;
+  auto lock = Lock();
+  m_DisplayDistortion.DistortionUnit().InstallCurve(curve);
+  m_AudioDistortion.DistortionUnit().CopyCurrentCurveFrom(m_DisplayDistortion.DistortionUnit());
+  return true;
+}
+
 void KromVelto::ApplyCurveOperationNow(unsigned operation) {
   auto lock = Lock();
   m_DisplayDistortion.DistortionUnit().ApplyCurveOperation(operation);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/FrameBuffer.h"
@@ -90,6 +91,9 @@ class KromVelto : public IPlugVST {
   const Quarnholt::Saturator& OutputSaturator() const { return m_OutputSaturator; }
   // Applies a curve operation to both distortion copies at once.
   void ApplyCurveOperationNow(unsigned operation);
+  // Reads a comma-separated curve file (outside the lock) and installs it in both copies; a file
+  // that is not a whole, valid curve changes nothing.
+  bool ImportCurveCsv(const std::string& path);
 
   // The +-12 semitone pitch factor of the oscillators and the global transpose: exactly 1.0 at 0.5.
   static double PitchFactor(double v);

@@ -60,9 +60,6 @@ constexpr const char* kCurveTypeNames[Distortion::kCurveTypeCount] = {
     "Noise-Gate 1",
 };
 
-// A curve file has a few kilobytes; reading stops here so a wrong file cannot exhaust memory.
-constexpr std::size_t kMaxCurveFileBytes = 1u << 20;
-
 // floor(clamp(v, 0, 1) * last + 0.5); NaN selects 0.
 int ChoiceIndex(double v, int last) {
   if (!(v > 0.0)) return 0;
@@ -98,81 +95,24 @@ const double* LinearRampTable() {
   return table.data();
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// White space as the "C" locale knows it, line ends included.
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// For a decimal number that from_chars found out of range: whether it is too small (rather than
-// too large) for a double, from its decimal magnitude. The two cases lie hundreds of decades
-// apart, so the digits before the first significant one and the exponent decide it.
-bool IsUnderflow(const char* p, const char* end) {
-  while (p < end && *p == '0') ++p;
-  long magnitude = 0;
-  while (p < end && IsDigit(*p)) {
-    ++magnitude;
+// One token as a curve value: blanks around a complete decimal number, nothing else. from_chars
+// reads in the classic notation whatever the process locale; it takes no "+", so one is
+// skipped here, and no second sign may follow it.
+bool ReadStrictToken(const char* p, const char* end, double* value) {
+  while (p < end && IsBlank(*p)) ++p;
+  while (end > p && IsBlank(end[-1])) --end;
+  if (p < end && *p == '+') {
     ++p;
+    if (p < end && *p == '-') return false;
   }
-  if (p < end && *p == '.') {
-    ++p;
-    if (magnitude == 0) {
-      while (p < end && *p == '0') {
-        --magnitude;
-        ++p;
-      }
-    }
-    while (p < end && IsDigit(*p)) ++p;
-  }
-  long exponent = 0;
-  if (p < end && (*p == 'e' || *p == 'E')) {
-    ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    while (p < end && IsDigit(*p)) {
-      if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
-      ++p;
-    }
-    if (negative) exponent = -exponent;
-  }
-  return magnitude + exponent <= 0;
-}
-
-// One token read the way the C runtime's atof reads it in the "C" locale, whatever the process
-// locale: leading white space skipped, the longest number prefix converted, 0.0 when there is
-// none. False for a value that is not finite (inf, nan, or beyond the double range).
-bool ReadToken(const char* p, const char* end, double* value) {
-  while (p < end && IsSpace(*p)) ++p;
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  if (p == end || *p == '+') return false;
   double x = 0.0;
-  // A second sign ("+-1") is no number.
-  if (p < end && *p != '+' && *p != '-') {
-    const std::from_chars_result r = std::from_chars(p, end, x, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) {
-      if (!IsUnderflow(p, r.ptr)) return false;
-      x = 0.0;
-    } else if (r.ec != std::errc()) {
-      x = 0.0;
-    }
-  }
-  if (!std::isfinite(x)) return false;
-  *value = negative ? -x : x;
+  const std::from_chars_result r = std::from_chars(p, end, x, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != end || !std::isfinite(x)) return false;
+  *value = Clamp(x, -1.0, 1.0);
   return true;
-}
-
-// Splits text at every "," (a final empty piece after a trailing "," is no token) and reads
-// tokens until count values are in out. Returns the number read, or -1 for a non-finite value.
-int ReadValues(std::string_view text, double* out, int count) {
-  int read = 0;
-  std::size_t start = 0;
-  while (read < count && start < text.size()) {
-    std::size_t comma = text.find(',', start);
-    if (comma == std::string_view::npos) comma = text.size();
-    if (!ReadToken(text.data() + start, text.data() + comma, &out[read])) return -1;
-    ++read;
-    start = comma + 1;
-  }
-  return read;
 }
 
 }  // namespace
@@ -193,7 +133,6 @@ int CurveTypeFromName(const std::string& name) {
 Distortion::Distortion(const DistortionDataProvider* bank) : m_bank(bank) {
   m_scratch.Grow(kInitialScratchFrames);
   m_scratch.Clear(kInitialScratchFrames);
-  m_display.Grow(kDisplaySinePoints);
   for (int i = 0; i < kDisplaySinePoints; ++i)
     m_displaySine[i] = std::sin(2.0 * std::numbers::pi * i / kDisplaySinePoints);
 }
@@ -223,6 +162,7 @@ void Distortion::LoadCurvesFromProvider() {
 // ---- Settings.
 
 void Distortion::SetSampleRate(double hz) {
+  if (!(hz > 0.0) || !std::isfinite(hz)) return;
   m_sampleRateHz = hz;
   UpdateHoldPeriod();
 }
@@ -307,10 +247,8 @@ void Distortion::ProcessGate(StereoBuffer& io, int frames) {
 }
 
 template <int Mode>
-void Distortion::BlendChunk(double* left, double* right, const double* modulation,
-                            int frames) {
-  const double* shapedLeft = m_scratch.left;
-  const double* shapedRight = m_scratch.right;
+void Distortion::BlendChunk(double* left, double* right, const double* shapedLeft,
+                            const double* shapedRight, const double* modulation, int frames) {
   const double a = m_driveA;
   const double bDrive = m_driveB * m_drive;
   const double scale = m_typeGainScale;
@@ -332,8 +270,48 @@ void Distortion::BlendChunk(double* left, double* right, const double* modulatio
   m_driveState = s;
 }
 
+void Distortion::Blend(double* left, double* right, const double* shapedLeft,
+                       const double* shapedRight, const double* modulation, int frames) {
+  switch (m_mode) {
+    case 1:
+      BlendChunk<1>(left, right, shapedLeft, shapedRight, modulation, frames);
+      break;
+    case 2:
+      BlendChunk<2>(left, right, shapedLeft, shapedRight, modulation, frames);
+      break;
+    default:
+      BlendChunk<0>(left, right, shapedLeft, shapedRight, modulation, frames);
+      break;
+  }
+}
+
+void Distortion::ProcessByLookup(double* left, double* right, const double* modulation,
+                                 int frames) {
+  constexpr int kPiece = 64;
+  // A zero-frame block only refreshes the working points from the points.
+  m_current->ProcessBlock(m_scratch, 0);
+  const double* working = m_current->WorkingPoints();
+  double shapedLeft[kPiece];
+  double shapedRight[kPiece];
+  for (int done = 0; done < frames;) {
+    const int n = std::min(frames - done, kPiece);
+    for (int i = 0; i < n; ++i) {
+      shapedLeft[i] = m_current->Lookup(left[done + i], working);
+      shapedRight[i] = m_current->Lookup(right[done + i], working);
+    }
+    Blend(left + done, right + done, shapedLeft, shapedRight,
+          modulation ? modulation + done : nullptr, n);
+    done += n;
+  }
+}
+
 void Distortion::Process(StereoBuffer& io, const double* modulation, int frames) {
-  if (m_off || m_drive == 0.0 || !m_current || m_scratch.size <= 0) return;
+  if (m_off || m_drive == 0.0 || !m_current || frames <= 0) return;
+  if (m_scratch.size <= 0) {
+    // The scratch pair could not be allocated; the sound still goes through the curve.
+    ProcessByLookup(io.left, io.right, modulation, frames);
+    return;
+  }
   // Blocks beyond the scratch size (reset not yet run for a larger block) go in pieces.
   for (int done = 0; done < frames;) {
     const int n = std::min(frames - done, m_scratch.size);
@@ -342,18 +320,8 @@ void Distortion::Process(StereoBuffer& io, const double* modulation, int frames)
     std::copy(left, left + n, m_scratch.left);
     std::copy(right, right + n, m_scratch.right);
     m_current->ProcessBlock(m_scratch, n);
-    const double* mod = modulation ? modulation + done : nullptr;
-    switch (m_mode) {
-      case 1:
-        BlendChunk<1>(left, right, mod, n);
-        break;
-      case 2:
-        BlendChunk<2>(left, right, mod, n);
-        break;
-      default:
-        BlendChunk<0>(left, right, mod, n);
-        break;
-    }
+    Blend(left, right, m_scratch.left, m_scratch.right, modulation ? modulation + done : nullptr,
+          n);
     done += n;
   }
 }
@@ -449,54 +417,69 @@ std::string Distortion::CurveToText() const {
   return text;
 }
 
-bool Distortion::CurveFromText(std::string_view text) {
-  if (!m_current) return false;
-  const int n = m_current->PointCount();
-  // Every curve here has 512 points; the values are gathered first so a failed read changes
-  // nothing.
-  double values[kPointCount];
-  if (n <= 0 || n > kPointCount) return false;
-  if (ReadValues(text, values, n) != n) return false;
-  std::copy(values, values + n, m_current->Points());
+bool Distortion::ParseCurveText(std::string_view text, CurveValues& out) {
+  // A file's last line end closes the text; anywhere else a line end is no blank.
+  std::size_t size = text.size();
+  while (size > 0 && (text[size - 1] == '\n' || text[size - 1] == '\r')) --size;
+  text = text.substr(0, size);
+  CurveValues values;
+  std::size_t start = 0;
+  for (int k = 0; k < kPointCount; ++k) {
+    if (start > text.size()) return false;  // the text ended before the 512th value
+    std::size_t comma = text.find(',', start);
+    if (comma == std::string_view::npos) comma = text.size();
+    if (!ReadStrictToken(text.data() + start, text.data() + comma, &values[k])) return false;
+    start = comma + 1;
+  }
+  out = values;
   return true;
 }
 
-bool Distortion::ImportCurveCsv(const std::string& path) {
-  if (!m_current) return false;
-  // Binary mode: line ends are white space to the reader, so "\r\n" needs no translation.
+bool Distortion::ReadCurveCsv(const std::string& path, CurveValues& out) {
+  // A path with a NUL in it would name some other file.
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
   std::string text;
   char chunk[4096];
-  bool complete = false;
+  bool tooLong = false;
   for (;;) {
-    if (text.size() >= kMaxCurveFileBytes) {
-      complete = std::fgetc(file) == EOF;  // a file of exactly the limit is still whole
+    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
+    if (text.size() + got > kMaxCurveFileBytes) {
+      tooLong = true;
       break;
     }
-    const std::size_t want = std::min(sizeof chunk, kMaxCurveFileBytes - text.size());
-    const std::size_t got = std::fread(chunk, 1, want, file);
     text.append(chunk, got);
-    if (got < want) {
-      complete = true;
-      break;
-    }
+    if (got < sizeof chunk) break;
   }
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
-  if (failed) return false;
-  if (!complete) {
-    // The piece after the last comma may be a cut-off number; it is not read.
-    const std::size_t comma = text.rfind(',');
-    text.resize(comma == std::string::npos ? 0 : comma);
-  }
-  return CurveFromText(text);
+  if (failed || tooLong) return false;
+  return ParseCurveText(text, out);
+}
+
+bool Distortion::InstallCurve(const CurveValues& values) {
+  if (!m_current) return false;
+  // Every curve is made with 512 points, so this never allocates.
+  if (m_current->PointCount() != kPointCount) m_current->Resize(kPointCount);
+  std::copy(values.begin(), values.end(), m_current->Points());
+  return true;
+}
+
+bool Distortion::CurveFromText(std::string_view text) {
+  CurveValues values;
+  return m_current && ParseCurveText(text, values) && InstallCurve(values);
+}
+
+bool Distortion::ImportCurveCsv(const std::string& path) {
+  CurveValues values;
+  return m_current && ReadCurveCsv(path, values) && InstallCurve(values);
 }
 
 void Distortion::RenderDisplay(double* curveOut, const double* /*unused*/, double* sineOut) {
   if (m_current) {
     // A zero-frame block only refreshes the working points from the points.
-    m_current->ProcessBlock(m_display, 0);
+    m_current->ProcessBlock(m_scratch, 0);
     for (int i = 0; i < kDisplayCurvePoints; ++i) {
       const double x = i * (2.0 / (kDisplayCurvePoints - 1)) - 1.0;
       curveOut[i] = m_current->Lookup(x, m_current->WorkingPoints());
@@ -505,14 +488,12 @@ void Distortion::RenderDisplay(double* curveOut, const double* /*unused*/, doubl
     for (int i = 0; i < kDisplayCurvePoints; ++i)
       curveOut[i] = i * (2.0 / (kDisplayCurvePoints - 1)) - 1.0;
   }
-  if (m_display.size < kDisplaySinePoints) {
-    std::copy(m_displaySine, m_displaySine + kDisplaySinePoints, sineOut);
-    return;
-  }
-  std::copy(m_displaySine, m_displaySine + kDisplaySinePoints, m_display.left);
-  std::copy(m_displaySine, m_displaySine + kDisplaySinePoints, m_display.right);
-  Process(m_display, nullptr, kDisplaySinePoints);
-  std::copy(m_display.left, m_display.left + kDisplaySinePoints, sineOut);
+  std::copy(m_displaySine, m_displaySine + kDisplaySinePoints, m_displayLeft);
+  std::copy(m_displaySine, m_displaySine + kDisplaySinePoints, m_displayRight);
+  // The same path as Process, minus the scratch pair the audio copy's blocks need.
+  if (!m_off && m_drive != 0.0 && m_current)
+    ProcessByLookup(m_displayLeft, m_displayRight, nullptr, kDisplaySinePoints);
+  std::copy(m_displayLeft, m_displayLeft + kDisplaySinePoints, sineOut);
 }
 
 }  // namespace Quarnholt

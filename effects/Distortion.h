@@ -8,6 +8,8 @@
 // to both.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -60,7 +62,8 @@ class Distortion {
 
   // ---- Settings (parameter application calls these on both copies).
 
-  // Re-derives the hold period, which depends on the rate.
+  // Re-derives the hold period, which depends on the rate; a rate that is not a positive finite
+  // number is ignored.
   void SetSampleRate(double hz);
   // Selects type floor(clamp(v, 0, 1) * 41 + 0.5); that curve keeps any edits made earlier.
   void SetCurveType(double v);
@@ -98,17 +101,37 @@ class Distortion {
   // The stash curve's points into the current curve (a state load's last step).
   void CopyStashToCurrent();
 
-  // Every point of the current curve with 10 decimals, "." as decimal point, joined by ",".
+  // The 512 values of a curve, parsed but not yet installed.
+  using CurveValues = std::array<double, kPointCount>;
+
+  // Every point of the current curve with 10 decimals, "." as decimal point, joined by ",",
+  // whatever the process locale.
   std::string CurveToText() const;
-  // Reads exactly as many values as the curve has points from comma-separated text; extra
-  // values are ignored. Fewer values, or a value that is not finite, leave the curve unchanged
-  // and give false.
+
+  // Comma-separated curve text, strictly: each of the first 512 tokens is a complete decimal
+  // number (a leading "+" allowed), optionally surrounded by spaces or tabs, finite, and is
+  // clamped to [-1, 1]; line ends may only close the text. Tokens after the 512th are not read.
+  // Fewer tokens, an empty one or anything else gives false and leaves out as it was. Touches
+  // no distortion, so it runs without the plug-in lock; the locale plays no part.
+  static bool ParseCurveText(std::string_view text, CurveValues& out);
+  // ParseCurveText on a whole file, read in binary from exactly the given path. A file longer
+  // than kMaxCurveFileBytes is rejected unparsed (reading stops just past the cap); so are an
+  // unreadable file, an empty path and one with a NUL in it.
+  static bool ReadCurveCsv(const std::string& path, CurveValues& out);
+  static constexpr std::size_t kMaxCurveFileBytes = std::size_t{1} << 20;
+
+  // Copies parsed values into the current curve (512 points); false without a current curve.
+  // Cheap and allocation-free: this is the part that needs the plug-in lock.
+  bool InstallCurve(const CurveValues& values);
+  // ParseCurveText, then InstallCurve: all or nothing.
   bool CurveFromText(std::string_view text);
-  // CurveFromText on the start of a file; false when it cannot be opened.
+  // ReadCurveCsv, then InstallCurve, for a copy no other thread reads at the time; the plug-in
+  // reads first and installs under its lock instead.
   bool ImportCurveCsv(const std::string& path);
 
-  // The transfer curve at 128 inputs from -1 to 1, and one 120-sample sine period through
-  // Process (which advances this copy's drive smoother). The middle pointer is not used.
+  // The transfer curve at 128 inputs from -1 to 1, and one 120-sample sine period shaped as
+  // Process would (advancing this copy's drive smoother), in fixed buffers of this copy: no
+  // allocation. The middle pointer is not used.
   void RenderDisplay(double* curveOut, const double* unused, double* sineOut);
 
   // ---- State.
@@ -135,7 +158,12 @@ class Distortion {
  private:
   void UpdateHoldPeriod();
   template <int Mode>
-  void BlendChunk(double* left, double* right, const double* modulation, int frames);
+  void BlendChunk(double* left, double* right, const double* shapedLeft,
+                  const double* shapedRight, const double* modulation, int frames);
+  void Blend(double* left, double* right, const double* shapedLeft, const double* shapedRight,
+             const double* modulation, int frames);
+  // Process without the scratch pair: the curve read sample by sample into small stack pieces.
+  void ProcessByLookup(double* left, double* right, const double* modulation, int frames);
 
   const DistortionDataProvider* m_bank;
   double m_sampleRateHz = 44100.0;
@@ -158,8 +186,9 @@ class Distortion {
   double m_driveB = kDriveSmoothB;
   double m_driveState = 0.0;
   StereoBuffer m_scratch;  // the block copy the curve shapes
-  StereoBuffer m_display;  // RenderDisplay's sine pair, allocated once
-  double m_displaySine[kDisplaySinePoints];
+  double m_displaySine[kDisplaySinePoints];   // one sine period, computed once
+  double m_displayLeft[kDisplaySinePoints];   // RenderDisplay's own sine pair
+  double m_displayRight[kDisplaySinePoints];
 };
 
 }  // namespace Quarnholt

@@ -1,7 +1,6 @@
 #include "effects/DistortionStage.h"
 
 #include <cmath>
-#include <cstdint>
 
 #include "core/StereoBuffer.h"
 
@@ -38,16 +37,11 @@ void DistortionStage::ProcessBitCrusher(StereoBuffer& io, int frames) {
   const double steps = m_steps;
   double* left = io.left;
   double* right = io.right;
-  // Truncation toward zero through a 64-bit integer; from 2^52 on a double is already whole, so
-  // large products (and NaN) pass as they are instead of overflowing the integer.
-  auto crush = [steps](double x) {
-    const double v = steps * x;
-    const double t = std::fabs(v) < 0x1p52 ? static_cast<double>(static_cast<std::int64_t>(v)) : v;
-    return t / steps;
-  };
+  // Truncated in double: an integer conversion would overflow near 64 bits, where a product
+  // is already whole and passes unchanged.
   for (int i = 0; i < frames; ++i) {
-    left[i] = crush(left[i]);
-    right[i] = crush(right[i]);
+    left[i] = std::trunc(steps * left[i]) / steps;
+    right[i] = std::trunc(steps * right[i]) / steps;
   }
 }
 

@@ -39,7 +39,8 @@ class DistortionStage {
   // envToShaper the shaping amount, frame by frame; either may be null.
   void Process(StereoBuffer& io, const double* envToDistortion, const double* envToShaper,
                int frames);
-  // Every sample becomes trunc(steps * x) / steps unless the crusher is off or q = 1.
+  // Every sample becomes trunc(steps * x) / steps, truncated in double, unless the crusher is
+  // off or q = 1.
   void ProcessBitCrusher(StereoBuffer& io, int frames);
 
   Quarnholt::Distortion& DistortionUnit() { return m_distortion; }

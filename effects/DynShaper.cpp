@@ -85,12 +85,14 @@ void DynShaper::Process(StereoBuffer& io, const double* envelope, int frames) {
   double s = m_smoothed;
   for (int i = 0; i < frames; ++i) {
     s = m_a * s + bTarget;
-    double amount = s * m_mix;
-    if (envelope) amount *= envelope[i];
+    const double unfaded = envelope ? s * envelope[i] : s;
+    const double amount = unfaded * m_mix;
     double l = left[i];
     double r = right[i];
     if (boost) {
-      const double gain = kBoostGain * amount;
+      // The boost gain fades towards 1, not towards 0: switching off never passes through
+      // silence. At mix 1 this is 5 times the amount.
+      const double gain = 1.0 + m_mix * (kBoostGain * unfaded - 1.0);
       l = Clamp(l * gain, -1.0, 1.0);
       r = Clamp(r * gain, -1.0, 1.0);
     }

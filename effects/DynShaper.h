@@ -2,7 +2,8 @@
 // position along the input range that follows the shaping amount, so turning the amount sweeps
 // a fold through the signal's levels. Last unit of the distortion stage.
 //
-// Its on/off fade scales the shaping amount rather than cross-fading dry and shaped signal.
+// Its on/off fade scales the shaping amount rather than cross-fading dry and shaped signal; in
+// the boost modes it also takes the input gain from 5 times the amount to 1, never through 0.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@ class DynShaper : public AudioProcessingUnit {
   static constexpr double kWidth = 0.25;     // of the bump, on the magnitude axis
   static constexpr double kBumpGain = 0.777;
   static constexpr double kBoostGain = 5.0;  // input gain of the boost modes, times the amount
+                                             // (1 + mix (5a - 1) while fading)
   static constexpr int kDisplayCurvePoints = 128;
   static constexpr int kDisplaySinePoints = 120;
 

@@ -179,3 +179,30 @@ TEST(KromVeltoTest, CurveOperationsKeepBothCopiesIdentical) {
   }
   EXPECT_TRUE(changed);
 }
+
+TEST(KromVeltoTest, CurveCsvImportIsWholeOrNothing) {
+  auto plug = MakePlug();
+  const std::string path = ::testing::TempDir() + "kromvelto-curve.csv";
+  const auto write = [&](const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  };
+  std::string good;
+  for (int i = 0; i < 512; ++i) good += (i ? "," : "") + std::string(i % 2 ? "0.2500000000" : "-0.5000000000");
+  write(good);
+  ASSERT_TRUE(plug->ImportCurveCsv(path));
+  for (DistortionStage* stage : {&plug->DisplayDistortionStage(), &plug->AudioDistortionStage()}) {
+    const double* p = stage->DistortionUnit().CurrentCurve()->Points();
+    EXPECT_EQ(p[0], -0.5);
+    EXPECT_EQ(p[511], 0.25);
+  }
+  for (const std::string& bad : {good.substr(0, good.rfind(',')), good + "x", std::string("garbage")}) {
+    write(bad == good + "x" ? "nan," + good.substr(good.find(',') + 1) : bad);
+    EXPECT_FALSE(plug->ImportCurveCsv(path));
+    EXPECT_EQ(plug->AudioDistortionStage().DistortionUnit().CurrentCurve()->Points()[0], -0.5);
+  }
+  EXPECT_FALSE(plug->ImportCurveCsv(path + ".missing"));
+  std::remove(path.c_str());
+}

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -89,6 +91,26 @@ TEST_F(StageFixture, BitCrusherTruncatesTowardZero) {
 
   stage.SetQuantization(1.0);
   EXPECT_EQ(RunBlock({0.3}), std::vector<double>{0.3});
+}
+
+// From about 53 bits on, steps * x leaves the range where a double holds every integer, and
+// near 64 bits it leaves the 64-bit integer range: the result must still be trunc in double.
+TEST_F(StageFixture, BitCrusherMatchesTruncAtLargeStepCounts) {
+  const double inputs[] = {0.3,  -0.7,   0.999999999, -1.0,  1.0,    0.5000000001,
+                           1.75, -3.25,  1e-300,      -1e-17, 0.0,   -0.0};
+  for (double bits : {40.0, 52.0, 53.5, 60.0, 62.9, 63.0, 63.99}) {
+    stage.SetQuantization(std::sqrt((bits - 1.0) / 63.0));
+    ASSERT_NEAR(stage.Bits(), bits, 1e-9);
+    const double steps = stage.Steps();
+    const std::vector<double> in(std::begin(inputs), std::end(inputs));
+    const std::vector<double> out = RunBlock(in);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      const double expected = std::trunc(steps * in[i]) / steps;
+      EXPECT_EQ(out[i], expected) << bits << " bits, x " << in[i];
+      EXPECT_EQ(std::signbit(out[i]), std::signbit(expected)) << bits << " bits, x " << in[i];
+      EXPECT_EQ(lastRight[i], std::trunc(steps * -in[i]) / steps) << bits << " bits, x " << in[i];
+    }
+  }
 }
 
 TEST_F(StageFixture, OnlyExactlyZeroSwitchesTheUnitOff) {
@@ -281,6 +303,41 @@ TEST_F(ShaperRun, BypassFadesTheAmount) {
   EXPECT_EQ(out[199], 0.125);
   EXPECT_EQ(out[299], 0.125);
   EXPECT_TRUE(shaper.IsSkipped());
+}
+
+// The boost gain goes from 5a to 1 while the shaper fades out (and back while it fades in), so
+// the signal never dips towards silence on the way. a = 0.1: the gain runs 0.5 -> 1, and 0.4
+// stays clear of the bump (magnitudes above 0.675) all the way.
+TEST_F(ShaperRun, BoostFadeNeverSilencesTheSignal) {
+  for (double mode : {2.0 / 3.0, 1.0}) {
+    DynShaper s;
+    s.SetMode(mode);
+    s.SetAmount(std::sqrt(0.1));
+    StereoBuffer io;
+    io.Grow(4000);
+    auto run = [&](int n) {
+      for (int i = 0; i < n; ++i) io.left[i] = io.right[i] = 0.4;
+      s.Process(io, nullptr, n);
+      return std::vector<double>(io.left, io.left + n);
+    };
+    ASSERT_NEAR(run(4000).back(), 0.2, 1e-9);
+    s.SetBypassed(true);
+    const std::vector<double> off = run(250);
+    for (int i = 0; i < 250; ++i) {
+      const double mix = std::max(0.0, 0.995 - 0.005 * i);
+      const double gain = 1.0 + mix * (5.0 * s.SmoothedAmount() - 1.0);
+      EXPECT_NEAR(off[i], 0.4 * gain, 1e-9) << mode << " " << i;
+      EXPECT_GE(off[i], 0.2 - 1e-9) << mode << " " << i;
+      if (i > 0) {
+        EXPECT_GE(off[i], off[i - 1]) << mode << " " << i;
+      }
+    }
+    EXPECT_EQ(off[249], 0.4);
+    s.SetBypassed(false);
+    const std::vector<double> on = run(250);
+    for (double x : on) EXPECT_GE(x, 0.2 - 1e-9) << mode;
+    EXPECT_NEAR(on[249], 0.2, 1e-9);
+  }
 }
 
 // A fade begun while the amount is 0 still runs to its end: raising the amount afterwards

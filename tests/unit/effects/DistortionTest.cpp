@@ -383,64 +383,100 @@ TEST_F(DistortionFixture, CurveTextRoundTrip) {
   EXPECT_EQ(other.CurveToText(), dist.CurveToText());
 }
 
-TEST_F(DistortionFixture, CurveTextAcceptsWhatAtofWouldRead) {
+// One token in every position tried: first, in the middle and as the 512th (where it also
+// meets the end of the text). Anything but a whole finite number rejects the whole text.
+TEST_F(DistortionFixture, CurveTextTokensAreStrict) {
   struct Case {
     const char* token;
+    bool accepted;
     double value;
   };
+  const double kRejected = 0.0;
   const Case cases[] = {
-      {"0.5", 0.5},       {"  \n\t0.25", 0.25}, {"+0.75", 0.75},  {"-1.5", -1.5},
-      {"abc", 0.0},       {"", 0.0},            {"0.5abc", 0.5},  {"+-0.5", 0.0},
-      {"--1", 0.0},       {"3e-1\r\n", 0.3},    {".5", 0.5},      {"-", 0.0},
-      {"1e-400", 0.0},    {"2.", 2.0},          {"1,5", 1.0},
+      {"0.5", true, 0.5},          {"+0.5", true, 0.5},         {" 0.5 ", true, 0.5},
+      {"\t-0.25\t", true, -0.25},  {"1.5", true, 1.0},          {"-7", true, -1.0},
+      {"-0.0000000000", true, -0.0}, {".5", true, 0.5},         {"2.5e-1", true, 0.25},
+      {"", false, kRejected},      {"  ", false, kRejected},    {"0x1", false, kRejected},
+      {"1e400", false, kRejected}, {"1e-400", false, kRejected}, {"nan", false, kRejected},
+      {"inf", false, kRejected},   {"-infinity", false, kRejected}, {"abc", false, kRejected},
+      {"0.5abc", false, kRejected}, {"+-0.5", false, kRejected}, {"++1", false, kRejected},
+      {"1e", false, kRejected},    {"-", false, kRejected},     {"0.5 0.5", false, kRejected},
+      {"\n0.5", false, kRejected}, {"0\r.5", false, kRejected},
   };
-  for (const Case& c : cases) {
-    // The case's token first, then ramp values to fill the curve.
-    std::string text = c.token;
-    for (int k = 1; k < kPoints; ++k) text += ",0.125";
-    ASSERT_TRUE(dist.CurveFromText(text)) << c.token;
-    EXPECT_DOUBLE_EQ(Points()[0], c.value) << c.token;
-  }
-  // "1,5" splits into two tokens, so the second point reads 5 and is kept unclamped.
-  EXPECT_EQ(Points()[1], 5.0);
+  for (const Case& c : cases)
+    for (int position : {0, 200, kPoints - 1}) {
+      std::vector<std::string> tokens(kPoints, "0.125");
+      tokens[position] = c.token;
+      std::string text;
+      for (int k = 0; k < kPoints; ++k) text += (k ? "," : "") + tokens[k];
+      dist.ApplyCurveOperation(Distortion::kResetToLinear);
+      EXPECT_EQ(dist.CurveFromText(text), c.accepted) << '"' << c.token << "\" at " << position;
+      const double expected = c.accepted ? c.value : Ramp(position);
+      EXPECT_EQ(Points()[position], expected) << '"' << c.token << "\" at " << position;
+      EXPECT_EQ(std::signbit(Points()[position]), std::signbit(expected)) << c.token;
+      const int next = (position + 1) % kPoints;
+      EXPECT_EQ(Points()[next], c.accepted ? 0.125 : Ramp(next)) << c.token;
+    }
 }
 
-TEST_F(DistortionFixture, CurveTextNeedsExactlyAsManyFiniteValues) {
+TEST_F(DistortionFixture, CurveTextNeedsTheFirst512Values) {
   struct Case {
     std::string text;
     bool accepted;
   };
+  const std::string full = JoinValues(512, "0.5");
   const Case cases[] = {
+      {full, true},
+      {full + "\r\n", true},
+      {full + "\n", true},
+      {full + ",", true},              // the empty 513th token is not read
+      {full + ",nan", true},           // nor is a bad one
+      {full + ",x,,0x1\r\n", true},
       {JoinValues(511, "0.5"), false},
-      {JoinValues(511, "0.5") + ",", false},  // a trailing comma adds no value
-      {JoinValues(512, "0.5"), true},
-      {JoinValues(513, "0.5") + ",nan", true},  // beyond the 512th nothing is read
-      {JoinValues(511, "0.5") + ",nan", false},
-      {JoinValues(511, "0.5") + ",inf", false},
-      {JoinValues(511, "0.5") + ",-infinity", false},
-      {JoinValues(511, "0.5") + ",1e999", false},
+      {JoinValues(511, "0.5") + ",", false},  // the 512th token is empty
+      {JoinValues(511, "0.5") + "\r\n", false},
+      {JoinValues(200, "0.5") + ",," + JoinValues(311, "0.5"), false},
+      {JoinValues(256, "0.5") + ",\r\n" + JoinValues(256, "0.5"), false},  // line ends close only
+      {std::string(511, ',') + "1", false},
+      {"\xEF\xBB\xBF" + full, false},
       {"", false},
   };
   int index = 0;
   for (const Case& c : cases) {
-    dist.ApplyCurveOperation(Distortion::kResetToLinear);
-    EXPECT_EQ(dist.CurveFromText(c.text), c.accepted) << "case " << index++;
-    EXPECT_DOUBLE_EQ(Points()[3], c.accepted ? 0.5 : Ramp(3));
+    dist.SetCurveType(TypeValue(17));
+    dist.ApplyCurveOperation(Distortion::kRestoreCurve);
+    EXPECT_EQ(dist.CurveFromText(c.text), c.accepted) << "case " << index;
+    const double* factory = dist.FactoryCurveData(17);
+    for (int k = 0; k < kPoints; ++k)
+      ASSERT_EQ(Points()[k], c.accepted ? 0.5 : factory[k]) << "case " << index << " point " << k;
+    ++index;
   }
-  std::string empties(511, ',');
-  EXPECT_TRUE(dist.CurveFromText(empties + "1"));  // empty tokens read as 0.0
-  EXPECT_EQ(Points()[0], 0.0);
-  EXPECT_EQ(Points()[511], 1.0);
+}
+
+TEST_F(DistortionFixture, ParsedValuesAreInstalledSeparately) {
+  Distortion::CurveValues values;
+  values.fill(7.0);
+  EXPECT_FALSE(Distortion::ParseCurveText(JoinValues(511, "0.5"), values));
+  EXPECT_EQ(values[0], 7.0);  // a rejected text leaves the output alone
+  ASSERT_TRUE(Distortion::ParseCurveText(JoinValues(512, "-0.75"), values));
+  EXPECT_EQ(values[511], -0.75);
+  EXPECT_DOUBLE_EQ(Points()[511], 1.0);  // parsing touched no curve
+  ASSERT_TRUE(dist.InstallCurve(values));
+  EXPECT_EQ(Points()[0], -0.75);
+  EXPECT_EQ(Points()[511], -0.75);
+
+  Distortion bare(&Bank());
+  EXPECT_FALSE(bare.InstallCurve(values));
 }
 
 // The text must use "." whatever the process locale; a comma-decimal locale would otherwise
 // write "0,5" (splitting every value in two) and read "0.5" as 0.
 TEST_F(DistortionFixture, CurveTextIgnoresTheProcessLocale) {
-  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
   const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE"};
   const char* found = nullptr;
   for (const char* name : names)
-    if (std::setlocale(LC_ALL, name)) {
+    if (std::setlocale(LC_NUMERIC, name)) {
       found = name;
       break;
     }
@@ -449,10 +485,12 @@ TEST_F(DistortionFixture, CurveTextIgnoresTheProcessLocale) {
   std::snprintf(probe, sizeof probe, "%.1f", 0.5);
   const std::string linear = dist.CurveToText();
   const bool read = dist.CurveFromText(JoinValues(512, "0.5"));
-  std::setlocale(LC_ALL, saved.c_str());
+  const bool commaRead = dist.CurveFromText(JoinValues(512, "\"0,5\""));
+  std::setlocale(LC_NUMERIC, saved.c_str());
   EXPECT_STREQ(probe, "0,5") << found;
   EXPECT_EQ(linear.rfind("-1.0000000000,-0.9960861057,", 0), 0u);
   EXPECT_TRUE(read);
+  EXPECT_FALSE(commaRead);
   EXPECT_EQ(Points()[7], 0.5);
 }
 
@@ -472,29 +510,47 @@ class CurveFile {
   std::string path_;
 };
 
-TEST_F(DistortionFixture, ImportCurveCsvReadsTheFileStart) {
-  {
-    CurveFile file(JoinValues(512, "-0.25") + "\r\n");
-    EXPECT_TRUE(dist.ImportCurveCsv(file.path()));
-    EXPECT_EQ(Points()[511], -0.25);
+// 512 values, then unread filler up to exactly size bytes.
+std::string PaddedCurveText(const char* value, std::size_t size) {
+  std::string text = JoinValues(512, value) + ",";
+  text.resize(size, '7');
+  return text;
+}
+
+TEST_F(DistortionFixture, ImportCurveCsvReadsWholeFilesUpToTheCap) {
+  struct Case {
+    const char* what;
+    std::string contents;
+    bool accepted;
+  };
+  const std::size_t cap = Distortion::kMaxCurveFileBytes;
+  const Case cases[] = {
+      {"CRLF end", JoinValues(512, "-0.25") + "\r\n", true},
+      {"exactly the cap", PaddedCurveText("-0.25", cap), true},
+      {"one byte over", PaddedCurveText("-0.25", cap + 1), false},
+      {"far over", PaddedCurveText("-0.25", 3 * cap), false},
+      {"511 values", JoinValues(511, "-0.25"), false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) {
+    dist.ApplyCurveOperation(Distortion::kResetToLinear);
+    CurveFile file(c.contents);
+    Distortion::CurveValues values{};
+    EXPECT_EQ(Distortion::ReadCurveCsv(file.path(), values), c.accepted) << c.what;
+    EXPECT_DOUBLE_EQ(Points()[0], -1.0) << c.what;  // reading installs nothing
+    EXPECT_EQ(dist.ImportCurveCsv(file.path()), c.accepted) << c.what;
+    EXPECT_DOUBLE_EQ(Points()[3], c.accepted ? -0.25 : Ramp(3)) << c.what;
   }
+  Distortion::CurveValues values{};
+  EXPECT_FALSE(Distortion::ReadCurveCsv(::testing::TempDir() + "kv_no_such_curve.csv", values));
+  EXPECT_FALSE(Distortion::ReadCurveCsv("", values));
+  EXPECT_FALSE(Distortion::ReadCurveCsv(::testing::TempDir(), values));  // a directory
   {
-    // Far more than a curve: only the start is read, and the cap leaves the values intact.
-    std::string big = JoinValues(512, "0.75");
-    big += ',';
-    big += std::string(3u << 20, '7');
-    CurveFile file(big);
-    EXPECT_TRUE(dist.ImportCurveCsv(file.path()));
-    EXPECT_EQ(Points()[511], 0.75);
+    // The path is taken as it is: nothing after a NUL is cut off to name another file.
+    CurveFile file(JoinValues(512, "0.5"));
+    EXPECT_FALSE(Distortion::ReadCurveCsv(file.path() + std::string(1, '\0') + "x", values));
+    EXPECT_TRUE(Distortion::ReadCurveCsv(file.path(), values));
   }
-  {
-    CurveFile file(JoinValues(511, "0.1"));
-    EXPECT_FALSE(dist.ImportCurveCsv(file.path()));
-    EXPECT_EQ(Points()[0], 0.75);
-  }
-  EXPECT_FALSE(dist.ImportCurveCsv(::testing::TempDir() + "kv_no_such_curve.csv"));
-  EXPECT_FALSE(dist.ImportCurveCsv(""));
-  EXPECT_EQ(Points()[0], 0.75);
 }
 
 // ---- Sample-rate reduction and gate.
@@ -514,11 +570,17 @@ TEST_F(DistortionFixture, HoldPeriodFollowsValueAndRate) {
     dist.SetSampleRateReduction(c.v);
     EXPECT_EQ(dist.HoldPeriod(), c.hold) << c.rate << " " << c.v;
   }
-  // A new rate re-derives the period from the stored value.
+  // A new rate re-derives the period from the stored value; a rate that is no rate is ignored.
   dist.SetSampleRate(44100.0);
   dist.SetSampleRateReduction(0.0);
   dist.SetSampleRate(96000.0);
   EXPECT_EQ(dist.HoldPeriod(), 276u);
+  for (double bad : {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(),
+                     std::numeric_limits<double>::infinity()}) {
+    dist.SetSampleRate(bad);
+    EXPECT_EQ(dist.SampleRate(), 96000.0) << bad;
+    EXPECT_EQ(dist.HoldPeriod(), 276u) << bad;
+  }
 }
 
 TEST_F(DistortionFixture, ReductionHoldsAndCarriesItsPhaseAcrossBlocks) {
@@ -605,6 +667,28 @@ TEST_F(DistortionFixture, RenderDisplayShowsCurveAndShapedSine) {
   EXPECT_DOUBLE_EQ(curve[127], 0.5);
   EXPECT_NEAR(dist.SmoothedDrive(), 1.0 - std::pow(0.9777, 120), 1e-12);
   EXPECT_LT(sine[30], 1.0);
+}
+
+// The display shapes its sine in buffers of its own but must show what Process would play.
+TEST_F(DistortionFixture, RenderDisplaySineMatchesProcess) {
+  Distortion audio(&Bank());
+  audio.Init();
+  for (Distortion* d : {&dist, &audio}) {
+    d->SetCurveType(TypeValue(21));
+    d->SetInterpolation(0.75);
+    d->SetMode(1.0);
+    d->SetDrive(0.8);
+  }
+  StereoBuffer io;
+  io.Grow(120);
+  double curve[128], sine[120];
+  for (int call = 0; call < 3; ++call) {
+    for (int i = 0; i < 120; ++i) io.left[i] = io.right[i] = std::sin(2.0 * std::numbers::pi * i / 120);
+    audio.Process(io, nullptr, 120);
+    dist.RenderDisplay(curve, nullptr, sine);
+    for (int i = 0; i < 120; ++i) ASSERT_DOUBLE_EQ(sine[i], io.left[i]) << call << " " << i;
+  }
+  EXPECT_EQ(dist.SmoothedDrive(), audio.SmoothedDrive());
 }
 
 }  // namespace
