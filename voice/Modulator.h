@@ -48,6 +48,17 @@ class Modulator : public AudioProcessingUnit {
   // and leaves its phase where it is.
   double Tick();
 
+  // For an LFO nothing listens to: the phase moves on as frames Ticks would move it (in one step,
+  // so it may differ from theirs by a few rounding errors), and a listener added later hears the
+  // LFO where it would have been; but no wave is computed and the output reads 0. A stopped LFO
+  // (bypassed, rate or depth 0) keeps its phase, as in Tick.
+  void Advance(int frames);
+
+  // sin(2 pi cycles) for cycles in [0, 1), within 1e-11 of std::sin and several times cheaper:
+  // the per-frame sines of the LFOs and the sub-oscillator are a large share of a voice's cost.
+  // Exact 0 at 0 and 0.5; other finite inputs are reduced into [0, 1) first.
+  static double SineOfCycles(double cycles);
+
   double Output() const { return m_output; }  // the last value produced
   double Depth() const { return m_depth; }
   double RateRangeHz() const { return m_rateRangeHz; }
@@ -63,8 +74,12 @@ class Modulator : public AudioProcessingUnit {
   Modulator(double rateRangeHz, double normalisedRate, double depth);
 
  private:
-  // Fractional part for phases (never negative here).
+  // Fractional part for phases (never negative here). A phase plus a normal increment lies in
+  // [0, 2), where subtracting 1 is exact and gives the same value as the general form without
+  // its long chain of conversions; the phase update is on every LFO's critical path.
   static double Wrap(double x) {
+    if (x >= 0.0 && x < 2.0) return x < 1.0 ? x : x - 1.0;
+    if (!(std::fabs(x) < 4.0e15)) return 0.0;  // not finite, or beyond the integer conversion
     const double f = x - static_cast<double>(static_cast<std::int64_t>(x));
     return f < 0.0 ? f + 1.0 : f;
   }
@@ -88,7 +103,7 @@ inline double Modulator::Tick() {
     return 0.0;
   }
   if (m_shape == kShapeSine) {
-    m_output = std::sin(2.0 * std::numbers::pi * m_phase) * m_depth * m_scale;
+    m_output = SineOfCycles(m_phase) * m_depth * m_scale;
   } else if (m_shape == kShapeTriangle) {
     const double p = Wrap(m_phase);
     const double t = p < 0.25 ? 4.0 * p : (p < 0.75 ? 2.0 - 4.0 * p : 4.0 * (p - 1.0));
@@ -109,6 +124,35 @@ inline double Modulator::Tick() {
   }
   m_phase = Wrap(m_phase + m_increment);
   return m_output;
+}
+
+inline void Modulator::Advance(int frames) {
+  m_output = 0.0;
+  if (m_bypassed || m_normalisedRate == 0.0 || m_depth == 0.0 || frames <= 0) return;
+  m_phase = Wrap(m_phase + frames * m_increment);
+}
+
+inline double Modulator::SineOfCycles(double cycles) {
+  // Fold onto a quarter wave: u in [-0.5, 0.5) has the same sine, and sin(2 pi u) =
+  // sign(u) sin(2 pi min(|u|, 0.5 - |u|)), whose argument x lies in [0, pi / 2]. The callers'
+  // phases are already in [0, 1), so floor (a library call on plain x86-64) is rarely needed.
+  double c = cycles;
+  if (!(c >= 0.0 && c < 1.0)) c -= std::floor(c);
+  const double u = c < 0.5 ? c : c - 1.0;
+  const double a = std::fabs(u);
+  const double x = 2.0 * std::numbers::pi * (a < 0.25 ? a : 0.5 - a);
+  const double x2 = x * x;
+  // Taylor series to x^15: the first omitted term is below 6.1e-12 at pi / 2.
+  constexpr double c3 = -1.0 / 6.0;
+  constexpr double c5 = 1.0 / 120.0;
+  constexpr double c7 = -1.0 / 5040.0;
+  constexpr double c9 = 1.0 / 362880.0;
+  constexpr double c11 = -1.0 / 39916800.0;
+  constexpr double c13 = 1.0 / 6227020800.0;
+  constexpr double c15 = -1.0 / 1307674368000.0;
+  const double s =
+      x + x * x2 * (c3 + x2 * (c5 + x2 * (c7 + x2 * (c9 + x2 * (c11 + x2 * (c13 + x2 * c15))))));
+  return u < 0.0 ? -s : s;
 }
 
 }  // namespace Quarnholt

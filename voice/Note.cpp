@@ -257,6 +257,36 @@ const double* Note::ClickTransient(int k, int* length) {
 
 const double* Note::DeclickRamp() { return kDeclickRamp.data(); }
 
+double Note::Arctangent(double x) {
+  // Reduce |x| to t in [-tan(pi/8), tan(pi/8)] with one division: atan(a) = pi/2 + atan(-1/a)
+  // above tan(3pi/8), pi/4 + atan((a-1)/(a+1)) above tan(pi/8). Selects rather than branches,
+  // since audio crosses the bounds all the time.
+  constexpr double kTanEighthPi = 0.41421356237309503;
+  constexpr double kTanThreeEighthsPi = 2.414213562373095;
+  const double a = std::fabs(x);
+  const bool big = a > kTanThreeEighthsPi;
+  const bool mid = a > kTanEighthPi;
+  const double numerator = big ? -1.0 : (mid ? a - 1.0 : a);
+  const double denominator = big ? a : (mid ? a + 1.0 : 1.0);
+  const double base = big ? std::numbers::pi / 2.0 : (mid ? std::numbers::pi / 4.0 : 0.0);
+  const double t = numerator / denominator;
+  const double t2 = t * t;
+  // Taylor series to t^21; the first omitted term is below 7e-11 for |t| <= tan(pi/8).
+  constexpr double c[11] = {1.0,       -1.0 / 3,  1.0 / 5,  -1.0 / 7,  1.0 / 9,  -1.0 / 11,
+                            1.0 / 13,  -1.0 / 15, 1.0 / 17, -1.0 / 19, 1.0 / 21};
+  // Evaluated in pairs (Estrin) rather than one long chain, so the steps can overlap.
+  const double t4 = t2 * t2;
+  const double t8 = t4 * t4;
+  const double p01 = c[0] + c[1] * t2;
+  const double p23 = c[2] + c[3] * t2;
+  const double p45 = c[4] + c[5] * t2;
+  const double p67 = c[6] + c[7] * t2;
+  const double p89 = c[8] + c[9] * t2;
+  const double p = (p01 + p23 * t4) + t8 * ((p45 + p67 * t4) + t8 * (p89 + c[10] * t4));
+  const double r = base + t * p;
+  return x < 0.0 ? -r : r;
+}
+
 void Note::NoteOn(int note) {
   if (IsSounding()) return;
   m_note = note;
@@ -461,7 +491,8 @@ void Note::Tick() {
         m_layer[k][index] =
             o[Slot::kOnOff] > 0.5 && o[Slot::kVolume] > 0.0 ? GenerateOscillator(m_osc[k]) : 0.0;
       }
-      m_layer[kSubLayer][index] = v[Slot::kSubAmount] > 0.0 ? std::sin(kTwoPi * m_subPhase) : 0.0;
+      m_layer[kSubLayer][index] =
+          v[Slot::kSubAmount] > 0.0 ? Modulator::SineOfCycles(m_subPhase) : 0.0;
       const double click = v[Slot::kSubClick];
       m_layer[kClickLayer][index] = click > 0.0 ? ClickSample(click) : 0.0;
     }
@@ -548,6 +579,7 @@ void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelo
     int index;
     double volume, saturation, pan, lfoToPan, balance, cutoff, resonance, lfoToVolume, lfoToFilter;
     bool declicked;
+    bool lfoHeard;  // some LFO amount is not 0; otherwise the LFO only keeps its phase moving
   };
   Active active[kOscillatorCount];
   int activeCount = 0;
@@ -568,7 +600,9 @@ void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelo
                              o[Slot::kFilterResonance],
                              o[Slot::kLfoToVolume],
                              o[Slot::kLfoToFilter],
-                             o[Slot::kStartPhase] != 0.5};
+                             o[Slot::kStartPhase] != 0.5,
+                             o[Slot::kLfoToVolume] != 0.0 || o[Slot::kLfoToTune] != 0.0 ||
+                                 o[Slot::kLfoToFilter] != 0.0 || o[Slot::kLfoToPan] != 0.0};
   }
 
   for (int n = 0; n < activeCount; ++n) active[n].filter->SetBalanceTarget(active[n].balance);
@@ -593,7 +627,7 @@ void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelo
     for (int n = 0; n < activeCount; ++n) {
       Active& a = active[n];
       Oscillator& osc = *a.osc;
-      const double l = a.lfo->Tick();
+      const double l = a.lfoHeard ? a.lfo->Tick() : 0.0;
       lfoOut[a.index] = l;
       const double volume = osc.volume.Next(a.volume);
       const double saturation = osc.saturation.Next(a.saturation);
@@ -601,7 +635,7 @@ void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelo
       double x = a.layer[i];
       if (saturation > 0.0) {
         x = Clamp(
-            std::atan(x) * kInverseAtanOne * std::max(kMinSaturation, saturation) * kSaturationGain,
+            Arctangent(x) * kInverseAtanOne * std::max(kMinSaturation, saturation) * kSaturationGain,
             -1.0, 1.0);
       }
       const double c = a.cutoff * f;
@@ -635,6 +669,9 @@ void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelo
     ++m_framePosition;
     m_volumeEnvelope.NextSample();
     m_filterEnvelope.NextSample();
+  }
+  for (int n = 0; n < activeCount; ++n) {
+    if (!active[n].lfoHeard) active[n].lfo->Advance(frames - first);
   }
   m_framePosition = 0;
 }

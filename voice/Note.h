@@ -93,7 +93,7 @@ class Note final : public AudioProcessingUnit {
     static constexpr int kLfoToVolume = 17;
     static constexpr int kLfoToTune = 18;
     static constexpr int kLfoToFilter = 19;
-    static constexpr int kLfoToPan = 20;
+    static constexpr int kLfoToPan = 20;  // the four LFO amounts are kLfoToVolume..kLfoToPan
     static constexpr int kVolumeEnvelopeVelocity = 68;
     static constexpr int kVolumeEnvelopeAmount = 69;
     static constexpr int kFilterEnvelopeVelocity = 75;
@@ -141,7 +141,8 @@ class Note final : public AudioProcessingUnit {
   // Shapes the block's layers and adds them to the plug-in's buffers. The voice sum gets the
   // stereo oscillators and the click; subLayer the sub-oscillator; the envelope sums one value
   // per frame; the scope feed (kScopeFeedWidth doubles per frame) the three LFO outputs, written
-  // rather than added. The last four may be null. In the note's first block, nothing is done
+  // rather than added (0 for an oscillator that is off, or whose four LFO amounts are all 0: such
+  // an LFO only moves its phase on, so it resumes in step once an amount is set). The last four may be null. In the note's first block, nothing is done
   // before the note's own frame.
   void Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelopeSum,
               double* filterEnvelopeSum, double* scopeFeed, int frames);
@@ -224,6 +225,9 @@ class Note final : public AudioProcessingUnit {
   static const double* ClickTransient(int k, int* length);
   // The declick ramp (kDeclickSteps entries, 0 up to 1).
   static const double* DeclickRamp();
+  // atan(x) within 1e-10 of std::atan, for the saturation: the library call was the largest
+  // single cost of a voice. NaN stays NaN, infinities give +-pi/2.
+  static double Arctangent(double x);
 
  private:
   struct OnePole {

@@ -100,6 +100,23 @@ double Centroid(const std::vector<double>& x, std::size_t start, double loHz, do
   return total > 1e-18 ? weighted / total : 0.0;
 }
 
+// The body's pitch in a 2048-sample window: the lowest spectral peak between 25 Hz and 1 kHz
+// that reaches a tenth of the strongest one there. A distorted body keeps its fundamental
+// strong, while its harmonics would pull a centroid up and hide the fall. 0 when silent.
+double BodyPitch(const std::vector<double>& x, std::size_t start) {
+  constexpr std::size_t kFft = 8192;
+  const std::vector<double> power = PowerSpectrum(x, start, 2048, kFft);
+  const auto first = static_cast<std::size_t>(std::ceil(25.0 * kFft / kRate));
+  const auto last = static_cast<std::size_t>(1000.0 * kFft / kRate);
+  const double strongest = *std::max_element(power.begin() + first, power.begin() + last + 1);
+  if (strongest <= 1e-18) return 0.0;
+  for (std::size_t k = first; k <= last; ++k) {
+    if (power[k] >= 0.1 * strongest && power[k] >= power[k - 1] && power[k] >= power[k + 1])
+      return BinHz(k, kFft);
+  }
+  return 0.0;
+}
+
 struct Features {
   bool finite = true;
   double peak = 0.0;       // largest magnitude of either channel
@@ -108,10 +125,11 @@ struct Features {
   double bassShare = 0.0;  // below 500 Hz,
   double midShare = 0.0;   // 150 Hz to 5 kHz,
   double highShare = 0.0;  // above 5 kHz
+  double onset = 0.0;      // s from note on to half the usual loud level of the hold
   double rise = 0.0;       // s from note on to 90 % of the loudest envelope frame
   double decay = 0.0;      // s from the loudest frame to the last one above -20 dB
-  double held = 0.0;       // envelope at the end of the hold against the loudest frame
-  double pitchFall = 0.0;  // low-band centroid at the onset against a little later
+  double held = 0.0;       // envelope over the last quarter of the hold against the loudest frame
+  double pitchFall = 0.0;  // body pitch at the onset against a little later
   double sweep = 0.0;      // full-band centroid change between onset and later, either way
 };
 
@@ -140,6 +158,16 @@ Features Measure(const std::vector<std::vector<double>>& out, double clipLevel,
   const std::size_t loudest =
       static_cast<std::size_t>(std::max_element(env.begin(), env.end()) - env.begin());
   const double top = env[loudest];
+  const std::size_t holdEnd = static_cast<std::size_t>(holdSeconds / kFrameSeconds);
+  // A sound that speaks at once reaches half its usual loud level (the 90th percentile of the
+  // held frames: beating, a phaser or an echo may add a peak anywhere) within a frame or two.
+  std::vector<double> heldFrames(env.begin(), env.begin() + static_cast<std::ptrdiff_t>(holdEnd));
+  const auto percentile90 = heldFrames.begin() + static_cast<std::ptrdiff_t>(0.9 * holdEnd);
+  std::nth_element(heldFrames.begin(), percentile90, heldFrames.end());
+  std::size_t firstHalf = 0;
+  while (env[firstHalf] < 0.5 * *percentile90) ++firstHalf;
+  f.onset = static_cast<double>(firstHalf) * kFrameSeconds;
+  // A swell takes long to come near its loudest frame.
   std::size_t firstNear = 0;
   while (env[firstNear] < 0.9 * top) ++firstNear;
   f.rise = static_cast<double>(firstNear) * kFrameSeconds;
@@ -150,8 +178,10 @@ Features Measure(const std::vector<std::vector<double>>& out, double clipLevel,
     if (env[e] >= 0.01 * top) lastAbove40 = e;
   }
   f.decay = static_cast<double>(lastAbove20 - loudest) * kFrameSeconds;
-  const std::size_t holdEnd = static_cast<std::size_t>(holdSeconds / kFrameSeconds);
-  const std::size_t holdFrom = holdEnd - static_cast<std::size_t>(0.1 / kFrameSeconds);
+  // Over a quarter of the hold (at least 100 ms), so that a slow beat of detuned oscillators
+  // does not decide by where its trough falls.
+  const std::size_t holdFrom =
+      holdEnd - static_cast<std::size_t>(std::max(0.1, 0.25 * holdSeconds) / kFrameSeconds);
   double heldSum = 0.0;
   for (std::size_t e = holdFrom; e < holdEnd; ++e) heldSum += env[e];
   f.held = heldSum / static_cast<double>(holdEnd - holdFrom) / top;
@@ -178,14 +208,15 @@ Features Measure(const std::vector<std::vector<double>>& out, double clipLevel,
     f.highShare = BandEnergy(power, kSegment, 5000.0, 20000.0) / total;
   }
 
-  // Pitch fall of the body: the low band right at the onset against a little later.
+  // Pitch fall of the body: its pitch right at the onset against a little later.
   const double later = std::clamp(0.5 * f.decay, 0.06, 0.15);
-  const double lateLow = Centroid(mono, static_cast<std::size_t>(later * kRate), 20.0, 1000.0);
-  f.pitchFall = lateLow > 0.0 ? Centroid(mono, 0, 20.0, 1000.0) / lateLow : 0.0;
-  // Sweep of the whole spectrum between 10 ms and half a second (or 60 % of the hold).
+  const double latePitch = BodyPitch(mono, static_cast<std::size_t>(later * kRate));
+  f.pitchFall = latePitch > 0.0 ? BodyPitch(mono, 0) / latePitch : 0.0;
+  // Sweep of the whole spectrum between 10 ms and 0.4 s (or 60 % of the hold): at the host's
+  // 120 bpm the first echo of the tempo delay arrives at 0.5 s and would bring the onset back.
   const double early = Centroid(mono, static_cast<std::size_t>(0.01 * kRate), 20.0, 16000.0);
   const double late = Centroid(
-      mono, static_cast<std::size_t>(std::min(0.5, 0.6 * holdSeconds) * kRate), 20.0, 16000.0);
+      mono, static_cast<std::size_t>(std::min(0.4, 0.6 * holdSeconds) * kRate), 20.0, 16000.0);
   if (early > 0.0 && late > 0.0) f.sweep = std::max(early / late, late / early);
   return f;
 }
@@ -205,7 +236,8 @@ struct Rule {
   double minBassShare = 0.0;  // below 500 Hz
   double minMidShare = 0.0;   // 150 Hz to 5 kHz
   double minHighShare = 0.0;  // above 5 kHz
-  double minRise = 0.0, maxRise = 0.0;
+  double minRise = 0.0;   // s to 90 % of the loudest frame: a swell
+  double maxOnset = 0.0;  // s to half the usual loud level: speaks at once
   double minDecay = 0.0, maxDecay = 0.0;
   double minHeld = 0.0, maxHeld = 0.0;
   double minPitchFall = 0.0;
@@ -215,22 +247,22 @@ struct Rule {
 Rule RuleFor(Kind kind) {
   switch (kind) {
     case Kind::Kick:
-      return {.kind = "kick", .note = 36, .hold = 0.6, .minLowShare = 0.45, .maxRise = 0.03,
+      return {.kind = "kick", .note = 36, .hold = 0.6, .minLowShare = 0.45, .maxOnset = 0.03,
               .maxDecay = 1.0, .minPitchFall = 1.2};
     case Kind::Tom:
-      return {.kind = "tom", .note = 48, .hold = 0.6, .minBassShare = 0.5, .maxRise = 0.03,
+      return {.kind = "tom", .note = 48, .hold = 0.6, .minBassShare = 0.5, .maxOnset = 0.03,
               .maxDecay = 0.8, .minPitchFall = 1.2};
     case Kind::ClosedHat:
       return {.kind = "closed hat", .note = 60, .hold = 0.3, .minHighShare = 0.6,
-              .maxRise = 0.02, .maxDecay = 0.15};
+              .maxOnset = 0.02, .maxDecay = 0.15};
     case Kind::OpenHat:
-      return {.kind = "open hat", .note = 60, .hold = 0.5, .minHighShare = 0.6, .maxRise = 0.02,
+      return {.kind = "open hat", .note = 60, .hold = 0.5, .minHighShare = 0.6, .maxOnset = 0.02,
               .minDecay = 0.1, .maxDecay = 0.8};
     case Kind::Cymbal:
-      return {.kind = "cymbal", .note = 60, .minHighShare = 0.5, .maxRise = 0.02, .minDecay = 0.3};
+      return {.kind = "cymbal", .note = 60, .minHighShare = 0.5, .maxOnset = 0.02, .minDecay = 0.3};
     case Kind::Snare:
       return {.kind = "snare", .hold = 0.5, .minMidShare = 0.3, .minHighShare = 0.15,
-              .maxRise = 0.02, .maxDecay = 0.5};
+              .maxOnset = 0.02, .maxDecay = 0.5};
     case Kind::Sweep:
       return {.kind = "sweep", .minSweep = 1.5};
     case Kind::Effect:
@@ -238,23 +270,23 @@ Rule RuleFor(Kind kind) {
     case Kind::Wash:
       return {.kind = "wash", .hold = 2.0, .minRise = 0.25, .minHeld = 0.2};
     case Kind::Bass:
-      return {.kind = "bass", .note = 36, .minBassShare = 0.4, .maxRise = 0.05, .minHeld = 0.12};
+      return {.kind = "bass", .note = 36, .minBassShare = 0.4, .maxOnset = 0.05, .minHeld = 0.12};
     case Kind::Bowed:
       return {.kind = "bowed", .minRise = 0.05, .minHeld = 0.3};
     case Kind::Pluck:
-      return {.kind = "pluck", .maxRise = 0.02, .minDecay = 0.1, .maxDecay = 1.5, .maxHeld = 0.3};
+      return {.kind = "pluck", .maxOnset = 0.02, .minDecay = 0.1, .maxDecay = 1.5, .maxHeld = 0.3};
     case Kind::Wind:
       return {.kind = "wind", .note = 69, .minRise = 0.02, .minHeld = 0.3};
     case Kind::Organ:
-      return {.kind = "organ", .maxRise = 0.05, .minHeld = 0.5};
+      return {.kind = "organ", .maxOnset = 0.05, .minHeld = 0.5};
     case Kind::Pad:
       return {.kind = "pad", .hold = 2.0, .minRise = 0.25, .minHeld = 0.3};
     case Kind::Lead:
-      return {.kind = "lead", .maxRise = 0.08, .minHeld = 0.12};
+      return {.kind = "lead", .maxOnset = 0.08, .minHeld = 0.12};
     case Kind::Echo:
-      return {.kind = "echo", .maxRise = 0.03, .minDecay = 0.4};
+      return {.kind = "echo", .maxOnset = 0.03, .minDecay = 0.4};
     case Kind::Bell:
-      return {.kind = "bell", .note = 69, .maxRise = 0.03, .minDecay = 0.3, .maxDecay = 3.0,
+      return {.kind = "bell", .note = 69, .maxOnset = 0.03, .minDecay = 0.3, .maxDecay = 3.0,
               .maxHeld = 0.6};
   }
   return {};
@@ -289,36 +321,54 @@ Kind KindOf(int program) {
 std::string Describe(const Features& f) {
   char text[400];
   std::snprintf(text, sizeof text,
-                "peak %.3f clip %.3f | <150 %.2f <500 %.2f mid %.2f >5k %.2f | rise %.3f s decay "
-                "%.3f s held %.2f | pitch fall %.2f sweep %.2f",
-                f.peak, f.clipShare, f.lowShare, f.bassShare, f.midShare, f.highShare, f.rise,
-                f.decay, f.held, f.pitchFall, f.sweep);
+                "peak %.3f clip %.3f | <150 %.2f <500 %.2f mid %.2f >5k %.2f | onset %.3f s rise "
+                "%.3f s decay %.3f s held %.2f | pitch fall %.2f sweep %.2f",
+                f.peak, f.clipShare, f.lowShare, f.bassShare, f.midShare, f.highShare, f.onset,
+                f.rise, f.decay, f.held, f.pitchFall, f.sweep);
   return text;
 }
 
-class FactoryProgramSoundTest : public ::testing::TestWithParam<int> {};
+// One instance plays every program, as a musician changes programs on one instrument: loading it
+// is what costs time. Each program is selected while the instrument is suspended: the reset that
+// follows a suspend empties the delay lines and filters of the program before.
+class FactoryProgramSoundTest : public ::testing::TestWithParam<int> {
+ protected:
+  static void SetUpTestSuite() {
+    host_ = new VstHost;
+    if (host_->Load(KV_PLUGIN_PATH)) host_->Start(kRate, kBlock);
+  }
+  static void TearDownTestSuite() {
+    delete host_;
+    host_ = nullptr;
+  }
+  static VstHost* host_;
+};
+
+VstHost* FactoryProgramSoundTest::host_ = nullptr;
 
 }  // namespace
 
-// Disabled until the voice engine and the effect chain sound; then every row must hold.
-TEST_P(FactoryProgramSoundTest, DISABLED_SoundsAsItsNameSays) {
+TEST_P(FactoryProgramSoundTest, SoundsAsItsNameSays) {
   const int program = GetParam();
   const Rule rule = RuleFor(KindOf(program));
 
-  VstHost host;
-  ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
-  host.Start(kRate, kBlock);
+  ASSERT_TRUE(host_->IsLoaded()) << host_->LastError();
+  VstHost& host = *host_;
+  host.Suspend();
   host.SetProgram(program);
+  host.Resume();
   ASSERT_EQ(host.GetProgram(), program);
   const std::string name = host.ProgramNameIndexed(program).text;
   const double clipLevel = host.GetParameter(kLimitParameter) > 0.0f ? 0.98777 : 3.1622777;
 
-  const auto on = static_cast<std::int64_t>(kLeadIn * kRate);
+  const std::int64_t start = host.SamplePosition();
+  const auto on = start + static_cast<std::int64_t>(kLeadIn * kRate);
   const auto off = on + static_cast<std::int64_t>(rule.hold * kRate);
   host.Schedule(ScheduledEvent{on, 0x90, static_cast<std::uint8_t>(rule.note), kVelocity});
   host.Schedule(ScheduledEvent{off, 0x80, static_cast<std::uint8_t>(rule.note), 0});
   std::vector<std::vector<double>> out;
-  ASSERT_TRUE(host.Render(off + static_cast<std::int64_t>(kTail * kRate), Precision::Float64, out));
+  ASSERT_TRUE(host.Render(off - start + static_cast<std::int64_t>(kTail * kRate),
+                          Precision::Float64, out));
   ASSERT_EQ(out.size(), 2u);
 
   const Features f = Measure(out, clipLevel, rule.hold);
@@ -341,8 +391,8 @@ TEST_P(FactoryProgramSoundTest, DISABLED_SoundsAsItsNameSays) {
   atLeast(f.bassShare, rule.minBassShare, "energy below 500 Hz");
   atLeast(f.midShare, rule.minMidShare, "energy from 150 Hz to 5 kHz");
   atLeast(f.highShare, rule.minHighShare, "energy above 5 kHz");
-  atLeast(f.rise, rule.minRise, "rise time");
-  atMost(f.rise, rule.maxRise, "rise time");
+  atLeast(f.rise, rule.minRise, "rise time to 90 %");
+  atMost(f.onset, rule.maxOnset, "onset time to half level");
   atLeast(f.decay, rule.minDecay, "decay to -20 dB");
   atMost(f.decay, rule.maxDecay, "decay to -20 dB");
   atLeast(f.held, rule.minHeld, "level held at the end of the note");
@@ -377,8 +427,19 @@ TEST(FactoryProgramSoundMeasure, KnownSignalsGiveTheirFeatures) {
   EXPECT_GT(kick.lowShare, 0.6) << Describe(kick);
   EXPECT_GT(kick.pitchFall, 1.5) << Describe(kick);
   EXPECT_NEAR(kick.decay, 0.12 * std::log(10.0), 0.02) << Describe(kick);
+  EXPECT_LT(kick.onset, 0.01);
   EXPECT_LT(kick.rise, 0.01);
   EXPECT_EQ(kick.clipShare, 0.0);
+
+  // The same body driven hard into saturation: its harmonics reach up to 1 kHz, its fall stays.
+  phase = 0.0;
+  const Features driven =
+      Measure(render([&](double t) {
+                phase += 2.0 * pi * (50.0 + 150.0 * std::exp(-t / 0.03)) / kRate;
+                return 0.8 * std::tanh(8.0 * std::exp(-t / 0.12) * std::sin(phase));
+              }),
+              0.98777, 0.6);
+  EXPECT_GT(driven.pitchFall, 1.5) << Describe(driven);
 
   // An 8 kHz tone clipped into a square at the clip level.
   const auto square = [&](double t) {
@@ -394,16 +455,17 @@ TEST(FactoryProgramSoundMeasure, KnownSignalsGiveTheirFeatures) {
                 return std::min(1.0, t / 0.5) * 0.5 * std::sin(2.0 * pi * 440.0 * t);
               }),
               0.98777, 1.0);
+  EXPECT_NEAR(swell.onset, 0.25, 0.03) << Describe(swell);
   EXPECT_NEAR(swell.rise, 0.45, 0.03) << Describe(swell);
   EXPECT_GT(swell.held, 0.95) << Describe(swell);
   EXPECT_GT(swell.midShare, 0.95) << Describe(swell);
   EXPECT_LT(swell.sweep, 1.05) << Describe(swell);
 
-  // A tone gliding from 4 kHz down to 500 Hz over half a second.
+  // A tone gliding from 4 kHz down to 500 Hz within 0.4 s.
   phase = 0.0;
   const Features glide =
       Measure(render([&](double t) {
-                phase += 2.0 * pi * (500.0 + 3500.0 * std::max(0.0, 1.0 - t / 0.5)) / kRate;
+                phase += 2.0 * pi * (500.0 + 3500.0 * std::max(0.0, 1.0 - t / 0.4)) / kRate;
                 return 0.5 * std::sin(phase);
               }),
               0.98777, 1.0);

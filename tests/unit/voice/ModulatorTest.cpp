@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -101,6 +102,61 @@ TEST(Modulator, StoppedLfoOutputsZeroAndKeepsItsPhase) {
     stop(lfo, false);
     EXPECT_NEAR(lfo.Tick(), std::sin(kTwoPi * 0.2), 1e-9);
   }
+}
+
+// Advance stands in for Ticks nobody listens to: same phase, no output; a stopped LFO keeps
+// its phase there too.
+TEST(Modulator, AdvanceMovesThePhaseLikeTicksWithoutOutput) {
+  for (double rate : {0.05, 0.37, 1.0}) {
+    SCOPED_TRACE(rate);
+    Modulator ticked;
+    Modulator advanced;
+    for (Modulator* m : {&ticked, &advanced}) m->SetNormalisedRate(rate);
+    for (int block : {1, 128, 4096, 333, 4096, 4096}) {
+      for (int n = 0; n < block; ++n) ticked.Tick();
+      advanced.Advance(block);
+      ASSERT_NEAR(advanced.Phase(), ticked.Phase(), 1e-12) << block;
+      ASSERT_GE(advanced.Phase(), 0.0);
+      ASSERT_LT(advanced.Phase(), 1.0);
+      EXPECT_EQ(advanced.Output(), 0.0);
+    }
+    EXPECT_NEAR(advanced.Tick(), ticked.Tick(), 1e-10);
+  }
+
+  const std::function<void(Modulator&)> stops[] = {
+      [](Modulator& m) { m.SetNormalisedRate(0.0); },
+      [](Modulator& m) { m.SetDepth(0.0); },
+      [](Modulator& m) { m.SetBypassed(true); },
+  };
+  for (const auto& stop : stops) {
+    Modulator lfo = SlowLfo();
+    for (int n = 0; n < 7; ++n) lfo.Tick();
+    const double phase = lfo.Phase();
+    stop(lfo);
+    lfo.Advance(50);
+    EXPECT_EQ(lfo.Phase(), phase);
+    EXPECT_EQ(lfo.Output(), 0.0);
+  }
+}
+
+TEST(Modulator, SineOfCyclesMatchesTheLibrarySine) {
+  double worst = 0.0;
+  for (int k = 0; k <= 1 << 20; ++k) {
+    const double cycles = k / static_cast<double>(1 << 20);
+    worst = std::max(worst, std::fabs(Modulator::SineOfCycles(cycles) - std::sin(kTwoPi * cycles)));
+  }
+  EXPECT_LT(worst, 1e-11);
+  struct Case {
+    double cycles;
+    double sine;
+  };
+  for (const Case& c : {Case{0.0, 0.0}, Case{0.5, 0.0}, Case{0.25, 1.0}, Case{0.75, -1.0},
+                        Case{std::nextafter(1.0, 0.0), 0.0}, Case{1.25, 1.0}, Case{-0.25, -1.0},
+                        Case{7.5, 0.0}}) {
+    EXPECT_NEAR(Modulator::SineOfCycles(c.cycles), c.sine, 1e-11) << c.cycles;
+  }
+  EXPECT_EQ(Modulator::SineOfCycles(0.0), 0.0);
+  EXPECT_EQ(Modulator::SineOfCycles(0.5), 0.0);
 }
 
 TEST(Modulator, ResetStateClearsOutputAndPhase) {

@@ -358,17 +358,89 @@ TEST(Note, HeldAtSustainZeroIsSilentUntilReleasedAndThenFree) {
   EXPECT_EQ(rig.voices->SoundingVoiceCount(), 0);
 }
 
-TEST(Note, ScopeFeedCarriesTheLfosOfOscillatorsThatAreOn) {
-  VoiceRig rig;
-  rig.values[13] = 0.05;  // LFO 1 at 1 Hz
-  rig.values[34] = 0.05;  // LFO 2 runs too, but oscillator 2 is off
-  rig.Apply();
-  rig.NoteOn(0, 45);
-  rig.Run(0.3);
-  // The LFO starts at phase 0 with the note: sin(2 pi t).
-  for (std::size_t i : {std::size_t{1000}, std::size_t{5000}, std::size_t{12000}})
-    EXPECT_NEAR(rig.lfo1[i], std::sin(2.0 * std::numbers::pi * i / 44100.0), 1e-9) << i;
-  EXPECT_EQ(PeakAbs(rig.lfo2), 0.0);
+// The scope shows an LFO only where it can be heard: its oscillator on and one of its four
+// amounts (volume, tune, filter, pan) not 0.
+TEST(Note, ScopeFeedCarriesTheLfosThatModulateSomething) {
+  struct Case {
+    const char* what;
+    int amountSlot;  // of oscillator 1, or -1 for none
+    bool shown;
+  };
+  for (const Case& c : {Case{"to volume", Slot::kLfoToVolume, true},
+                        Case{"to tune", Slot::kLfoToTune, true},
+                        Case{"to filter", Slot::kLfoToFilter, true},
+                        Case{"to pan", Slot::kLfoToPan, true}, Case{"no amount", -1, false}}) {
+    SCOPED_TRACE(c.what);
+    VoiceRig rig;
+    rig.values[13] = 0.05;  // LFO 1 at 1 Hz
+    rig.values[34] = 0.05;  // LFO 2 runs too, with an amount, but oscillator 2 is off
+    rig.values[21 + Slot::kLfoToPan] = 0.5;
+    if (c.amountSlot >= 0) rig.values[c.amountSlot] = 0.01;
+    rig.Apply();
+    rig.NoteOn(0, 45);
+    rig.Run(0.3);
+    // The LFO starts at phase 0 with the note: sin(2 pi t).
+    for (std::size_t i : {std::size_t{1000}, std::size_t{5000}, std::size_t{12000}}) {
+      const double expected = c.shown ? std::sin(2.0 * std::numbers::pi * i / 44100.0) : 0.0;
+      EXPECT_NEAR(rig.lfo1[i], expected, 1e-9) << i;
+    }
+    EXPECT_EQ(PeakAbs(rig.lfo2), 0.0);
+  }
+}
+
+// An LFO with no amounts still runs: an amount set later picks it up where it would have been,
+// so the voice then sounds as if the amount had been there all along.
+TEST(Note, AnLfoWithoutAmountsKeepsItsPhase) {
+  auto makeRig = [](double panAmount) {
+    auto rig = std::make_unique<VoiceRig>();
+    rig->values[1] = 1.0 / 40.0;  // sawtooth
+    rig->values[13] = 0.3;        // 6 Hz
+    rig->values[Slot::kLfoToPan] = panAmount;
+    HoldFull(*rig);
+    rig->NoteOn(0, 45);
+    return rig;
+  };
+  auto always = makeRig(0.6);
+  auto later = makeRig(0.0);
+  always->Run(0.35);
+  later->Run(0.35);
+  EXPECT_EQ(PeakAbs(later->lfo1), 0.0);
+  EXPECT_GT(PeakAbs(always->lfo1), 0.99);
+  EXPECT_NEAR(later->voices->Voice(0).Lfo(1).Phase(), always->voices->Voice(0).Lfo(1).Phase(),
+              1e-12);
+
+  later->values[Slot::kLfoToPan] = 0.6;
+  always->ClearRecordings();
+  later->ClearRecordings();
+  always->Run(0.2);
+  later->Run(0.2);
+  EXPECT_LT(MaxDifference(always->lfo1, 0, later->lfo1, 0, always->lfo1.size()), 1e-9);
+  // Once the pan smoother has caught up, left and right match as well.
+  const std::size_t settled = 3000;
+  const std::size_t n = always->left.size() - settled;
+  EXPECT_LT(MaxDifference(always->left, settled, later->left, settled, n), 1e-9);
+  EXPECT_LT(MaxDifference(always->right, settled, later->right, settled, n), 1e-9);
+  EXPECT_GT(MaxDifference(always->left, 0, later->left, 0, 200), 1e-4)
+      << "the pans differ at first, or the test shows nothing";
+}
+
+TEST(Note, SaturationArctangentMatchesTheLibrary) {
+  double worst = 0.0;
+  for (double x = -60.0; x <= 60.0; x += 0.000731) {
+    worst = std::max(worst, std::fabs(Note::Arctangent(x) - std::atan(x)));
+  }
+  // Either side of the reduction bounds, tan(pi/8) and tan(3pi/8), and far out.
+  for (double x : {0.41421356237309503, 2.414213562373095, 1.0, 1e-300, 1e300}) {
+    for (double y : {std::nextafter(x, 0.0), x, std::nextafter(x, 1e308), -x}) {
+      worst = std::max(worst, std::fabs(Note::Arctangent(y) - std::atan(y)));
+    }
+  }
+  EXPECT_LT(worst, 1e-10);
+  EXPECT_EQ(Note::Arctangent(0.0), 0.0);
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_DOUBLE_EQ(Note::Arctangent(inf), std::numbers::pi / 2.0);
+  EXPECT_DOUBLE_EQ(Note::Arctangent(-inf), -std::numbers::pi / 2.0);
+  EXPECT_TRUE(std::isnan(Note::Arctangent(std::numeric_limits<double>::quiet_NaN())));
 }
 
 TEST(Note, SampleRateChangeKeepsASoundingNotesPitch) {

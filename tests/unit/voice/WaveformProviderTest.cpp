@@ -466,7 +466,7 @@ TEST(UserWaves, ReadingOneFile) {
   };
   for (const Stretched& s :
        {Stretched{0, 0.5}, Stretched{682, 0.5}, Stretched{683, 0.125}, Stretched{1365, 0.125},
-        Stretched{1366, -0.25}, Stretched{2048, -0.25}, Stretched{2049, 0.375},
+        Stretched{1366, -0.25}, Stretched{2047, -0.25}, Stretched{2048, 0.375},
         Stretched{2730, 0.375}, Stretched{2731, 1.0}, Stretched{3413, 1.0},
         Stretched{3414, 0.75}, Stretched{4095, 0.75}}) {
     EXPECT_EQ(table[s.index], s.value) << s.index;
