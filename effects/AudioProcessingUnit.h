@@ -10,6 +10,8 @@
 // calls AdvanceFade(frames) instead, so a fade begun meanwhile still completes on time.
 #pragma once
 
+#include <algorithm>
+
 namespace Quarnholt {
 
 class AudioProcessingUnit {
@@ -58,6 +60,14 @@ class AudioProcessingUnit {
 
   // Advances the fade by a number of samples exactly as that many single steps would.
   void AdvanceFade(int samples);
+
+  // Runs process(left, right, frames) over a block in consecutive pieces of at most `piece`
+  // frames, so a unit whose work buffers hold `piece` frames handles blocks of any length.
+  template <typename Process>
+  static void ForEachPiece(double* left, double* right, int frames, int piece, Process&& process) {
+    for (int start = 0; start < frames; start += piece)
+      process(left + start, right + start, std::min(piece, frames - start));
+  }
 
  protected:
   double m_sampleRateHz = 44100.0;  // samples per second

@@ -90,8 +90,8 @@ void DumpExpand::Process(StereoBuffer& io, int frames) {
     AdvanceFade(frames);
     return;
   }
-  for (int start = 0; start < frames; start += piece)
-    ProcessPiece(io.left + start, io.right + start, std::min(piece, frames - start));
+  ForEachPiece(io.left, io.right, frames, piece,
+               [this](double* l, double* r, int n) { ProcessPiece(l, r, n); });
 }
 
 void DumpExpand::ProcessPiece(double* left, double* right, int frames) {

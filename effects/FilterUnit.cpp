@@ -245,8 +245,8 @@ void FilterUnit::Process(StereoBuffer& io, int frames) {
   }
   // The saturator works through any block length itself; the filters follow piece by piece.
   m_inputSaturator.Process(io, frames);
-  for (int start = 0; start < frames; start += piece)
-    ProcessPiece(io.left + start, io.right + start, std::min(piece, frames - start));
+  ForEachPiece(io.left, io.right, frames, piece,
+               [this](double* l, double* r, int n) { ProcessPiece(l, r, n); });
 }
 
 void FilterUnit::ProcessPiece(double* left, double* right, int frames) {

@@ -38,8 +38,8 @@ void Saturator::Process(StereoBuffer& io, int frames) {
   if (m_amount == 0.0) return;
   const int piece = m_scratch.size;
   if (piece <= 0) return;  // no scratch at all: leave the signal dry rather than overrun
-  for (int start = 0; start < frames; start += piece)
-    ProcessPiece(io.left + start, io.right + start, std::min(piece, frames - start));
+  ForEachPiece(io.left, io.right, frames, piece,
+               [this](double* l, double* r, int n) { ProcessPiece(l, r, n); });
 }
 
 void Saturator::ProcessPiece(double* left, double* right, int frames) {

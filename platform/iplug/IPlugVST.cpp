@@ -363,45 +363,37 @@ static void Silence(Sample** outputs, int channels, VstInt32 frames) {
     if (outputs[c]) std::fill(outputs[c], outputs[c] + frames, Sample(0));
 }
 
-void VST_CALL IPlugVST::ProcessEntry(AEffect* effect, float** /*inputs*/, float** outputs,
-                                     VstInt32 frames) {
+template <typename Sample, typename Body>
+void IPlugVST::RunProcess(AEffect* effect, Sample** outputs, VstInt32 frames, bool replacing,
+                          Body&& body) {
   IPlugVST* plug = FromAEffect(effect);
   if (!plug || !outputs || !outputs[0] || !outputs[1] || frames <= 0) return;
   try {
     DenormalGuard guard;
     auto lock = plug->Lock();
     plug->CallHost(audioMasterWantMidi, 0, 1);
-    plug->ProcessFloats(outputs, frames, true);
+    body(*plug);
   } catch (...) {
+    if (replacing) Silence(outputs, 2, frames);
   }
+}
+
+void VST_CALL IPlugVST::ProcessEntry(AEffect* effect, float** /*inputs*/, float** outputs,
+                                     VstInt32 frames) {
+  RunProcess(effect, outputs, frames, false,
+             [&](IPlugVST& plug) { plug.ProcessFloats(outputs, frames, true); });
 }
 
 void VST_CALL IPlugVST::ProcessReplacingEntry(AEffect* effect, float** /*inputs*/, float** outputs,
                                               VstInt32 frames) {
-  IPlugVST* plug = FromAEffect(effect);
-  if (!plug || !outputs || !outputs[0] || !outputs[1] || frames <= 0) return;
-  try {
-    DenormalGuard guard;
-    auto lock = plug->Lock();
-    plug->CallHost(audioMasterWantMidi, 0, 1);
-    plug->ProcessFloats(outputs, frames, false);
-  } catch (...) {
-    Silence(outputs, 2, frames);
-  }
+  RunProcess(effect, outputs, frames, true,
+             [&](IPlugVST& plug) { plug.ProcessFloats(outputs, frames, false); });
 }
 
 void VST_CALL IPlugVST::ProcessDoubleReplacingEntry(AEffect* effect, double** /*inputs*/,
                                                     double** outputs, VstInt32 frames) {
-  IPlugVST* plug = FromAEffect(effect);
-  if (!plug || !outputs || !outputs[0] || !outputs[1] || frames <= 0) return;
-  try {
-    DenormalGuard guard;
-    auto lock = plug->Lock();
-    plug->CallHost(audioMasterWantMidi, 0, 1);
-    plug->ProcessDoubles(outputs, frames);
-  } catch (...) {
-    Silence(outputs, 2, frames);
-  }
+  RunProcess(effect, outputs, frames, true,
+             [&](IPlugVST& plug) { plug.ProcessDoubles(outputs, frames); });
 }
 
 void VST_CALL IPlugVST::SetParameterEntry(AEffect* effect, VstInt32 index, float value) {

@@ -40,6 +40,11 @@ class IPlugVST : public IPlugBase {
   vst::VstIntPtr CallHost(vst::VstInt32 opcode, vst::VstInt32 index = 0, vst::VstIntPtr value = 0,
                           void* ptr = nullptr, float opt = 0.0f);
 
+  // One host block: checks, denormal flush, the plug-in lock, the MIDI request, then body(plug);
+  // anything thrown is caught, and a replacing call answers silence.
+  template <typename Sample, typename Body>
+  static void RunProcess(vst::AEffect* effect, Sample** outputs, vst::VstInt32 frames,
+                         bool replacing, Body&& body);
   static vst::VstIntPtr VST_CALL DispatcherEntry(vst::AEffect* effect, vst::VstInt32 opcode,
                                                  vst::VstInt32 index, vst::VstIntPtr value,
                                                  void* ptr, float opt);
