@@ -1,6 +1,7 @@
 #include "voice/WaveformProvider.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <numbers>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/Random.h"
@@ -126,8 +128,26 @@ struct WaveformProvider::SharedCycles {
     GenerateCycles(cycles.get());
     randomStateAfter = RandomState();
     SeedRandom(before);
+    // The sets do not depend on each other: a few threads build them side by side, so that the
+    // first instance in a process is ready sooner. Without threads, this one builds them all.
+    std::vector<int> played;
     for (int w = 0; w < kWaveformCount; ++w)
-      if (IsTablePlayed(w)) sets[w].BuildFromWave(cycles.get() + w * kN);
+      if (IsTablePlayed(w)) played.push_back(w);
+    std::atomic<std::size_t> next{0};
+    auto build = [&] {
+      for (std::size_t k = next.fetch_add(1); k < played.size(); k = next.fetch_add(1))
+        sets[played[k]].BuildFromWave(cycles.get() + played[k] * kN);
+    };
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned helpers = cores > 1 ? std::min(cores - 1, 3u) : 0u;
+    std::vector<std::thread> threads;
+    try {
+      for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(build);
+    } catch (const std::system_error&) {
+      // Fewer helpers; the ones started and this thread share the rest.
+    }
+    build();
+    for (std::thread& t : threads) t.join();
   }
 };
 
@@ -371,6 +391,8 @@ void WaveformProvider::LoadUserWaves() {
   // A user wave a file feeds gets a cycle (and, once built, a set) of this provider's own.
   std::unique_ptr<double[]> wave = std::make_unique<double[]>(kN);
   auto load = [&](const std::string& path, int n) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(path), error)) return;
     BuiltInUserWave(n, wave.get());
     if (!LoadUserWaveFile(path.c_str(), wave.get())) return;
     if (!m_ownCycles) {
