@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include "voice/Modulator.h"
+
 class PolyBLEP {
  public:
   static constexpr int kSine = 0;
@@ -91,11 +93,12 @@ inline double PolyBLEP::Blamp(double u) const {
 inline double PolyBLEP::GetValue() const {
   const double t = m_phase;
   const double dt = m_increment;
-  if (dt >= 0.25) return m_amplitude * std::sin(2.0 * std::numbers::pi * t);
+  // The phase stays in [0, 1): the voices' own sine serves, far cheaper than the library's.
+  if (dt >= 0.25) return m_amplitude * Quarnholt::Modulator::SineOfCycles(t);
   double y;
   switch (m_shape) {
     case kSine:
-      y = std::sin(2.0 * std::numbers::pi * t);
+      y = Quarnholt::Modulator::SineOfCycles(t);
       break;
     case kTriangle:
       y = 4.0 * t;

@@ -16,6 +16,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -291,9 +292,11 @@ TEST_P(SoundKeptTest, RendersMatchTheReferences) {
     if (HashOf(r) == ref.hash) continue;
     std::string where;
     const double difference = RelativeDifference(ref, r, where);
+    const double decibels = 20.0 * std::log10(std::max(difference, 1e-300));
     EXPECT_LT(difference, kAllowedDifference)
-        << CaseName(cases[k]) << " differs from its reference by "
-        << 20.0 * std::log10(std::max(difference, 1e-300)) << " dB at " << where;
+        << CaseName(cases[k]) << " differs from its reference by " << decibels << " dB at " << where;
+    std::printf("%s: not bit-identical, %.1f dB against its peak\n", CaseName(cases[k]).c_str(),
+                decibels);
   }
 }
 
