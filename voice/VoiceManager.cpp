@@ -30,6 +30,7 @@ void VoiceManager::OnNoteOn(int note, int velocity, int offset) {
   for (Note& voice : m_voices) {
     if (voice.IsSounding()) continue;
     voice.Trigger(note, velocity, offset);
+    m_soundingKnown = false;
     if (m_context.noteStarted) {
       const double ratio =
           m_context.values ? (*m_context.values)[ProgramSlot::kTransposeRatio] : 1.0;
@@ -92,12 +93,9 @@ int VoiceManager::Tick() {
     if (e.kind == kPitchBendKind) m_bendTarget = std::pow(kSemitoneRatio, range * e.value);
     e = PendingEvent{};
   }
-  int sounding = 0;
-  for (Note& voice : m_voices) {
-    if (!voice.IsSounding()) continue;
-    voice.Tick();
-    ++sounding;
-  }
+  if (!m_soundingKnown) ListSoundingVoices();
+  for (int k = 0; k < m_soundingCount; ++k) m_voices[m_sounding[k]].Tick();
+  const int sounding = m_soundingCount;
   m_bendState = m_bendA * m_bendState + m_bendB * m_bendTarget;
   *m_context.bendRatio = m_bendState;
   return sounding;
@@ -108,6 +106,14 @@ void VoiceManager::Render(StereoBuffer& voiceSum, double* subLayer, double* volu
   for (Note& voice : m_voices)
     if (voice.IsSounding())
       voice.Render(voiceSum, subLayer, volumeEnvelopeSum, filterEnvelopeSum, scopeFeed, frames);
+  m_soundingKnown = false;
+}
+
+void VoiceManager::ListSoundingVoices() {
+  m_soundingCount = 0;
+  for (int i = 0; i < kVoiceCount; ++i)
+    if (m_voices[i].IsSounding()) m_sounding[m_soundingCount++] = static_cast<std::uint8_t>(i);
+  m_soundingKnown = true;
 }
 
 void VoiceManager::SetSampleRate(double hz) {

@@ -72,7 +72,11 @@ class VoiceManager {
   void SetUnisonDetune(double v);
   void ApplyGlobalTranspose();
 
-  Quarnholt::Note& Voice(int index) { return m_voices[index]; }
+  // Direct access may start a voice: the list of sounding voices is made again.
+  Quarnholt::Note& Voice(int index) {
+    m_soundingKnown = false;
+    return m_voices[index];
+  }
   const Quarnholt::Note& Voice(int index) const { return m_voices[index]; }
   int SoundingVoiceCount() const;
 
@@ -92,7 +96,14 @@ class VoiceManager {
   static void PitchBendListener(void* object, int offset, double value);
   static void ControlChangeListener(void* object, int offset, int controller, double value);
 
+  // The sounding voices in ascending order, so that the frame loop visits only those. A voice
+  // starts only at a note on and stops only while it renders: the list is made again after each.
+  void ListSoundingVoices();
+
   Quarnholt::Note m_voices[kVoiceCount];
+  std::uint8_t m_sounding[kVoiceCount] = {};
+  int m_soundingCount = 0;
+  bool m_soundingKnown = false;
   Quarnholt::VoiceContext m_context;
   PendingEvent m_pending[kPendingEventCount];
   double m_bendTarget = 1.0;
