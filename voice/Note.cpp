@@ -478,7 +478,13 @@ double Note::ClickSample(double a) {
   return chirp - a * transients;
 }
 
-void Note::Tick() {
+void Note::Tick() { TickWithBend(m_bendRatio ? *m_bendRatio : 1.0); }
+
+void Note::TickFrames(const double* bendRatios, int frames) {
+  for (int f = 0; f < frames; ++f) TickWithBend(bendRatios[f]);
+}
+
+inline void Note::TickWithBend(double bendRatio) {
   const double* v = Values();
   if (m_bypassed || !v || !m_context.waveforms) return;
   if (!IsHeldSilent()) {
@@ -497,16 +503,19 @@ void Note::Tick() {
       m_layer[kClickLayer][index] = click > 0.0 ? ClickSample(click) : 0.0;
     }
     const PitchEnvelope* env = m_context.pitchEnvelope;
-    UpdatePitch(env ? env->Value(m_samplesSinceNoteOn / m_sampleRateHz) : 1.0);
+    UpdatePitchWithBend(env ? env->Value(m_samplesSinceNoteOn / m_sampleRateHz) : 1.0, bendRatio);
   }
   ++m_samplesSinceNoteOn;
   if (++m_framePosition >= m_blockSize) m_framePosition = 0;
 }
 
 void Note::UpdatePitch(double pitchFactor) {
+  UpdatePitchWithBend(pitchFactor, m_bendRatio ? *m_bendRatio : 1.0);
+}
+
+inline void Note::UpdatePitchWithBend(double pitchFactor, double bend) {
   const double* v = Values();
   const double transpose = v ? v[ProgramSlot::kTransposeRatio] : 1.0;
-  const double bend = m_bendRatio ? *m_bendRatio : 1.0;
 
   const double fm = 1.0 + kFmScale * m_fm.Tick();
 

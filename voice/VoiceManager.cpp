@@ -20,6 +20,7 @@ void VoiceManager::ResetEvents() {
 }
 
 void VoiceManager::SetPlugin(const Quarnholt::VoiceContext& context) {
+  TickWaitingFrames();
   m_context = context;
   if (!m_context.bendRatio) m_context.bendRatio = &m_ownBendRatio;
   *m_context.bendRatio = m_bendState;
@@ -27,6 +28,7 @@ void VoiceManager::SetPlugin(const Quarnholt::VoiceContext& context) {
 }
 
 void VoiceManager::OnNoteOn(int note, int velocity, int offset) {
+  TickWaitingFrames();
   for (Note& voice : m_voices) {
     if (voice.IsSounding()) continue;
     voice.Trigger(note, velocity, offset);
@@ -42,6 +44,7 @@ void VoiceManager::OnNoteOn(int note, int velocity, int offset) {
 }
 
 void VoiceManager::OnNoteOff(int note) {
+  TickWaitingFrames();
   for (Note& voice : m_voices)
     if (voice.IsSounding() && voice.NoteNumber() == note) voice.Release();
 }
@@ -94,7 +97,8 @@ int VoiceManager::Tick() {
     e = PendingEvent{};
   }
   if (!m_soundingKnown) ListSoundingVoices();
-  for (int k = 0; k < m_soundingCount; ++k) m_voices[m_sounding[k]].Tick();
+  if (m_waitingFrames == kMaxWaitingFrames) TickWaitingFrames();
+  m_waitingBendRatios[m_waitingFrames++] = *m_context.bendRatio;
   const int sounding = m_soundingCount;
   m_bendState = m_bendA * m_bendState + m_bendB * m_bendTarget;
   *m_context.bendRatio = m_bendState;
@@ -103,10 +107,31 @@ int VoiceManager::Tick() {
 
 void VoiceManager::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelopeSum,
                           double* filterEnvelopeSum, double* scopeFeed, int frames) {
+  TickWaitingFrames();
   for (Note& voice : m_voices)
     if (voice.IsSounding())
       voice.Render(voiceSum, subLayer, volumeEnvelopeSum, filterEnvelopeSum, scopeFeed, frames);
   m_soundingKnown = false;
+}
+
+void VoiceManager::TickWaitingFrames() {
+  const int frames = m_waitingFrames;
+  if (frames == 0) return;
+  m_waitingFrames = 0;
+  if (!m_soundingKnown) ListSoundingVoices();
+  bool noise = false;
+  for (int k = 0; k < m_soundingCount; ++k) noise = noise || m_voices[m_sounding[k]].DrawsNoise();
+  if (noise) {
+    const double shared = *m_context.bendRatio;
+    for (int f = 0; f < frames; ++f) {
+      *m_context.bendRatio = m_waitingBendRatios[f];
+      for (int k = 0; k < m_soundingCount; ++k) m_voices[m_sounding[k]].Tick();
+    }
+    *m_context.bendRatio = shared;
+    return;
+  }
+  for (int k = 0; k < m_soundingCount; ++k)
+    m_voices[m_sounding[k]].TickFrames(m_waitingBendRatios, frames);
 }
 
 void VoiceManager::ListSoundingVoices() {
@@ -117,42 +142,52 @@ void VoiceManager::ListSoundingVoices() {
 }
 
 void VoiceManager::SetSampleRate(double hz) {
+  TickWaitingFrames();
   for (Note& voice : m_voices) voice.SetSampleRate(hz);
 }
 
 void VoiceManager::SetBlockSize(int frames) {
+  TickWaitingFrames();
   for (Note& voice : m_voices) voice.SetBlockSize(frames);
 }
 
 void VoiceManager::SetLfoWaveform(int lfo, double v) {
+  TickWaitingFrames();
   for (Note& voice : m_voices) voice.SetLfoWaveform(lfo, v);
 }
 
 void VoiceManager::SetLfoRate(int lfo, double v) {
+  TickWaitingFrames();
   for (Note& voice : m_voices) voice.SetLfoRate(lfo, v);
 }
 
 void VoiceManager::SetVolumeDecay(double v) {
+  TickWaitingFrames();
   for (Note& voice : m_voices) voice.VolumeEnvelope().SetDecay(v);
 }
 
 void VoiceManager::SetVolumeRelease(double v) {
+  TickWaitingFrames();
   for (Note& voice : m_voices) voice.VolumeEnvelope().SetRelease(v);
 }
 
 void VoiceManager::SetFilterDecay(double v) {
+  TickWaitingFrames();
   for (Note& voice : m_voices) voice.FilterEnvelope().SetDecay(v);
 }
 
 void VoiceManager::SetFilterRelease(double v) {
+  TickWaitingFrames();
   for (Note& voice : m_voices) voice.FilterEnvelope().SetRelease(v);
 }
 
 void VoiceManager::SetUnisonDetune(double v) {
+  TickWaitingFrames();
   for (Note& voice : m_voices) voice.SetUnisonDetune(v);
 }
 
 void VoiceManager::ApplyGlobalTranspose() {
+  TickWaitingFrames();
   for (Note& voice : m_voices) voice.ApplyGlobalTranspose();
 }
 
