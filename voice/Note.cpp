@@ -481,7 +481,81 @@ double Note::ClickSample(double a) {
 void Note::Tick() { TickWithBend(m_bendRatio ? *m_bendRatio : 1.0); }
 
 void Note::TickFrames(const double* bendRatios, int frames) {
-  for (int f = 0; f < frames; ++f) TickWithBend(bendRatios[f]);
+  while (frames > 0) {
+    const int chunk = frames < kTickChunk ? frames : kTickChunk;
+    if (!TickChunk(bendRatios, chunk)) {
+      for (int f = 0; f < chunk; ++f) TickWithBend(bendRatios[f]);
+    }
+    bendRatios += chunk;
+    frames -= chunk;
+  }
+}
+
+// The same numbers as Tick frame by frame: the pitch of each frame depends on nothing an
+// oscillator does, so all frames' pitches come first, then each oscillator runs through them.
+bool Note::TickChunk(const double* bendRatios, int frames) {
+  const double* v = Values();
+  if (m_bypassed || !v || !m_context.waveforms || IsHeldSilent() || DrawsNoise()) return false;
+  const std::uint32_t index = static_cast<std::uint32_t>(m_noteOnOffset) + m_framePosition;
+  const std::uint32_t count = static_cast<std::uint32_t>(frames);
+  // Only the last frame may wrap the frame position.
+  if (index + count > m_blockSize || m_framePosition + count > m_blockSize) return false;
+
+  double scale[kTickChunk];
+  const PitchEnvelope* env = m_context.pitchEnvelope;
+  const bool sub = v[Slot::kSubAmount] > 0.0;
+  const double click = v[Slot::kSubClick];
+  double* subOut = m_layer[kSubLayer] + index;
+  double* clickOut = m_layer[kClickLayer] + index;
+  for (int f = 0; f < frames; ++f) {
+    subOut[f] = sub ? Modulator::SineOfCycles(m_subPhase) : 0.0;
+    clickOut[f] = click > 0.0 ? ClickSample(click) : 0.0;
+    scale[f] = StepPitch(env ? env->Value(m_samplesSinceNoteOn / m_sampleRateHz) : 1.0, bendRatios[f]);
+    ++m_samplesSinceNoteOn;
+  }
+
+  for (int k = 0; k < kOscillatorCount; ++k) {
+    Oscillator& osc = m_osc[k];
+    const double* o = v + k * Slot::kOscillatorStride;
+    const double lfoTune = LfoTune(k);
+    double* out = m_layer[k] + index;
+    if (!(o[Slot::kOnOff] > 0.5 && o[Slot::kVolume] > 0.0)) {
+      // A layer that is not generated holds silence, never an older block.
+      std::fill(out, out + frames, 0.0);
+    } else if (osc.polyBlep) {
+      PolyBLEP& a = osc.blep[0];
+      PolyBLEP& b = osc.blep[1];
+      const bool unison = m_unisonCopies > 1;
+      for (int f = 0; f < frames; ++f) {
+        double sum = a.GetValue() + a.OutputOffset();
+        a.AdvancePhase();
+        if (unison) {
+          sum = 0.5 * (sum + b.GetValue() + b.OutputOffset());
+          b.AdvancePhase();
+        }
+        out[f] = sum;
+        const double increment = scale[f] * osc.pitchFactor * osc.tuneFactor * lfoTune;
+        a.SetIncrement(increment);
+        b.SetIncrement(increment * m_detuneDivisor);
+      }
+    } else {
+      WaveTableOscillator& a = osc.table[0];
+      WaveTableOscillator& b = osc.table[1];
+      const bool unison = m_unisonCopies > 1;
+      for (int f = 0; f < frames; ++f) {
+        double sum = a.Read();
+        if (unison) sum = 0.5 * (sum + b.Read());
+        out[f] = sum;
+        const double increment = scale[f] * osc.pitchFactor * osc.tuneFactor * lfoTune;
+        a.SetIncrement(increment);
+        b.SetIncrement(increment * m_detuneDivisor);
+      }
+    }
+    SetIncrements(osc, scale[frames - 1] * osc.pitchFactor * osc.tuneFactor * lfoTune);
+  }
+  m_framePosition += count;
+  if (m_framePosition >= m_blockSize) m_framePosition = 0;
+  return true;
 }
 
 inline void Note::TickWithBend(double bendRatio) {
@@ -514,6 +588,22 @@ void Note::UpdatePitch(double pitchFactor) {
 }
 
 inline void Note::UpdatePitchWithBend(double pitchFactor, double bend) {
+  const double incrementScale = StepPitch(pitchFactor, bend);
+  for (int k = 0; k < kOscillatorCount; ++k) {
+    Oscillator& osc = m_osc[k];
+    SetIncrements(osc, incrementScale * osc.pitchFactor * osc.tuneFactor * LfoTune(k));
+  }
+}
+
+inline double Note::LfoTune(int k) const {
+  const double* v = Values();
+  if (!v) return 1.0;
+  const double x = v[k * Slot::kOscillatorStride + Slot::kLfoToTune] * m_lfo[k].Output();
+  if (x == 0.0) return 1.0;
+  return x >= 0.0 ? 1.0 + x * kSemitoneStep : 1.0 / (1.0 - x * kSemitoneStep);
+}
+
+inline double Note::StepPitch(double pitchFactor, double bend) {
   const double* v = Values();
   const double transpose = v ? v[ProgramSlot::kTransposeRatio] : 1.0;
 
@@ -532,25 +622,10 @@ inline void Note::UpdatePitchWithBend(double pitchFactor, double bend) {
   }
 
   const double common = pitchFactor * transpose * bend * arp * fm;
-  const double incrementScale = m_transposedFrequencyHz * common * m_inverseSampleRate;
-  for (int k = 0; k < kOscillatorCount; ++k) {
-    Oscillator& osc = m_osc[k];
-    double lfoTune = 1.0;
-    if (v) {
-      const double x = v[k * Slot::kOscillatorStride + Slot::kLfoToTune] * m_lfo[k].Output();
-      if (x != 0.0) lfoTune = x >= 0.0 ? 1.0 + x * kSemitoneStep : 1.0 / (1.0 - x * kSemitoneStep);
-    }
-    const double a = incrementScale * osc.pitchFactor * osc.tuneFactor * lfoTune;
-    const double b = a * m_detuneDivisor;
-    osc.blep[0].SetIncrement(a);
-    osc.blep[1].SetIncrement(b);
-    osc.table[0].SetIncrement(a);
-    osc.table[1].SetIncrement(b);
-  }
-
   double sub = m_baseIncrement * pitchFactor * transpose * bend;
   if (v && v[Slot::kSubToFm] != 0.0) sub *= arp * fm;
   m_subPhase = Frac(m_subPhase + sub);
+  return m_transposedFrequencyHz * common * m_inverseSampleRate;
 }
 
 void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelopeSum,

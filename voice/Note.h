@@ -265,7 +265,23 @@ class Note final : public AudioProcessingUnit {
   const double* Values() const { return m_values ? m_values->slots : nullptr; }
   double GenerateOscillator(Oscillator& osc);
   void TickWithBend(double bendRatio);
+  // Up to kTickChunk frames oscillator by oscillator; false, with nothing done, where the
+  // frames must go one by one (a voice held silent or stopped, noise, the end of the layers).
+  bool TickChunk(const double* bendRatios, int frames);
   void UpdatePitchWithBend(double pitchFactor, double bendRatio);
+  // The frame's pitch: the FM and arpeggio steps and the sub-oscillator's phase; returns the
+  // oscillators' common increment scale.
+  double StepPitch(double pitchFactor, double bendRatio);
+  // The LFO's tune factor of oscillator k (1 when it has no tune amount).
+  double LfoTune(int k) const;
+  void SetIncrements(Oscillator& osc, double a) {
+    const double b = a * m_detuneDivisor;
+    osc.blep[0].SetIncrement(a);
+    osc.blep[1].SetIncrement(b);
+    osc.table[0].SetIncrement(a);
+    osc.table[1].SetIncrement(b);
+  }
+  static constexpr int kTickChunk = 256;
   // The click layer's sample of the current frame; "Sub-Osc Click" a is above 0.
   double ClickSample(double a);
   void BindWaveTables(int k);

@@ -155,14 +155,16 @@ void PrintInstrumentFigures() {
   for (int b = 0; b < 400; ++b) host.ProcessFloat(kBlock);  // the start-up program at rest
   now.idleCorePercent = 100.0 / RealTimeMultiple(host, 400);
 
+  // Held notes are measured once their envelopes hold: the pads' attacks and decays take seconds.
+  constexpr int kHoldBlocks = static_cast<int>(8.0 * kRate / kBlock);
   HoldChord(host, program, 1);
-  for (int b = 0; b < 200; ++b) host.ProcessFloat(kBlock);  // past the attack
+  for (int b = 0; b < kHoldBlocks; ++b) host.ProcessFloat(kBlock);
   now.voiceRealTime = RealTimeMultiple(host, 200);
   host.Suspend();
 
   host.Start(kRate, kBlock);
   HoldChord(host, program, 64);
-  for (int b = 0; b < 200; ++b) host.ProcessFloat(kBlock);
+  for (int b = 0; b < kHoldBlocks; ++b) host.ProcessFloat(kBlock);
   now.chordRealTime = RealTimeMultiple(host, 40);
   host.Suspend();
 
