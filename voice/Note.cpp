@@ -696,63 +696,92 @@ void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelo
   const double* subIn = m_layer[kSubLayer];
   const double* clickIn = m_layer[kClickLayer];
 
-  for (int i = first; i < frames; ++i) {
-    double declick = 1.0;
-    if (m_declickStep < kDeclickSteps) {
-      declick = m_declickRamp[m_declickStep];
-      ++m_declickStep;
+  // In pieces of kRenderChunk frames, each in three passes with the same numbers as a frame by
+  // frame loop: the envelopes through the piece, then each oscillator through it (its state stays
+  // in registers, its filters are chosen once), then the sums into the plug-in's buffers.
+  for (int start = first; start < frames; start += kRenderChunk) {
+    const int count = std::min(kRenderChunk, frames - start);
+    double declick[kRenderChunk];
+    double volumeLevel[kRenderChunk];
+    double filterLevel[kRenderChunk];
+    for (int j = 0; j < count; ++j) {
+      declick[j] = 1.0;
+      if (m_declickStep < kDeclickSteps) {
+        declick[j] = m_declickRamp[m_declickStep];
+        ++m_declickStep;
+      }
+      volumeLevel[j] = volumeScale * m_volumeEnvelope.Level();
+      filterLevel[j] = filterScale * m_filterEnvelope.Level();
+      ++m_framePosition;
+      m_volumeEnvelope.NextSample();
+      m_filterEnvelope.NextSample();
     }
-    const double e = volumeScale * m_volumeEnvelope.Level();
-    const double f = filterScale * m_filterEnvelope.Level();
 
-    double left = 0.0;
-    double right = 0.0;
-    double lfoOut[kOscillatorCount] = {0.0, 0.0, 0.0};
+    double left[kRenderChunk];
+    double right[kRenderChunk];
+    std::fill(left, left + count, 0.0);
+    std::fill(right, right + count, 0.0);
+    double lfoOut[kOscillatorCount][kRenderChunk];
     for (int n = 0; n < activeCount; ++n) {
       Active& a = active[n];
       Oscillator& osc = *a.osc;
-      const double l = a.lfoHeard ? a.lfo->Tick() : 0.0;
-      lfoOut[a.index] = l;
-      const double volume = osc.volume.Next(a.volume);
-      const double saturation = osc.saturation.Next(a.saturation);
-      const double pan = osc.pan.Next(a.pan + 0.5 * l * a.lfoToPan);
-      double x = a.layer[i];
-      if (saturation > 0.0) {
-        x = Clamp(
-            Arctangent(x) * kInverseAtanOne * std::max(kMinSaturation, saturation) * kSaturationGain,
-            -1.0, 1.0);
+      double filterIn[kRenderChunk];
+      double cutoff[kRenderChunk];
+      double volume[kRenderChunk];
+      double pan[kRenderChunk];
+      double* lfo = lfoOut[a.index];
+      const double* layer = a.layer + start;
+      for (int j = 0; j < count; ++j) {
+        const double l = a.lfoHeard ? a.lfo->Tick() : 0.0;
+        lfo[j] = l;
+        volume[j] = osc.volume.Next(a.volume);
+        const double saturation = osc.saturation.Next(a.saturation);
+        pan[j] = osc.pan.Next(a.pan + 0.5 * l * a.lfoToPan);
+        double x = layer[j];
+        if (saturation > 0.0) {
+          x = Clamp(Arctangent(x) * kInverseAtanOne * std::max(kMinSaturation, saturation) *
+                        kSaturationGain,
+                    -1.0, 1.0);
+        }
+        const double c = a.cutoff * filterLevel[j];
+        cutoff[j] = Clamp(c + c * l * a.lfoToFilter, 0.0, 1.0);
+        filterIn[j] = x + x * l * a.lfoToVolume;
       }
-      const double c = a.cutoff * f;
-      const double cutoff = Clamp(c + c * l * a.lfoToFilter, 0.0, 1.0);
-      x += x * l * a.lfoToVolume;
-      const double y =
-          a.filter->Process(x, cutoff, a.resonance) * (a.declicked ? declick : 1.0) * volume;
-      if (pan < 0.5) {
-        left += y;
-        right += 2.0 * pan * y;
-      } else {
-        right += y;
-        left += (2.0 - 2.0 * pan) * y;
+      double filtered[kRenderChunk];
+      a.filter->ProcessRun(filterIn, cutoff, a.resonance, filtered, count);
+      for (int j = 0; j < count; ++j) {
+        const double y = filtered[j] * (a.declicked ? declick[j] : 1.0) * volume[j];
+        if (pan[j] < 0.5) {
+          left[j] += y;
+          right[j] += 2.0 * pan[j] * y;
+        } else {
+          right[j] += y;
+          left[j] += (2.0 - 2.0 * pan[j]) * y;
+        }
       }
     }
 
-    // Velocity scales the envelope output and, once more, the whole voice.
-    const double gain = m_velocity * e;
-    const double click = gain * clickIn[i];
-    outLeft[i] += gain * left + click;
-    outRight[i] += gain * right + click;
-    if (subLayer) subLayer[i] += gain * subIn[i];
-    if (scopeFeed) {
-      double* feed = scopeFeed + static_cast<std::size_t>(i) * kScopeFeedWidth;
-      feed[0] = lfoOut[0];
-      feed[1] = lfoOut[1];
-      feed[2] = lfoOut[2];
+    for (int j = 0; j < count; ++j) {
+      const int i = start + j;
+      const double e = volumeLevel[j];
+      // Velocity scales the envelope output and, once more, the whole voice.
+      const double gain = m_velocity * e;
+      const double click = gain * clickIn[i];
+      outLeft[i] += gain * left[j] + click;
+      outRight[i] += gain * right[j] + click;
+      if (subLayer) subLayer[i] += gain * subIn[i];
+      if (volumeEnvelopeSum) volumeEnvelopeSum[i] += e;
+      if (filterEnvelopeSum) filterEnvelopeSum[i] += filterLevel[j];
     }
-    if (volumeEnvelopeSum) volumeEnvelopeSum[i] += e;
-    if (filterEnvelopeSum) filterEnvelopeSum[i] += f;
-    ++m_framePosition;
-    m_volumeEnvelope.NextSample();
-    m_filterEnvelope.NextSample();
+    if (scopeFeed) {
+      // An oscillator that is off feeds 0.
+      bool on[kOscillatorCount] = {false, false, false};
+      for (int n = 0; n < activeCount; ++n) on[active[n].index] = true;
+      for (int j = 0; j < count; ++j) {
+        double* feed = scopeFeed + static_cast<std::size_t>(start + j) * kScopeFeedWidth;
+        for (int k = 0; k < kOscillatorCount; ++k) feed[k] = on[k] ? lfoOut[k][j] : 0.0;
+      }
+    }
   }
   for (int n = 0; n < activeCount; ++n) {
     if (!active[n].lfoHeard) active[n].lfo->Advance(frames - first);

@@ -282,6 +282,7 @@ class Note final : public AudioProcessingUnit {
     osc.table[1].SetIncrement(b);
   }
   static constexpr int kTickChunk = 256;
+  static constexpr int kRenderChunk = 256;
   // The click layer's sample of the current frame; "Sub-Osc Click" a is above 0.
   double ClickSample(double a);
   void BindWaveTables(int k);
