@@ -17,6 +17,7 @@ VoiceManager::~VoiceManager() = default;
 
 void VoiceManager::ResetEvents() {
   for (PendingEvent& e : m_pending) e = PendingEvent{};
+  m_pendingCount = 0;
 }
 
 void VoiceManager::SetPlugin(const Quarnholt::VoiceContext& context) {
@@ -60,6 +61,7 @@ void VoiceManager::OnPitchBend(int, double value) {
   }
   // With every slot busy the newest bend replaces the latest one: it would have overridden it
   // anyway, and the return to centre is never lost.
+  if (slot->free) ++m_pendingCount;
   *slot = PendingEvent{false, 0, kPitchBendKind, value};
 }
 
@@ -87,7 +89,8 @@ void VoiceManager::ControlChangeListener(void*, int, int, double) {}
 int VoiceManager::Tick() {
   const double range = m_context.pitchBendRangeSemitones ? *m_context.pitchBendRangeSemitones
                                                          : kDefaultBendRangeSemitones;
-  for (PendingEvent& e : m_pending) {
+  for (int k = 0; k < kPendingEventCount && m_pendingCount > 0; ++k) {
+    PendingEvent& e = m_pending[k];
     if (e.free) continue;
     if (e.framesToWait > 0) {
       --e.framesToWait;
@@ -95,10 +98,14 @@ int VoiceManager::Tick() {
     }
     if (e.kind == kPitchBendKind) m_bendTarget = std::pow(kSemitoneRatio, range * e.value);
     e = PendingEvent{};
+    --m_pendingCount;
   }
   if (!m_soundingKnown) ListSoundingVoices();
-  if (m_waitingFrames == kMaxWaitingFrames) TickWaitingFrames();
-  m_waitingBendRatios[m_waitingFrames++] = *m_context.bendRatio;
+  // Without a sounding voice there is nothing to tick the frame for.
+  if (m_soundingCount > 0) {
+    if (m_waitingFrames == kMaxWaitingFrames) TickWaitingFrames();
+    m_waitingBendRatios[m_waitingFrames++] = *m_context.bendRatio;
+  }
   const int sounding = m_soundingCount;
   m_bendState = m_bendA * m_bendState + m_bendB * m_bendTarget;
   *m_context.bendRatio = m_bendState;

@@ -119,6 +119,7 @@ class VoiceManager {
   bool m_soundingKnown = false;
   Quarnholt::VoiceContext m_context;
   PendingEvent m_pending[kPendingEventCount];
+  int m_pendingCount = 0;  // slots in use
   double m_bendTarget = 1.0;
   double m_bendA = kBendSmoothA;
   double m_bendB = 1.0 - kBendSmoothA;
