@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <type_traits>
 
 #include "core/Random.h"
 #include "voice/PitchEnvelope.h"
@@ -526,17 +527,42 @@ bool Note::TickChunk(const double* bendRatios, int frames) {
       PolyBLEP& a = osc.blep[0];
       PolyBLEP& b = osc.blep[1];
       const bool unison = m_unisonCopies > 1;
-      for (int f = 0; f < frames; ++f) {
-        double sum = a.GetValue() + a.OutputOffset();
-        a.AdvancePhase();
-        if (unison) {
-          sum = 0.5 * (sum + b.GetValue() + b.OutputOffset());
-          b.AdvancePhase();
+      // One loop per shape, so that the samples carry no dispatch.
+      auto run = [&](auto shape) {
+        constexpr int kShape = decltype(shape)::value;
+        for (int f = 0; f < frames; ++f) {
+          double sum = a.ValueOf<kShape>() + a.OutputOffset();
+          a.AdvancePhase();
+          if (unison) {
+            sum = 0.5 * (sum + b.ValueOf<kShape>() + b.OutputOffset());
+            b.AdvancePhase();
+          }
+          out[f] = sum;
+          const double increment = scale[f] * osc.pitchFactor * osc.tuneFactor * lfoTune;
+          a.SetIncrement(increment);
+          b.SetIncrement(increment * m_detuneDivisor);
         }
-        out[f] = sum;
-        const double increment = scale[f] * osc.pitchFactor * osc.tuneFactor * lfoTune;
-        a.SetIncrement(increment);
-        b.SetIncrement(increment * m_detuneDivisor);
+      };
+      // Both copies always have the oscillator's shape.
+      switch (a.Shape()) {
+        case PolyBLEP::kSine:
+          run(std::integral_constant<int, PolyBLEP::kSine>{});
+          break;
+        case PolyBLEP::kTriangle:
+          run(std::integral_constant<int, PolyBLEP::kTriangle>{});
+          break;
+        case PolyBLEP::kSquare:
+          run(std::integral_constant<int, PolyBLEP::kSquare>{});
+          break;
+        case PolyBLEP::kRectangle:
+          run(std::integral_constant<int, PolyBLEP::kRectangle>{});
+          break;
+        case PolyBLEP::kSawtooth:
+          run(std::integral_constant<int, PolyBLEP::kSawtooth>{});
+          break;
+        default:
+          run(std::integral_constant<int, -1>{});
+          break;
       }
     } else {
       WaveTableOscillator& a = osc.table[0];
