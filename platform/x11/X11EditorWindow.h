@@ -22,6 +22,7 @@ class X11EditorWindow : public EditorWindow {
   void PumpEvents() override;
   void ShowSurface(const IntRect& area) override;
   unsigned long NativeHandle() const override { return m_Window; }
+  void TakeKeyboardFocus() override;
 
  private:
   X11EditorWindow(IGraphics& editor, Display* display) : m_Editor(editor), m_Display(display) {}
