@@ -22,12 +22,16 @@ class ControlRig : public ::testing::Test {
     g = plug->Graphics();
     ASSERT_NE(g, nullptr);
     plug->ResetEngine();
+    // Every parameter applied, as when a host opens the plug-in.
+    plug->SelectPreset(0);
   }
 
-  // Adds a control on top of everything, as a builder files it on the synth page.
+  // Adds a control on top of everything, filed in a page as a builder files it.
   template <typename Control>
-  Control* Place(Control* control) {
-    plug->SynthPageControls.push_back(g->AddControl(control));
+  Control* Place(Control* control, int page = KromVelto::kSynthPage) {
+    std::vector<int>* lists[] = {&plug->SynthPageControls, &plug->ScopePageControls, &plug->AboutPageControls};
+    lists[page]->push_back(g->AddControl(control));
+    control->SetHidden(page != plug->CurrentPage.load());
     return control;
   }
   BitmapStrip Bitmap(int resource, int frames) { return g->LoadBitmapStrip(resource, "", frames); }
@@ -61,6 +65,12 @@ class ControlRig : public ::testing::Test {
     for (int i = 0; i < frames; ++i) peak = std::max({peak, std::fabs(left[static_cast<std::size_t>(i)]),
                                                       std::fabs(right[static_cast<std::size_t>(i)])});
     return peak;
+  }
+  // A note at full volume, sounding from the next block.
+  void PlayLoudNote() {
+    plug->SetParamFromHost(138, 1.0);
+    MidiMessage on{0, 0x90, 48, 127};
+    plug->ReceiveMidiMessage(&on);
   }
   // The value as the host reads it.
   double HostValue(int param) const { return plug->GetParam(param)->GetNormalized(); }
