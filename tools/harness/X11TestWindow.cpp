@@ -68,9 +68,9 @@ std::vector<uint32_t> X11TestWindow::Capture(int left, int top, int width, int h
   return pixels;
 }
 
-bool X11TestWindow::Click(int x, int y) const {
+bool X11TestWindow::Click(int x, int y, int button) const {
   const ::Window child = Child();
-  if (!child) return false;
+  if (!child || button < 1 || button > 3) return false;
   for (int type : {ButtonPress, ButtonRelease}) {
     XEvent event{};
     event.xbutton.type = type;
@@ -79,10 +79,45 @@ bool X11TestWindow::Click(int x, int y) const {
     event.xbutton.root = DefaultRootWindow(D(m_Display));
     event.xbutton.x = x;
     event.xbutton.y = y;
-    event.xbutton.button = Button1;
-    event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+    event.xbutton.button = static_cast<unsigned>(button);
+    event.xbutton.state = type == ButtonRelease ? Button1Mask << (button - 1) : 0;
     event.xbutton.same_screen = True;
     XSendEvent(D(m_Display), child, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+  }
+  XFlush(D(m_Display));
+  return true;
+}
+
+bool X11TestWindow::Move(int x, int y) const {
+  const ::Window child = Child();
+  if (!child) return false;
+  XEvent event{};
+  event.xmotion.type = MotionNotify;
+  event.xmotion.display = D(m_Display);
+  event.xmotion.window = child;
+  event.xmotion.root = DefaultRootWindow(D(m_Display));
+  event.xmotion.x = x;
+  event.xmotion.y = y;
+  event.xmotion.same_screen = True;
+  XSendEvent(D(m_Display), child, True, PointerMotionMask, &event);
+  XFlush(D(m_Display));
+  return true;
+}
+
+bool X11TestWindow::Key(unsigned long keysym) const {
+  const ::Window child = Child();
+  if (!child) return false;
+  const KeyCode code = XKeysymToKeycode(D(m_Display), static_cast<KeySym>(keysym));
+  if (code == 0) return false;
+  for (int type : {KeyPress, KeyRelease}) {
+    XEvent event{};
+    event.xkey.type = type;
+    event.xkey.display = D(m_Display);
+    event.xkey.window = child;
+    event.xkey.root = DefaultRootWindow(D(m_Display));
+    event.xkey.keycode = code;
+    event.xkey.same_screen = True;
+    XSendEvent(D(m_Display), child, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
   }
   XFlush(D(m_Display));
   return true;
