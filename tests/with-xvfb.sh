@@ -1,9 +1,10 @@
 #!/bin/sh
 # Runs a command on a private Xvfb display: the server picks a free display number itself
-# (-displayfd), the command runs with DISPLAY set to it, and the server is stopped afterwards.
+# (-displayfd), the command runs with DISPLAY set to it, and the server is stopped afterwards. It
+# keeps running between clients (-noreset): a reset after one test would refuse the next one.
 set -u
 number_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" 2>/dev/null &
 server=$!
 tries=0
 while [ ! -s "$number_file" ] && [ $tries -lt 100 ]; do

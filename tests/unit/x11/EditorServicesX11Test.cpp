@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -130,6 +131,30 @@ TEST_F(EditorServicesX11Test, RestingThePointerShowsTheToolTip) {
   ASSERT_TRUE(parent.Move(kEditorRect.Left + 40, kEditorRect.Top + 30));
   Idle(100);
   EXPECT_EQ(g->Drawn().TooltipText(), nullptr);
+}
+
+TEST_F(EditorServicesX11Test, TypingIntoAnEntryFieldInTheWindow) {
+  // A control that asks for a name, as the preset menu does on a right click.
+  struct NameField : IControl {
+    NameField() : IControl(nullptr, IntRect{664, 555, 846, 571}) {}
+    void MousePressed(int, int, MouseState*) override { GetGUI()->ShowTextEntry(this, nullptr, m_Rect, "Kick"); }
+    void TextEntered(const char* text) override { answers.push_back(text); }
+    std::vector<std::string> answers;
+  };
+  auto* field = new NameField;
+  plug->SynthPageControls.push_back(g->AddControl(field));
+  ASSERT_TRUE(parent.Click(700, 560));
+  Idle(100);
+  ASSERT_TRUE(g->Drawn().Entry().IsOpen());
+  const std::vector<uint32_t> shown = Capture(field->GetRect());
+  int white = 0;
+  for (uint32_t p : shown) white += p == 0xFFFFFFu;
+  EXPECT_GT(white, static_cast<int>(shown.size()) / 2) << "the entry field is not in the window";
+  for (unsigned long key : {XK_End, XK_BackSpace, XK_a, XK_space, XK_2, XK_Home, XK_Delete, XK_Return})
+    ASSERT_TRUE(parent.Key(key));
+  Idle(100);
+  EXPECT_FALSE(g->Drawn().Entry().IsOpen());
+  EXPECT_EQ(field->answers, (std::vector<std::string>{"ica 2"}));
 }
 
 }  // namespace
