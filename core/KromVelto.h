@@ -94,6 +94,9 @@ class KromVelto : public IPlugVST {
   void UpdateVoiceParamDisplay(int index);
   void UpdateEffectParamDisplay(int index);
   void UpdateLfoRateControls();
+  // The last note's frequency and name into the note frequency text, from what the audio
+  // thread left.
+  void EditorWillRedraw() override;
   // Tunes the ring modulator to multiplier times the last note's frequency, past the host.
   void SyncModulationRate(int unit, double multiplier);
 

@@ -259,3 +259,11 @@ void KromVelto::UpdateLfoRateControls() {
     if (IControl* knob = Oscillators[k].LfoRateKnob)
       knob->SetGrayed(anyLinkedAndSynced || v(kSync[k]) > 0.0);
 }
+
+void KromVelto::EditorWillRedraw() {
+  const int note = LastNote.load(std::memory_order_relaxed);
+  if (!NoteFrequencyText || note < 0 || note > 127) return;
+  static const char* const kNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+  SetText(NoteFrequencyText, "%4.2fHz [%s%d]", LastNoteFrequencyHz.load(std::memory_order_relaxed), kNames[note % 12],
+          note / 12);
+}

@@ -89,6 +89,7 @@ void IGraphics::SetAllControlsDirty() { m_FullRedraw.store(true, std::memory_ord
 
 IntRect IGraphics::Redraw(std::chrono::steady_clock::time_point now) {
   Adopt();
+  if (m_Plug) m_Plug->EditorWillRedraw();
   if (m_Tooltips && m_TooltipX >= 0 && m_Captured < 0 && now - m_LastPointerMove >= kTooltipDelay)
     m_Drawn->ShowTooltip(TooltipAt(m_TooltipX, m_TooltipY), m_TooltipX, m_TooltipY);
   IntRect area = m_Drawn->TakeDirtyArea();

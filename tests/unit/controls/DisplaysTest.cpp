@@ -112,6 +112,19 @@ TEST_F(DisplaysTest, KeptTextsAndPreviewsFollowTheirParameters) {
   EXPECT_NE(std::vector<double>(plug->Oscillators[0].Preview, plug->Oscillators[0].Preview + 105), sine);
 }
 
+TEST_F(DisplaysTest, NoteFrequencyTextIsWrittenByTheEditorFromWhatTheBlockLeft) {
+  plug->NoteFrequencyText = Label("0.0 Hz (-)");
+  plug->SetParamFromHost(85, 0.5);  // no transpose
+  plug->SetParamFromHost(86, 0.0);  // standard notes
+  plug->SetActive(true);
+  MidiMessage on{0, 0x90, 60, 100};
+  plug->ReceiveMidiMessage(&on);
+  Render(64);
+  EXPECT_EQ(Text(plug->NoteFrequencyText), "0.0 Hz (-)") << "the audio thread writes no text";
+  g->Redraw();
+  EXPECT_EQ(Text(plug->NoteFrequencyText), "523.25Hz [C5]");
+}
+
 TEST_F(DisplaysTest, LfoRateKnobsGreyWhileSyncedOrLinkedAndSynced) {
   for (int k = 0; k < 3; ++k)
     plug->Oscillators[k].LfoRateKnob =
