@@ -32,6 +32,7 @@ void IGraphicsWin::Idle() {
   // An open menu or entry field wants the keys the host's window would otherwise get.
   const bool wantsKeys = Drawn().TakesInput();
   if (wantsKeys && !m_KeyboardTaken) m_Window->TakeKeyboardFocus();
+  if (!wantsKeys && m_KeyboardTaken) m_Window->ReleaseKeyboardFocus();
   m_KeyboardTaken = wantsKeys;
   const auto now = std::chrono::steady_clock::now();
   if (now - m_LastRedraw < std::chrono::milliseconds(TimerIntervalMs())) return;

@@ -139,11 +139,26 @@ void X11EditorWindow::ShowSurface(const IntRect& wanted) {
 }
 
 void X11EditorWindow::TakeKeyboardFocus() {
-  // The window may not be viewable yet (the host maps its parent later): X then answers an
-  // error, which must not reach the host.
+  int revert = 0;
+  XGetInputFocus(m_Display, &m_FocusBefore, &revert);
+  SetFocus(m_Window);
+}
+
+void X11EditorWindow::ReleaseKeyboardFocus() {
+  ::Window now = 0;
+  int revert = 0;
+  XGetInputFocus(m_Display, &now, &revert);
+  // Given back only if nobody else took it meanwhile.
+  if (now == m_Window && m_FocusBefore != 0 && m_FocusBefore != m_Window) SetFocus(m_FocusBefore);
+  m_FocusBefore = 0;
+}
+
+void X11EditorWindow::SetFocus(::Window window) {
+  // A window that is not viewable (the host maps its parent later) or gone answers an error,
+  // which must not reach the host.
   g_XFailed = false;
   XErrorHandler previous = XSetErrorHandler(&RememberXError);
-  XSetInputFocus(m_Display, m_Window, RevertToParent, CurrentTime);
+  XSetInputFocus(m_Display, window, RevertToParent, CurrentTime);
   XSync(m_Display, False);
   XSetErrorHandler(previous);
 }
