@@ -14,6 +14,7 @@ class IQhArrowActionButton : public IContactControl {
   ~IQhArrowActionButton() override = default;
 
   void MousePressed(int x, int y, MouseState* mouse) override;
+  int Direction() const { return m_Direction; }
 
  private:
   KromVelto* m_Plugin;

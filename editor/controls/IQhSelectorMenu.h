@@ -23,6 +23,7 @@ class IQhSelectorMenu : public IControl {
   void MousePressed(int x, int y, MouseState* mouse) override;
   bool Paint(IGraphics* graphics) override;
 
+  const ArgbColor& Background() const { return m_Background; }
   // The face as the last paint drew it.
   const char* FaceText() const { return m_Face; }
   // The face for the engine's current state.

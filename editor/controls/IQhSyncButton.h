@@ -18,6 +18,7 @@ class IQhSyncButton : public ISwitchControl {
   void MouseReleased(int x, int y, MouseState* mouse) override;
   // The multiplier the next press uses.
   double Multiplier() const { return m_Multiplier; }
+  int Unit() const { return m_Unit; }
 
  private:
   KromVelto* m_Plugin;

@@ -14,8 +14,8 @@ class IQhUrlButton : public IContactControl {
   ~IQhUrlButton() override = default;
 
   void MousePressed(int x, int y, MouseState* mouse) override;
-  const HeapString& Primary() const { return m_Primary; }
-  const HeapString& Secondary() const { return m_Secondary; }
+  const char* Primary() const { return m_Primary.Get(); }
+  const char* Secondary() const { return m_Secondary.Get(); }
 
  private:
   HeapString m_Primary;

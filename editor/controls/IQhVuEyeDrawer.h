@@ -18,7 +18,8 @@ class IQhVuEyeDrawer : public IControl {
 
   bool Paint(IGraphics* graphics) override;
   bool WantsMouse() const override { return false; }
-  bool IsLeft() const { return m_LeftSide; }
+  // True for the left eye.
+  bool Side() const { return m_LeftSide; }
 
  private:
   KromVelto* m_Plugin;

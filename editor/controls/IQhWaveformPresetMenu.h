@@ -14,10 +14,10 @@ class IQhWaveformPresetMenu : public IQhSelectorMenu {
   int ItemCount() const override;
   std::string ItemText(int item) const override;
   int CurrentChoice() const override;
+  int Unit() const { return m_Unit; }
 
  protected:
   std::string Face() const override;
-  int Unit() const { return m_Unit; }
 
  private:
   int m_Unit;

@@ -13,6 +13,7 @@ class IQhZoomSwitch : public IContactControl {
   ~IQhZoomSwitch() override = default;
 
   void MousePressed(int x, int y, MouseState* mouse) override;
+  int ZoomOut() const { return m_ZoomOut; }
 
  private:
   KromVelto* m_Plugin;
