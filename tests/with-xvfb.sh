@@ -1,9 +1,10 @@
 #!/bin/sh
 # Runs a command on a private Xvfb display: the server picks a free display number itself
-# (-displayfd), the command runs with DISPLAY set to it, and the server is stopped afterwards. It
-# keeps running between clients (-noreset): a reset after one test would refuse the next one.
+# (-displayfd), the command runs with DISPLAY set to it, and the server is stopped afterwards.
 set -u
 number_file=$(mktemp)
+# -noreset: the server would otherwise reset whenever its last client leaves, and a test that
+# connects during the reset finds no display.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" 2>/dev/null &
 server=$!
 tries=0

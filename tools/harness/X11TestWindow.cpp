@@ -35,40 +35,7 @@ bool X11TestWindow::Open(int width, int height) {
 
 void* X11TestWindow::ParentHandle() const { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(m_Window)); }
 
-unsigned long X11TestWindow::Child() const {
-  if (!m_Display) return 0;
-  ::Window root = 0, parent = 0, *children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(D(m_Display), m_Window, &root, &parent, &children, &count)) return 0;
-  const ::Window first = count > 0 ? children[0] : 0;
-  if (children) XFree(children);
-  return first;
-}
-
-int X11TestWindow::ChildCount() const {
-  if (!m_Display) return 0;
-  ::Window root = 0, parent = 0, *children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(D(m_Display), m_Window, &root, &parent, &children, &count)) return 0;
-  if (children) XFree(children);
-  return static_cast<int>(count);
-}
-
-std::vector<uint32_t> X11TestWindow::Capture(int left, int top, int width, int height) const {
-  std::vector<uint32_t> pixels;
-  const ::Window child = Child();
-  if (!child) return pixels;
-  XImage* image = XGetImage(D(m_Display), child, left, top, static_cast<unsigned>(width),
-                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
-  if (!image) return pixels;
-  pixels.reserve(static_cast<std::size_t>(width) * height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
-  XDestroyImage(image);
-  return pixels;
-}
-
-bool X11TestWindow::Click(int x, int y, int button) const {
+bool X11TestWindow::ClickButton(int x, int y, int button) const {
   const ::Window child = Child();
   if (!child || button < 1 || button > 3) return false;
   for (int type : {ButtonPress, ButtonRelease}) {
@@ -118,6 +85,59 @@ bool X11TestWindow::Key(unsigned long keysym) const {
     event.xkey.keycode = code;
     event.xkey.same_screen = True;
     XSendEvent(D(m_Display), child, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+  }
+  XFlush(D(m_Display));
+  return true;
+}
+
+unsigned long X11TestWindow::Child() const {
+  if (!m_Display) return 0;
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(D(m_Display), m_Window, &root, &parent, &children, &count)) return 0;
+  const ::Window first = count > 0 ? children[0] : 0;
+  if (children) XFree(children);
+  return first;
+}
+
+int X11TestWindow::ChildCount() const {
+  if (!m_Display) return 0;
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(D(m_Display), m_Window, &root, &parent, &children, &count)) return 0;
+  if (children) XFree(children);
+  return static_cast<int>(count);
+}
+
+std::vector<uint32_t> X11TestWindow::Capture(int left, int top, int width, int height) const {
+  std::vector<uint32_t> pixels;
+  const ::Window child = Child();
+  if (!child) return pixels;
+  XImage* image = XGetImage(D(m_Display), child, left, top, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return pixels;
+  pixels.reserve(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
+  XDestroyImage(image);
+  return pixels;
+}
+
+bool X11TestWindow::Click(int x, int y) const {
+  const ::Window child = Child();
+  if (!child) return false;
+  for (int type : {ButtonPress, ButtonRelease}) {
+    XEvent event{};
+    event.xbutton.type = type;
+    event.xbutton.display = D(m_Display);
+    event.xbutton.window = child;
+    event.xbutton.root = DefaultRootWindow(D(m_Display));
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.button = Button1;
+    event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+    event.xbutton.same_screen = True;
+    XSendEvent(D(m_Display), child, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
   }
   XFlush(D(m_Display));
   return true;

@@ -19,19 +19,19 @@ class X11TestWindow {
   bool Open(int width, int height);
   // What effEditOpen expects as its pointer argument.
   void* ParentHandle() const;
+  // A press and release of button 1 (left), 2 (middle) or 3 (right) at (x, y) of the child.
+  bool ClickButton(int x, int y, int button) const;
+  // The pointer moving to (x, y) of the child with no button down.
+  bool Move(int x, int y) const;
+  // A key pressed and released on the child, by X keysym.
+  bool Key(unsigned long keysym) const;
   // The first child window of the parent (the editor), or 0.
   unsigned long Child() const;
   int ChildCount() const;
   // 0x00RRGGBB pixels of a rectangle of the child, row by row; empty when there is no child.
   std::vector<uint32_t> Capture(int left, int top, int width, int height) const;
   // A left-button press and release at (x, y) of the child, sent as X events.
-  bool Click(int x, int y) const { return Click(x, y, 1); }
-  // The same with button 1 (left), 2 (middle) or 3 (right).
-  bool Click(int x, int y, int button) const;
-  // The pointer moving to (x, y) of the child with no button down.
-  bool Move(int x, int y) const;
-  // A key pressed on the child, by X keysym.
-  bool Key(unsigned long keysym) const;
+  bool Click(int x, int y) const;
   void Sync() const;
 
  private:

@@ -80,7 +80,7 @@ TEST_F(EditorServicesX11Test, RightClickDrawsTheMenuInTheWindowAndSmoothChangesT
   view->MenuChosen(IQhCurve2::kMenuAddNoise);  // something for the smoothing to change
   Idle(100);
   const std::vector<double> noisy = Curve();
-  ASSERT_TRUE(parent.Click(kEditorRect.Left + 20, kEditorRect.Top + 20, 3));
+  ASSERT_TRUE(parent.ClickButton(kEditorRect.Left + 20, kEditorRect.Top + 20, 3));
   Idle(150);
   const PopupMenuView& menu = g->Drawn().Menu();
   ASSERT_TRUE(menu.IsOpen());
@@ -106,7 +106,7 @@ TEST_F(EditorServicesX11Test, RightClickDrawsTheMenuInTheWindowAndSmoothChangesT
 TEST_F(EditorServicesX11Test, EscapeClosesTheMenuAndLeavesTheCurve) {
   const std::vector<double> before = Curve();
   const std::vector<uint32_t> window = parent.Capture(0, 0, 1220, 835);
-  ASSERT_TRUE(parent.Click(kEditorRect.Left + 20, kEditorRect.Top + 20, 3));
+  ASSERT_TRUE(parent.ClickButton(kEditorRect.Left + 20, kEditorRect.Top + 20, 3));
   Idle(150);
   ASSERT_TRUE(g->Drawn().Menu().IsOpen());
   ASSERT_TRUE(parent.Key(XK_Down));
