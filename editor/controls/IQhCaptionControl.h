@@ -32,7 +32,7 @@ class IQhCaptionControl : public ICaptionControl {
   bool Paint(IGraphics* graphics) override;
   // The text for a value x in the parameter's own range.
   void FormatValue(double x, char* out, std::size_t bytes) const;
-  int Format() const { return m_Format; }
+  int GetFormat() const { return m_Format; }
   double Scale() const { return m_Scale; }
   double Offset() const { return m_Offset; }
   const char* Unit() const { return m_Unit; }
