@@ -37,10 +37,6 @@ void DrawnPopups::ShowTextEntry(IControl* control, const TextStyle& style, const
   Dirty(m_Entry.Area());
 }
 
-void DrawnPopups::AskForFile(HeapString* file, int, HeapString*, const char*) {
-  if (file) file->Clear();
-}
-
 bool DrawnPopups::OpenWebPage(const char* address) {
   if (!address || !*address || !m_WebOpener) return false;
   return m_WebOpener(address);

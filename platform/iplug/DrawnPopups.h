@@ -31,8 +31,6 @@ class DrawnPopups : public EditorPopups {
   void ShowContextMenu(std::unique_ptr<ContextMenu> menu, const IntRect& rect, MenuChoice chosen) override;
   void ShowTextEntry(IControl* control, const TextStyle& style, const IntRect& rect, const char* initialText,
                      int maxLength) override;
-  // No dialog here: answers "cancelled".
-  void AskForFile(HeapString* file, int action, HeapString* directory, const char* extensions) override;
   bool OpenWebPage(const char* address) override;
   void CancelAll() override;
   // The desktop's opener by default.

@@ -27,8 +27,11 @@ class EditorPopups {
   // characters) arrives later through control->TextEntered. A cancelled entry calls nothing.
   virtual void ShowTextEntry(IControl* control, const TextStyle& style, const IntRect& rect,
                              const char* initialText, int maxLength) = 0;
-  // Leaves the chosen path in file (empty on cancel) and its folder in directory.
-  virtual void AskForFile(HeapString* file, int action, HeapString* directory, const char* extensions) = 0;
+  // Leaves the chosen path in file (empty on cancel) and its folder in directory; without a
+  // dialog nothing is chosen.
+  virtual void AskForFile(HeapString* file, int /*action*/, HeapString* /*directory*/, const char* /*extensions*/) {
+    if (file) file->Clear();
+  }
   // True when the address was handed to the desktop's opener.
   virtual bool OpenWebPage(const char* address) = 0;
   // Dismisses whatever is open without answering; the editor calls it before its controls go.
