@@ -114,22 +114,24 @@ void IQhCurve2::MenuChosen(int position) {
   }
 }
 
-void IQhCurve2::ImportCsv() {
+void IQhCurve2::AskForCsv(int action, const std::function<void(const std::string& path)>& chosen) {
   IGraphics* g = GetGUI();
   if (!g) return;
   HeapString file;
-  g->AskForFile(&file, 0, &m_Directory, "csv");
-  if (file.IsEmpty() || !IsCsvName(file.Get())) return;
-  // The file is read outside the lock; installing the curve takes it.
-  if (m_Plugin->ImportCurveCsv(file.Get())) m_Plugin->RefreshCurveEditorFromDistortion();
+  g->AskForFile(&file, action, &m_Directory, "csv");
+  if (!file.IsEmpty()) chosen(file.Get());
+}
+
+void IQhCurve2::ImportCsv() {
+  AskForCsv(0, [this](const std::string& path) {
+    if (!IsCsvName(path.c_str())) return;
+    // The file is read outside the lock; installing the curve takes it.
+    if (m_Plugin->ImportCurveCsv(path)) m_Plugin->RefreshCurveEditorFromDistortion();
+  });
 }
 
 void IQhCurve2::ExportCsv() {
-  IGraphics* g = GetGUI();
-  if (!g) return;
-  HeapString file;
-  g->AskForFile(&file, 1, &m_Directory, "csv");
-  if (!file.IsEmpty()) m_Plugin->ExportCurveCsv(file.Get());
+  AskForCsv(1, [this](const std::string& path) { m_Plugin->ExportCurveCsv(path); });
 }
 
 bool IQhCurve2::Paint(IGraphics* graphics) {

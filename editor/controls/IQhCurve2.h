@@ -9,6 +9,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/iplug/HeapString.h"
@@ -58,6 +60,9 @@ class IQhCurve2 : public IControl {
   // Buffer value of a pointer row: -1 at the top edge, +1 at the bottom edge, unlimited.
   double ValueAt(int y) const;
   void MarkEdited();
+  // The file dialog for a ".csv" name (action 0 open, 1 save); chosen hears a path the user
+  // picked, nothing when they cancelled.
+  void AskForCsv(int action, const std::function<void(const std::string& path)>& chosen);
   void ImportCsv();
   void ExportCsv();
 
