@@ -68,6 +68,29 @@ TEST_F(CurveEditorTest, AStrokeReshapesBothCurvesAndAPlainClickChangesNothing) {
   EXPECT_EQ(AudioCurve(), drawn) << "what plays is what the editor shows";
 }
 
+TEST_F(CurveEditorTest, MiddleButtonChangesNothingAndAStrokeInThePreviewReappliesTheEditor) {
+  const std::vector<double> linear = DisplayCurve();
+  const std::vector<double> buffer = view->EditBuffer();
+  MouseState middle;
+  middle.Middle = true;
+  g->Redraw();
+  Press(kEditorRect.Left + 50, kEditorRect.Top + 3, middle);
+  Release(kEditorRect.Left + 50, kEditorRect.Top + 3);
+  EXPECT_EQ(view->EditBuffer(), buffer);
+  EXPECT_FALSE(view->IsEdited());
+  EXPECT_TRUE(view->IsDirty()) << "but it redraws";
+  EXPECT_EQ(view->FrontSelector(), 0);
+
+  // The editor's buffer holds a shape the curve does not have yet; drawing in the preview
+  // applies the editor's buffer, not the preview's.
+  for (std::size_t c = 0; c < view->EditBuffer().size(); ++c) view->EditBuffer()[c] = -0.5;
+  Press(kPreviewRect.Left + 60, kPreviewRect.Top + 2);
+  Release(kPreviewRect.Left + 60, kPreviewRect.Top + 2);
+  g->Redraw();
+  EXPECT_EQ(DisplayCurve(), std::vector<double>(512, 0.5));
+  EXPECT_EQ(AudioCurve(), DisplayCurve());
+}
+
 TEST_F(CurveEditorTest, DragFillsTheColumnsItJumpedOverAheadOfThePointer) {
   std::vector<double>& b = view->EditBuffer();
   const std::vector<double> before = b;
