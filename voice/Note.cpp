@@ -115,7 +115,12 @@ inline double Pow20(double x) {
 
 inline double Clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
 
-inline double Frac(double x) { return x - std::floor(x); }
+// x - floor(x). Phases plus an increment lie in [0, 2), where the plain form gives the same
+// numbers without the library's floor, a call on plain x86-64 and on every voice's frame.
+inline double Frac(double x) {
+  if (x >= 0.0 && x < 2.0) return x < 1.0 ? x + 0.0 : x - 1.0;
+  return x - std::floor(x);
+}
 
 }  // namespace
 

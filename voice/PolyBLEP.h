@@ -50,7 +50,10 @@ class PolyBLEP {
   double OutputOffset() const { return m_outputOffset; }
 
  private:
+  // Phases plus an increment or an offset lie in [0, 2), where subtracting 1 gives the same
+  // numbers as the general form without its conversions, which sit on the phase's critical path.
   static double Frac(double x) {
+    if (x >= 0.0 && x < 2.0) return x < 1.0 ? x : x - 1.0;
     const double f = x - static_cast<double>(static_cast<std::int64_t>(x));
     return f < 0.0 ? f + 1.0 : f;
   }
