@@ -4,6 +4,8 @@
 //   64 voices holding a chord on the heaviest factory program with every effect on, x real time;
 //   one voice of it, x real time; an idle instance (no note, tails died away), share of a core;
 //   the first instance in the process and every later one, ms; what one more instance holds.
+// With KV_BENCH_BEFORE_PLUGIN naming a library built from the commit before (c775307), that
+// library is measured in the same run, which is the fairer comparison on a busy machine.
 #include "InstrumentFigures.h"
 
 #include <malloc.h>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,9 +67,11 @@ std::size_t HeapBytes() {
   return m.uordblks + m.hblkhd;
 }
 
+const char* g_pluginPath = KV_PLUGIN_PATH;  // the library being measured
+
 std::unique_ptr<harness::VstHost> NewInstance() {
   auto host = std::make_unique<harness::VstHost>();
-  if (!host->Load(KV_PLUGIN_PATH)) {
+  if (!host->Load(g_pluginPath)) {
     std::fprintf(stderr, "cannot load the plug-in: %s\n", host->LastError().c_str());
     std::exit(1);
   }
@@ -128,9 +133,7 @@ void PrintLine(const char* what, double before, double now, const char* unit) {
   std::printf("  %-44s %10.2f %10.2f  %s\n", what, before, now, unit);
 }
 
-}  // namespace
-
-void PrintInstrumentFigures() {
+Figures Measure(std::string& name) {
   Figures now;
   // Construction first: nothing of the plug-in is loaded yet in this process.
   double start = WallSeconds();
@@ -148,7 +151,6 @@ void PrintInstrumentFigures() {
   later.clear();
 
   harness::VstHost& host = *first;
-  std::string name;
   const int program = HeaviestProgram(host, name);
 
   host.Start(kRate, kBlock);
@@ -168,14 +170,34 @@ void PrintInstrumentFigures() {
   now.chordRealTime = RealTimeMultiple(host, 40);
   host.Suspend();
 
+  return now;
+}
+
+}  // namespace
+
+// KV_BENCH_BEFORE_PLUGIN may name the library built from the commit before the speed-up; its
+// figures are then measured in this run, after this build's, instead of the ones kept above.
+void PrintInstrumentFigures() {
+  std::string name;
+  const Figures now = Measure(name);
+  Figures before = kBefore;
+  const char* beforePath = std::getenv("KV_BENCH_BEFORE_PLUGIN");
+  if (beforePath != nullptr && *beforePath != '\0') {
+    g_pluginPath = beforePath;
+    std::string beforeName;
+    before = Measure(beforeName);
+    g_pluginPath = KV_PLUGIN_PATH;
+  }
   std::printf("Instrument figures (one core, 44.1 kHz, %d-frame blocks), heaviest program: %s\n",
               kBlock, name.c_str());
-  std::printf("  %-44s %10s %10s\n", "", "before", "now");
-  PrintLine("64 voices, every effect on", kBefore.chordRealTime, now.chordRealTime, "x real time");
-  PrintLine("1 voice, every effect on", kBefore.voiceRealTime, now.voiceRealTime, "x real time");
-  PrintLine("idle instance", kBefore.idleCorePercent, now.idleCorePercent, "% of a core");
-  PrintLine("first instance in the process", kBefore.firstInstanceMs, now.firstInstanceMs, "ms");
-  PrintLine("every later instance", kBefore.laterInstanceMs, now.laterInstanceMs, "ms");
-  PrintLine("memory of one more instance", kBefore.instanceMegabytes, now.instanceMegabytes, "MB");
+  std::printf("  %-44s %10s %10s   (before: %s)\n", "", "before", "now",
+              beforePath != nullptr && *beforePath != '\0' ? "measured in this run"
+                                                         : "c775307, measured on the build machine");
+  PrintLine("64 voices, every effect on", before.chordRealTime, now.chordRealTime, "x real time");
+  PrintLine("1 voice, every effect on", before.voiceRealTime, now.voiceRealTime, "x real time");
+  PrintLine("idle instance", before.idleCorePercent, now.idleCorePercent, "% of a core");
+  PrintLine("first instance in the process", before.firstInstanceMs, now.firstInstanceMs, "ms");
+  PrintLine("every later instance", before.laterInstanceMs, now.laterInstanceMs, "ms");
+  PrintLine("memory of one more instance", before.instanceMegabytes, now.instanceMegabytes, "MB");
   std::fflush(stdout);
 }
