@@ -403,6 +403,62 @@ TEST_P(FactoryProgramSoundTest, SoundsAsItsNameSays) {
 
 INSTANTIATE_TEST_SUITE_P(AllPrograms, FactoryProgramSoundTest, ::testing::Range(0, 128));
 
+// ---- Program changes: a change of program is no sound of its own.
+
+double PeakOf(const std::vector<std::vector<double>>& out, std::size_t from = 0) {
+  double peak = 0.0;
+  for (const auto& channel : out)
+    for (std::size_t i = from; i < channel.size(); ++i) peak = std::max(peak, std::fabs(channel[i]));
+  return peak;
+}
+
+TEST(FactoryProgramChange, SelectingAProgramWhileNothingPlaysStaysSilent) {
+  VstHost host;
+  ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+  host.Start(kRate, kBlock);
+  std::vector<std::vector<double>> out;
+  ASSERT_TRUE(host.Render(static_cast<std::int64_t>(0.2 * kRate), Precision::Float64, out));
+  // Every program after the one before it, then the curves that differ most at their centre.
+  std::vector<int> order;
+  for (int p = 1; p < 128; ++p) order.push_back(p);
+  for (int p : {34, 44, 45, 23, 38, 35, 0, 34, 44}) order.push_back(p);
+  int previous = 0;
+  for (int program : order) {
+    host.SetProgram(program);
+    ASSERT_TRUE(host.Render(static_cast<std::int64_t>(0.03 * kRate), Precision::Float64, out));
+    EXPECT_LE(PeakOf(out), std::pow(10.0, -90.0 / 20.0)) << previous << " -> " << program;
+    previous = program;
+  }
+}
+
+// A change while the host plays and a kick's key is still held, its body long decayed: the
+// 30 ms after the change hold no more than the same note gives there in either program alone.
+TEST(FactoryProgramChange, SelectingAProgramWhileAKeyIsHeldAddsNoPulse) {
+  const std::pair<int, int> changes[] = {{34, 44}, {44, 45}, {23, 38}, {35, 34}, {0, 45}};
+  const auto onAt = static_cast<std::int64_t>(0.2 * kRate);
+  const auto changeAt = onAt + static_cast<std::int64_t>(1.2 * kRate);
+  const auto window = static_cast<std::int64_t>(0.03 * kRate);
+  for (const auto& [from, to] : changes) {
+    const auto afterChange = [&](int first, int second) {
+      VstHost host;
+      EXPECT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+      host.Start(kRate, kBlock);
+      host.SetProgram(first);
+      host.Schedule(ScheduledEvent{onAt, 0x90, 36, 110});
+      std::vector<std::vector<double>> out;
+      EXPECT_TRUE(host.Render(changeAt, Precision::Float64, out));
+      host.SetProgram(second);
+      EXPECT_TRUE(host.Render(window, Precision::Float64, out));
+      return PeakOf(out);
+    };
+    const double changed = afterChange(from, to);
+    const double notes = std::max(afterChange(from, from), afterChange(to, to));
+    EXPECT_LE(changed, notes + std::pow(10.0, -90.0 / 20.0))
+        << from << " -> " << to << ": " << 20.0 * std::log10(changed) << " dB against "
+        << 20.0 * std::log10(notes) << " dB";
+  }
+}
+
 // The measuring itself, on signals whose features are known.
 TEST(FactoryProgramSoundMeasure, KnownSignalsGiveTheirFeatures) {
   const auto lead = static_cast<std::size_t>(kLeadIn * kRate);
