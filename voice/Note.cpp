@@ -147,6 +147,7 @@ void Note::Reset() {
   m_declickStep = 0;
   m_framePosition = 0;
   m_noteOnOffset = 0;
+  m_releaseFrame = -1;
   m_arpCounter = 0;
   m_arpStepIndex = 0;
   m_arpNextStep = 0;
@@ -326,6 +327,7 @@ void Note::Trigger(int note, int velocity, int offset) {
   m_volumeEnvelope.Start();
   m_filterEnvelope.Start();
   m_noteOnOffset = offset > 0 ? offset : 0;
+  m_releaseFrame = -1;
   m_samplesSinceNoteOn = 0;
   m_declickStep = 0;
   m_framePosition = 0;
@@ -339,8 +341,15 @@ void Note::Trigger(int note, int velocity, int offset) {
 }
 
 void Note::Release() {
+  // The envelopes step in Render, once per block; the release waits there for its own frame, so
+  // a note lasts as long whatever the host's block size. A second note off keeps the first.
+  if (m_releaseFrame < 0) m_releaseFrame = static_cast<int>(m_noteOnOffset + m_framePosition);
+}
+
+void Note::ReleaseEnvelopes() {
   m_volumeEnvelope.Release();
   m_filterEnvelope.Release();
+  m_releaseFrame = -1;
 }
 
 void Note::ResetPhases() {
@@ -554,14 +563,19 @@ void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelo
   m_noteOnOffset = 0;
   m_framePosition = 0;
   const double* v = Values();
-  if (!v || frames <= 0) return;
+  if (!v || frames <= 0) {
+    if (m_releaseFrame >= 0) ReleaseEnvelopes();
+    return;
+  }
+  // Past the block's end (a block longer than the announced size) the release starts at once.
+  const int releaseFrame = m_releaseFrame < 0 ? -1 : std::min(m_releaseFrame, frames - 1);
 
   const double volumeScale =
       m_velocity * v[Slot::kVolumeEnvelopeVelocity] * v[Slot::kVolumeEnvelopeAmount];
   const double filterScale =
       m_velocity * v[Slot::kFilterEnvelopeVelocity] * v[Slot::kFilterEnvelopeAmount];
 
-  if (IsHeldSilent()) {
+  if (IsHeldSilent() && releaseFrame < 0) {
     // Nothing reaches the output; only the filter envelope still feeds its sum.
     for (int i = first; i < frames; ++i) {
       if (filterEnvelopeSum) filterEnvelopeSum[i] += filterScale * m_filterEnvelope.Level();
@@ -613,6 +627,7 @@ void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelo
   const double* clickIn = m_layer[kClickLayer];
 
   for (int i = first; i < frames; ++i) {
+    if (i == releaseFrame) ReleaseEnvelopes();
     double declick = 1.0;
     if (m_declickStep < kDeclickSteps) {
       declick = m_declickRamp[m_declickStep];
@@ -673,6 +688,7 @@ void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelo
   for (int n = 0; n < activeCount; ++n) {
     if (!active[n].lfoHeard) active[n].lfo->Advance(frames - first);
   }
+  if (m_releaseFrame >= 0) ReleaseEnvelopes();
   m_framePosition = 0;
 }
 
