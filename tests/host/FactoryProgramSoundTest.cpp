@@ -759,7 +759,7 @@ TEST(FactoryBank, NoTwoProgramsShareASpectrogram) {
   for (const auto& [a, b, d] : ProgramDistances()) {
     closer += d < 8.0;
     if (d < std::get<2>(nearest)) nearest = {a, b, d};
-    EXPECT_GE(d, 1.5) << a << " \"" << bank[static_cast<std::size_t>(a)].name << "\" and " << b
+    EXPECT_GE(d, 2.5) << a << " \"" << bank[static_cast<std::size_t>(a)].name << "\" and " << b
                       << " \"" << bank[static_cast<std::size_t>(b)].name << "\"";
   }
   std::printf("nearest two programs: %d and %d, %.1f dB apart; %d pairs closer than 8 dB\n",
