@@ -501,11 +501,12 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
   }
   if (n <= 0) return;
 
-  m_VoiceSum.Clear(m_VoiceSum.size);
-  m_SubLayer.Clear(m_SubLayer.size);
-  m_VolumeEnvelopeBuffer.Clear(m_VolumeEnvelopeBuffer.size);
-  m_FilterEnvelopeBuffer.Clear(m_FilterEnvelopeBuffer.size);
-  m_ScopeFeed.Clear(m_ScopeFeed.size);
+  // Only the frames of this block: the buffers keep the largest block ever announced.
+  m_VoiceSum.Clear(n);
+  m_SubLayer.Clear(n);
+  m_VolumeEnvelopeBuffer.Clear(n);
+  m_FilterEnvelopeBuffer.Clear(n);
+  m_ScopeFeed.Clear(n);
 
   const unsigned curveOperation = static_cast<unsigned>(PendingCurveOperation.exchange(kPendingCurveNone));
   if (curveOperation != kPendingCurveNone) ApplyCurveOperationNow(curveOperation);

@@ -200,7 +200,8 @@ class KromVelto : public IPlugVST {
   std::atomic<double> m_HeldPeakLeft{0.0};
   std::atomic<double> m_HeldPeakRight{0.0};
   std::atomic<bool> m_Active{false};
-  double m_LastHostTempo = 120.0;
+  // The tempo the tempo dependents were last worked out with: none until a block has seen one.
+  double m_LastHostTempo = 0.0;
 
   IGraphicsWin* m_Graphics = nullptr;
 };

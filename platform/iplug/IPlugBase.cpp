@@ -216,9 +216,9 @@ int IPlugBase::UnserializePresets(StateChunk* chunk, int position) {
   return p;
 }
 
-double IPlugBase::HostTempo() {
+void IPlugBase::ReadHostTempo() {
   const double tempo = HostTempoRaw();
-  return std::isfinite(tempo) && tempo > 0.0 ? tempo : 0.0;
+  m_HostTempo = std::isfinite(tempo) && tempo > 0.0 ? tempo : 0.0;
 }
 
 void IPlugBase::AttachEditor(IGraphics* editor) {
@@ -229,7 +229,7 @@ void IPlugBase::AttachEditor(IGraphics* editor) {
 }
 
 bool IPlugBase::SetSampleRate(double rate) {
-  if (!std::isfinite(rate) || rate <= 0.0) return false;
+  if (!std::isfinite(rate) || rate <= 0.0 || rate > kMaxSampleRate) return false;
   m_SampleRate = rate;
   return true;
 }

@@ -34,7 +34,9 @@ class IPlugBase {
   static constexpr std::uint32_t kChunkVersion = 0x00010000;
   static constexpr double kDefaultSampleRate = 44100.0;
   static constexpr int kDefaultBlockSize = 1024;
-  static constexpr int kMaxBlockSize = 1 << 16;
+  // The set-up limits: every buffer sized from the rate or the block size stays within them.
+  static constexpr int kMaxBlockSize = 1 << 16;     // frames
+  static constexpr double kMaxSampleRate = 768000.0;  // Hz
 
   explicit IPlugBase(const PlugConfig& config);
   virtual ~IPlugBase();
@@ -91,8 +93,10 @@ class IPlugBase {
   int UnserializePresets(StateChunk* chunk, int position);
 
   // ---- Host information.
-  // The host's tempo in BPM, or 0.0 when it gives none (or a non-finite or non-positive one).
-  double HostTempo();
+  // The host's tempo in BPM as the last processing block saw it; 0.0 before the first block and
+  // when the host gives none (or a non-finite or non-positive one). Hosts fill their time
+  // information only for processing, so it is never asked for at any other time.
+  double HostTempo() const { return m_HostTempo; }
   double GetSampleRate() const { return m_SampleRate; }
   int GetBlockSize() const { return m_BlockSize; }
   virtual void RequestHostDisplayUpdate() {}
@@ -119,7 +123,10 @@ class IPlugBase {
   virtual double HostTempoRaw() { return 0.0; }
   virtual void EditorAttached() {}
 
-  // Validated setters used by the host binding; invalid values are ignored.
+  // Asks the host for its tempo; the host binding calls it at the start of every block.
+  void ReadHostTempo();
+  // Validated setters used by the host binding; invalid values (a rate outside 0 to
+  // kMaxSampleRate, a block outside 1 to kMaxBlockSize) are ignored.
   bool SetSampleRate(double rate);
   bool SetBlockSize(int frames);
   // Deletes the editor (closing its window first); called before the instrument's members go.
@@ -138,6 +145,7 @@ class IPlugBase {
   int m_CurrentPreset = 0;
   double m_SampleRate = kDefaultSampleRate;
   int m_BlockSize = kDefaultBlockSize;
+  double m_HostTempo = 0.0;  // BPM
   bool m_ResetDone = false;
   IGraphics* m_Editor = nullptr;
   std::recursive_mutex m_Mutex;

@@ -372,6 +372,7 @@ void IPlugVST::RunProcess(AEffect* effect, Sample** outputs, VstInt32 frames, bo
     DenormalGuard guard;
     auto lock = plug->Lock();
     plug->CallHost(audioMasterWantMidi, 0, 1);
+    plug->ReadHostTempo();
     body(*plug);
   } catch (...) {
     if (replacing) Silence(outputs, 2, frames);

@@ -1,9 +1,12 @@
-// An instance plays the same wherever its sample rate came from: created at one rate, given a
-// program there and then switched to another, it renders exactly as one created at the second
-// (hosts create instances at one rate and run them at another when they reopen a song).
+// An instance plays the same whatever set-up came before: created at one rate, given a program
+// there and then switched to another, it renders exactly as one created at the second (hosts
+// create instances at one rate and run them at another when they reopen a song); refused rates
+// change nothing; a block size once announced and left again leaves no trace.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -59,7 +62,7 @@ void RunJobs(int count, Job job) {
 
 }  // namespace
 
-TEST(SampleRateChangeTest, ProgramsPlayAsIfCreatedAtThePlayingRate) {
+TEST(SetUpChangeTest, ProgramsPlayAsIfCreatedAtThePlayingRate) {
   // Every program for the common case (a song at 48 kHz reopened by a host that creates its
   // instances at 44.1 kHz); every sixteenth program for a lower and a higher creation rate.
   struct Case {
@@ -87,4 +90,55 @@ TEST(SampleRateChangeTest, ProgramsPlayAsIfCreatedAtThePlayingRate) {
         << "program " << jobs[i].program << " created at " << jobs[i].createdHz << " Hz, played at "
         << jobs[i].playHz << " Hz";
   }
+}
+
+namespace {
+
+// Program 0 at 48 kHz playing two notes, the second after the host made the set-up calls of
+// `between` and announced blocks of `block` frames.
+template <typename SetUp>
+std::vector<std::vector<double>> RenderAfter(SetUp between, int announcedBlock, int block) {
+  VstHost host;
+  if (!host.Load(KV_PLUGIN_PATH)) return {};
+  host.SetTempo(0.0);
+  host.Start(48000.0, announcedBlock);
+  std::vector<std::vector<double>> first;
+  host.Schedule({{0, 0x90, 36, 120}, {3000, 0x80, 36, 0}});
+  if (!host.Render(4000, Precision::Float64, first)) return {};
+  between(host);
+  host.SetBlockSize(block);
+  host.Schedule({{4100, 0x90, 43, 100}, {7000, 0x80, 43, 0}});
+  std::vector<std::vector<double>> second;
+  if (!host.Render(8000, Precision::Float64, second)) return {};
+  for (int c = 0; c < 2; ++c) first[c].insert(first[c].end(), second[c].begin(), second[c].end());
+  return first;
+}
+
+}  // namespace
+
+TEST(SetUpChangeTest, RefusedSampleRatesChangeNothing) {
+  const auto untouched = RenderAfter([](VstHost&) {}, 256, 256);
+  ASSERT_EQ(untouched.size(), 2u);
+  const float refused[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                           -44100.0f, 0.0f, 768000.0625f, 1e9f};
+  for (float rate : refused) {
+    const auto after = RenderAfter(
+        [rate](VstHost& host) { host.Dispatch(vst::effSetSampleRate, 0, 0, nullptr, rate); }, 256, 256);
+    EXPECT_TRUE(after == untouched) << rate;
+  }
+  // The ceiling itself is a rate like any other: the instance is reset and plays at it.
+  const auto highest = RenderAfter(
+      [](VstHost& host) { host.Dispatch(vst::effSetSampleRate, 0, 0, nullptr, 768000.0f); }, 256, 256);
+  ASSERT_EQ(highest.size(), 2u);
+  EXPECT_FALSE(highest == untouched);
+  for (const auto& channel : highest)
+    for (double x : channel) ASSERT_TRUE(std::isfinite(x));
+}
+
+TEST(SetUpChangeTest, ALargeBlockSizeOnceAnnouncedLeavesSmallBlocksAsTheyWere) {
+  // Blocks of 64 after 65,536 frames were announced, against blocks of 64 all along.
+  const auto small = RenderAfter([](VstHost&) {}, 64, 64);
+  const auto grown = RenderAfter([](VstHost& host) { host.SetBlockSize(65536); }, 64, 64);
+  ASSERT_EQ(small.size(), 2u);
+  EXPECT_TRUE(grown == small);
 }
