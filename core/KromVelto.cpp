@@ -431,6 +431,12 @@ void KromVelto::ReceiveMidiMessage(MidiMessage* message) {
   }
 }
 
+void KromVelto::BeginHostBlock(int frames) {
+  // An offset at or past the block's end (a host's far-future or garbage deltaFrames) plays at
+  // the block's last frame: waiting for later blocks would let such events fill the queue.
+  if (frames > 0) m_MidiReceiver.Queue().LimitOffsets(frames - 1);
+}
+
 void KromVelto::ResetEngine() {
   auto lock = Lock();
   MarkResetDone();

@@ -53,6 +53,7 @@ class KromVelto : public IPlugVST {
   void ProcessBlock(double** inputs, double** outputs, int frames) override;
   void SetActive(bool active) override;
   void ReceiveMidiMessage(MidiMessage* message) override;
+  void BeginHostBlock(int frames) override;
   bool SaveStateChunk(StateChunk* chunk) override;
   int LoadStateChunk(StateChunk* chunk, int position) override;
   int CheckStateChunk(const StateChunk& chunk, int position) const override;

@@ -49,6 +49,9 @@ class IPlugBase {
   virtual void ProcessBlock(double** inputs, double** outputs, int frames);
   virtual void SetActive(bool /*active*/) {}
   virtual void ReceiveMidiMessage(MidiMessage* /*message*/) {}
+  // Once per host block of frames, before the framework splits it into pieces of at most the
+  // block size; the MIDI received since the last block belongs to this one.
+  virtual void BeginHostBlock(int /*frames*/) {}
   virtual bool SaveStateChunk(StateChunk* chunk) { return SerializeParams(chunk); }
   virtual int LoadStateChunk(StateChunk* chunk, int position) {
     return UnserializeParams(chunk, position);

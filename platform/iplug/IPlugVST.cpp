@@ -302,6 +302,7 @@ void IPlugVST::ProcessEvents(const VstEvents* events) {
 
 void IPlugVST::ProcessDoubles(double** outputs, int frames) {
   EnsureReset();
+  BeginHostBlock(frames);
   const int piece = std::max(1, GetBlockSize());
   for (int done = 0; done < frames; done += piece) {
     double* channels[2] = {outputs[0] + done, outputs[1] + done};
@@ -312,6 +313,7 @@ void IPlugVST::ProcessDoubles(double** outputs, int frames) {
 void IPlugVST::ProcessFloats(float** outputs, int frames, bool accumulate) {
   EnsureReset();
   ResizeScratch();
+  BeginHostBlock(frames);
   const int piece = std::min<int>(std::max(1, GetBlockSize()), static_cast<int>(m_ScratchLeft.size()));
   if (piece <= 0) {
     if (!accumulate) {
