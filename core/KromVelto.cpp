@@ -471,6 +471,14 @@ void KromVelto::ResetEngine() {
     sweep->SetBlockSize(n);
     sweep->ResetFilters();
   }
+  // Nothing plays across a reset: fades and filter glides land now (the filter resets above do
+  // it for their designs), so the sound after it follows the current settings alone, not the
+  // settings loaded before them.
+  for (Quarnholt::AudioProcessingUnit* unit :
+       std::initializer_list<Quarnholt::AudioProcessingUnit*>{&m_MainFilter, &m_SubFilter, &m_RingModulator,
+                                                           &m_Phaser, &m_DisplayDistortion.Shaper(),
+                                                           &m_AudioDistortion.Shaper()})
+    unit->FinishFade();
   m_TempoDelay.SetSampleRate(rate);
   m_TempoDelay.GrowLines(n);
   m_TempoDelay.ClearLines();
@@ -661,6 +669,16 @@ int KromVelto::CheckStateChunk(const StateChunk& chunk, int position) const {
     if (!std::isfinite(v)) return -1;
   }
   return p;
+}
+
+void KromVelto::ParamsStored() {
+  // Applying a parameter reads others from the current values (the LFO link copy reads the
+  // links): every loaded value is there before the first is applied, so a loaded state never
+  // mixes with the one before it.
+  for (int i = 0; i < NParams(); ++i) {
+    const int slot = ProgramValues::SlotForIndex(i);
+    if (slot != ProgramSlot::kNone) m_Values[slot] = GetParam(i)->Value();
+  }
 }
 
 int KromVelto::LoadStateChunk(StateChunk* chunk, int position) {

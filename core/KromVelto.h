@@ -57,6 +57,7 @@ class KromVelto : public IPlugVST {
   bool SaveStateChunk(StateChunk* chunk) override;
   int LoadStateChunk(StateChunk* chunk, int position) override;
   int CheckStateChunk(const StateChunk& chunk, int position) const override;
+  void ParamsStored() override;
 
   void ApplyVoiceParam(int index, double value);
   void ApplyEffectParam(int index, double value);

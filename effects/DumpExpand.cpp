@@ -52,8 +52,10 @@ void DumpExpand::SetSampleRate(double hz) {
 bool DumpExpand::SetBlockSize(int frames) { return m_scratch.Grow(frames); }
 
 void DumpExpand::ResetFilters() {
-  m_lowPass.ClearHistory();
-  m_highPass.ClearHistory();
+  for (Dsp::Filter* f : {static_cast<Dsp::Filter*>(&m_lowPass), static_cast<Dsp::Filter*>(&m_highPass)}) {
+    f->ClearHistory();
+    f->FinishTransition();
+  }
 }
 
 void DumpExpand::SetValue(double v) {

@@ -41,7 +41,7 @@ class DumpExpand : public AudioProcessingUnit {
   // Grows the scratch pair to frames (never shrinks; contents lost). False when the allocation
   // failed; the old pair then stays and Process works in pieces of what it has.
   bool SetBlockSize(int frames);
-  // Clears the memory of both designs.
+  // Clears the memory of both designs and lands their running transitions.
   void ResetFilters();
 
   // "EQ Low-Pass/High-Pass Filter": value = clamp(v, 0, 1); the low-pass follows the control

@@ -32,6 +32,10 @@ class IPlugBase {
  public:
   static constexpr std::uint32_t kChunkMagic = 0x70666674;
   static constexpr std::uint32_t kChunkVersion = 0x00010000;
+  // After a bank's slots: this tag ("QhP1", version 1 of the trailer), then the u32 index of the
+  // current program. Banks stored before it have no trailer.
+  static constexpr std::uint32_t kCurrentProgramTag = 0x31506851;
+  static constexpr int kCurrentProgramTrailerBytes = 8;
   static constexpr double kDefaultSampleRate = 44100.0;
   static constexpr int kDefaultBlockSize = 1024;
   // The set-up limits: every buffer sized from the rate or the block size stays within them.
@@ -60,6 +64,8 @@ class IPlugBase {
   // position after it, or -1. Bank loads use it so that a bad entry changes nothing.
   virtual int CheckStateChunk(const StateChunk& chunk, int position) const;
   virtual void PresetsChanged() {}
+  // A whole state's values have been stored in the parameters and none applied yet.
+  virtual void ParamsStored() {}
 
   // ---- Parameters.
   int NParams() const { return static_cast<int>(m_Params.size()); }
