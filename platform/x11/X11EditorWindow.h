@@ -38,4 +38,6 @@ class X11EditorWindow : public EditorWindow {
   int m_LastPressX = -100;
   int m_LastPressY = -100;
   unsigned int m_ButtonsDown = 0;
+  // The host destroyed our window (with its own): it is never used again, nor destroyed twice.
+  bool m_WindowGone = false;
 };
