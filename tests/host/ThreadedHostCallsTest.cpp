@@ -32,6 +32,8 @@ TEST(ThreadedHostCallsTest, ChunksProgramsAndParametersFromOneThreadWhileAnother
   std::atomic<bool> stop{false};
   std::atomic<bool> badSample{false};
   std::atomic<int> blocks{0};
+  std::atomic<bool> audioEnded{false};
+  std::atomic<bool> processFailed{false};
   std::thread audio([&] {
     std::int64_t frame = 0;
     int note = 36;
@@ -41,13 +43,17 @@ TEST(ThreadedHostCallsTest, ChunksProgramsAndParametersFromOneThreadWhileAnother
                        {frame + kBlock * 6, 0x80, static_cast<std::uint8_t>(note), 0}});
         note = note == 72 ? 36 : note + 5;
       }
-      if (!host.ProcessFloat(kBlock)) break;
+      if (!host.ProcessFloat(kBlock)) {
+        processFailed = true;
+        break;
+      }
       for (int c = 0; c < 2; ++c)
         for (float x : host.FloatOutput(c))
           if (!std::isfinite(x) || std::fabs(x) > 3.1622777f) badSample = true;
       frame += kBlock;
       ++blocks;
     }
+    audioEnded = true;
   });
 
   // The session thread: what a host does while it loads, saves, switches programs and follows
@@ -76,10 +82,11 @@ TEST(ThreadedHostCallsTest, ChunksProgramsAndParametersFromOneThreadWhileAnother
   }
   // Let the audio thread run a while longer, then stop it.
   const int seen = blocks.load();
-  while (blocks.load() < seen + 20) std::this_thread::yield();
+  while (blocks.load() < seen + 20 && !audioEnded.load()) std::this_thread::yield();
   stop = true;
   audio.join();
   EXPECT_FALSE(badSample.load());
+  EXPECT_FALSE(processFailed.load());
   // A host fills its time record for its audio thread; asked from the session thread as well,
   // two threads write one record (and a host may read its tempo map where it has none).
   EXPECT_EQ(host.GetTimeOutsideProcessCount(), 0);
