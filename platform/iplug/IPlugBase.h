@@ -66,6 +66,9 @@ class IPlugBase {
   virtual void PresetsChanged() {}
   // A whole state's values have been stored in the parameters and none applied yet.
   virtual void ParamsStored() {}
+  // The editor is about to redraw, on the user-interface thread: the moment to turn what other
+  // threads left in plain values into texts.
+  virtual void EditorWillRedraw() {}
 
   // ---- Parameters.
   int NParams() const { return static_cast<int>(m_Params.size()); }
