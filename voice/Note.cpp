@@ -53,6 +53,15 @@ constexpr ClickShape kClickShapes[Note::kClickTransientCount] = {
 };
 constexpr int kClickTotalLength = 1460 + 1953 + 4174 + 5030;
 
+// The first samples of the brightest and of the body click are fixed; the synthesised shape
+// takes over from them over a few samples, so the join makes no step of its own.
+struct ClickOnset {
+  int transient;
+  std::array<double, 3> start;
+};
+constexpr ClickOnset kClickOnsets[] = {{0, {-0.00678, 0.04291, 0.0488}}, {3, {0.0, -0.01732, -0.03742}}};
+constexpr int kClickOnsetBlend = 8;  // samples
+
 struct ClickTables {
   std::array<double, kClickTotalLength> samples{};
   int start[Note::kClickTransientCount] = {};
@@ -89,6 +98,16 @@ ClickTables BuildClickTables() {
     if (peak > 0.0) {
       const double scale = c.peak / peak;
       for (int n = 0; n < c.length; ++n) out[n] *= scale;
+    }
+    for (const ClickOnset& onset : kClickOnsets) {
+      if (onset.transient != k) continue;
+      const int fixed = static_cast<int>(onset.start.size());
+      std::copy(onset.start.begin(), onset.start.end(), out);
+      const double from = onset.start.back();
+      for (int i = 0; i < kClickOnsetBlend; ++i) {
+        const double w = (i + 1.0) / (kClickOnsetBlend + 1.0);
+        out[fixed + i] = from + w * (out[fixed + i] - from);
+      }
     }
     t.start[k] = start;
     t.length[k] = c.length;
