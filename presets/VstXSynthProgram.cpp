@@ -107,13 +107,13 @@ bool ValueOfLine(std::string_view line, std::string_view key, std::string_view& 
   return true;
 }
 
-// A preset text starts with its name line: "Name", then "=", then ";". The name itself may be
-// empty.
+// A preset text starts with its name line: "Name", blanks, "=", then somewhere a ";" (the name
+// itself may be empty); a UTF-8 byte-order mark before it is allowed.
 bool IsNameLine(std::string_view line) {
-  const std::size_t key = line.find(kNameKey);
-  if (key == std::string_view::npos) return false;
-  const std::size_t eq = line.find('=', key);
-  return eq != std::string_view::npos && line.find(';', eq) != std::string_view::npos;
+  if (line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+  if (line.substr(0, 4) != kNameKey) return false;
+  const std::size_t eq = line.find_first_not_of(" \t", 4);
+  return eq != std::string_view::npos && line[eq] == '=' && line.find(';', eq) != std::string_view::npos;
 }
 
 }  // namespace
@@ -205,8 +205,9 @@ bool VstXSynthProgram::WriteTextFile(const std::string& path, const std::string&
 
 bool VstXSynthProgram::FromText(std::string_view text, std::string& curveText,
                                 const VstXSynthProgram* nonFinite) {
+  // No preset text holds a NUL; a binary file almost always does.
   const std::size_t firstEnd = std::min(text.find('\n'), text.size());
-  if (!IsNameLine(text.substr(0, firstEnd))) return false;
+  if (text.find('\0') != std::string_view::npos || !IsNameLine(text.substr(0, firstEnd))) return false;
   int expected = -1;  // -1 the name line, 0-159 the parameter lines, then the data lines
   std::size_t start = 0;
   while (start < text.size()) {

@@ -110,8 +110,9 @@ class VstXSynthProgram {
                      const std::string& waveformText) const;
 
   // Reads a preset text positionally into this record: line n must carry the key expected at n,
-  // so values of lines that are missing or shifted stay as they were. A text whose first line
-  // is not a name line is refused (false, nothing changed): it is no preset. A number that is
+  // so values of lines that are missing or shifted stay as they were. A text that does not
+  // start with a name line ("Name = ...;"), or holds a NUL, is refused (false, nothing
+  // changed): it is no preset. A number that is
   // not finite takes the value of the same index in nonFinite when given, else the line is
   // skipped. curveText is set only when a curve line was found.
   bool FromText(std::string_view text, std::string& curveText,

@@ -154,9 +154,11 @@ TEST(PresetTextTest, NonFiniteNumbersTakeTheGivenValues) {
 
 TEST(PresetTextTest, WhatIsNoPresetTextIsRefusedAndChangesNothing) {
   const std::string binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR; = Name", 24);
-  const char* const texts[] = {"", "\n", "EnvAttack = 0.5;\n", "Name = x\n", "x = Name;\n"};
+  const char* const texts[] = {"",           "\n",         "EnvAttack = 0.5;\n", "Name = x\n",
+                               "x = Name;\n", "MyName = x;\n"};
   std::vector<std::string> cases(std::begin(texts), std::end(texts));
   cases.push_back(binary);
+  cases.push_back(std::string("Name = x;\n\0\0", 12));
   for (const std::string& text : cases) {
     VstXSynthProgram program;
     program.SetValueByIndex(4, 0.9);
