@@ -3,6 +3,9 @@
 // dialogs answer "nothing chosen" and web pages do not open.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "platform/draw/DrawTypes.h"
 #include "platform/iplug/ContextMenu.h"
 #include "platform/iplug/HeapString.h"
@@ -11,13 +14,20 @@ class IControl;
 
 class EditorPopups {
  public:
+  // Receives the chosen path later; an empty one when the user cancelled.
+  using FileChoice = std::function<void(const std::string& path)>;
+
   virtual ~EditorPopups() = default;
   // Sets menu->SetChosenIndex and answers true when an item was chosen.
   virtual bool ShowContextMenu(ContextMenu* menu, const IntRect& rect) = 0;
   // Answers the entered text through control->TextEntered, now or later.
   virtual void ShowTextEntry(IControl* control, const TextStyle& style, const IntRect& rect,
                              const char* initialText, int maxLength) = 0;
-  // Leaves the chosen path in file (empty on cancel) and its folder in directory.
-  virtual void AskForFile(HeapString* file, int action, HeapString* directory, const char* extensions) = 0;
+  // Takes a file question over: true when chosen will be called later (with the path, or an
+  // empty one on cancel); false leaves it to the desktop's dialog (IGraphics' FileChooser).
+  virtual bool AskForFile(int /*action*/, const char* /*directory*/, const char* /*extensions*/,
+                          const FileChoice& /*chosen*/) {
+    return false;
+  }
   virtual bool OpenWebPage(const char* address) = 0;
 };

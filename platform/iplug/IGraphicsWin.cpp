@@ -17,6 +17,8 @@ bool IGraphicsWin::OpenWindow(void* parent) {
 }
 
 void IGraphicsWin::CloseWindow() {
+  // A dialog opened from the window goes with it.
+  EndFileDialog();
   m_TimerRunning = false;
   m_Window.reset();
 }
@@ -24,6 +26,7 @@ void IGraphicsWin::CloseWindow() {
 void IGraphicsWin::Idle() {
   if (!m_Window) return;
   m_Window->PumpEvents();
+  PollFileDialog();
   // A click may have closed the window from inside (the host's close on a key, say).
   if (!m_Window || !m_TimerRunning) return;
   const auto now = std::chrono::steady_clock::now();

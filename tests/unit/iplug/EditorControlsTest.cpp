@@ -301,9 +301,11 @@ TEST_F(EditorControlsTest, DesktopServicesWithoutAWindowChooseNothing) {
   EXPECT_EQ(menu.DisplayText(0), "01: Sine");
   EXPECT_EQ(menu.DisplayText(2), "03: Saw");
   EXPECT_EQ(graphics->ShowContextMenu(&menu, IntRect{0, 0, 10, 10}), nullptr);
-  HeapString file("old"), folder("");
-  graphics->AskForFile(&file, 0, &folder, "csv");
-  EXPECT_TRUE(file.IsEmpty());
+  // With neither a desktop dialog nor an entry field the question is answered "cancelled".
+  graphics->Files().SetDialog(nullptr);
+  std::string file = "none";
+  graphics->AskForFile(0, "", "csv", [&](const std::string& path) { file = path; });
+  EXPECT_EQ(file, "");
   EXPECT_FALSE(graphics->OpenWebPage("https://example.invalid/"));
 
   struct Chooser : EditorPopups {
@@ -312,9 +314,9 @@ TEST_F(EditorControlsTest, DesktopServicesWithoutAWindowChooseNothing) {
       return true;
     }
     void ShowTextEntry(IControl* c, const TextStyle&, const IntRect&, const char*, int) override { c->TextEntered("x"); }
-    void AskForFile(HeapString* f, int, HeapString* d, const char*) override {
-      f->Set("/tmp/a.csv");
-      d->Set("/tmp");
+    bool AskForFile(int, const char*, const char*, const FileChoice& chosen) override {
+      chosen("/tmp/a.csv");
+      return true;
     }
     bool OpenWebPage(const char*) override { return true; }
   } chooser;
@@ -322,9 +324,8 @@ TEST_F(EditorControlsTest, DesktopServicesWithoutAWindowChooseNothing) {
   ContextMenu* chosen = graphics->ShowContextMenu(&menu, IntRect{});
   ASSERT_EQ(chosen, &menu);
   EXPECT_EQ(chosen->ChosenIndex(), 2);
-  graphics->AskForFile(&file, 0, &folder, "csv");
-  EXPECT_TRUE(file == "/tmp/a.csv");
-  EXPECT_TRUE(folder == "/tmp");
+  graphics->AskForFile(0, "", "csv", [&](const std::string& path) { file = path; });
+  EXPECT_EQ(file, "/tmp/a.csv");
   graphics->SetPopups(nullptr);
 }
 
