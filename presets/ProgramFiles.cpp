@@ -159,7 +159,10 @@ std::string BackupPathFor(const std::string& path, const LocalTime& time, int co
   std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d_%02d%02d%02d", time.Year, time.Month, time.Day,
                 time.Hour, time.Minute, time.Second);
   std::string backup = stem + stamp;
-  if (counter > 1) backup += "_" + std::to_string(counter);
+  if (counter > 1) {
+    backup += '_';
+    backup += std::to_string(counter);
+  }
   return backup + extension;
 }
 
