@@ -222,16 +222,18 @@ bool KromVelto::SavePresetTextFile(const std::string& path) {
   if (!UsablePath(path)) return false;
   Quarnholt::VstXSynthProgram program;
   std::string curveText;
-  std::string waveformText;
+  double waveform = 0.0;
   {
+    // The sound as one whole: no block or host call may change it halfway.
     auto lock = Lock();
     curveText = m_DisplayDistortion.DistortionUnit().CurveToText();
-    waveformText = m_Waveforms.WaveToText(GetParam(1)->Value());
+    waveform = GetParam(1)->Value();
     const PresetSlot* preset = GetPreset(CurrentPresetIndex());
     program.SetName(preset ? preset->name : "");
     program.Values() = m_Values;
   }
-  return program.WriteTextFile(path, curveText, waveformText);
+  // The waveform tables never change once built.
+  return program.WriteTextFile(path, curveText, m_Waveforms.WaveToText(waveform));
 }
 
 bool KromVelto::LoadPresetTextFile(const std::string& path) {
