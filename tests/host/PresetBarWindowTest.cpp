@@ -82,7 +82,7 @@ TEST_F(PresetBarWindowTest, SaveAndLoadThroughTheDesktopsFileDialog) {
   // Save: the dialog runs while the host keeps calling and the editor keeps painting.
   ASSERT_TRUE(parent.Click(kSaveX, kBarY));
   Idle(100);
-  fakes.Answer("zenity", programFile, 0);
+  ASSERT_TRUE(fakes.Answer("zenity", programFile, 0)) << "the dialog was never opened";
   ASSERT_TRUE(IdleUntil([&] { return std::filesystem::exists(programFile); }));
   EXPECT_EQ(fakes.ArgumentsSeen("zenity")[3], "--save");
   const std::string file = TempFolder::Read(programFile);
@@ -91,7 +91,7 @@ TEST_F(PresetBarWindowTest, SaveAndLoadThroughTheDesktopsFileDialog) {
 
   ASSERT_TRUE(parent.Click(kSaveX, kBarY));
   Idle(50);
-  fakes.Answer("zenity", presetText, 0);
+  ASSERT_TRUE(fakes.Answer("zenity", presetText, 0)) << "the dialog was never opened";
   ASSERT_TRUE(IdleUntil([&] { return std::filesystem::exists(presetText); }));
 
   // Load the program file into program 0: the host sees the sound and the name.
@@ -99,7 +99,7 @@ TEST_F(PresetBarWindowTest, SaveAndLoadThroughTheDesktopsFileDialog) {
   ASSERT_NE(HostValues(), values);
   ASSERT_TRUE(parent.Click(kLoadX, kBarY));
   Idle(50);
-  fakes.Answer("zenity", programFile, 0);
+  ASSERT_TRUE(fakes.Answer("zenity", programFile, 0)) << "the dialog was never opened";
   ASSERT_TRUE(IdleUntil([&] { return HostValues() == values; }));
   EXPECT_EQ(host.GetProgram(), 0);
   EXPECT_EQ(host.ProgramName().text, "Bounce Kick 2");
@@ -109,14 +109,14 @@ TEST_F(PresetBarWindowTest, SaveAndLoadThroughTheDesktopsFileDialog) {
   host.SetProgram(1);
   ASSERT_TRUE(parent.Click(kLoadX, kBarY));
   Idle(50);
-  fakes.Answer("zenity", presetText, 0);
+  ASSERT_TRUE(fakes.Answer("zenity", presetText, 0)) << "the dialog was never opened";
   ASSERT_TRUE(IdleUntil([&] { return host.ProgramName().text == "Bounce Kick 2"; }));
   Idle(50);
   const std::vector<float> loaded = HostValues();
   for (std::size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(loaded[i], values[i], 1e-5) << i;
   ASSERT_TRUE(parent.Click(kLoadX, kBarY));
   Idle(50);
-  fakes.Answer("zenity", "", 1);
+  ASSERT_TRUE(fakes.Answer("zenity", "", 1)) << "the dialog was never opened";
   Idle(100);
   EXPECT_EQ(HostValues(), loaded);
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"Bounce.fxp", "bounce.qh"}));

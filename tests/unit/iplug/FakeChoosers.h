@@ -1,7 +1,9 @@
 // Stand-ins for the desktop's chooser programs, for tests that run the file dialog for real.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -31,9 +33,20 @@ class FakeChoosers {
     chmod(program.c_str(), 0755);
     mkfifo((program + ".answer").c_str(), 0600);
   }
-  // Blocks until the stand-in reads it.
-  void Answer(const std::string& name, const std::string& path, int status) {
-    std::ofstream(m_Folder / (name + ".answer")) << path << "\n" << status << "\n";
+  // Hands the stand-in its answer once it is waiting for one, for at most five seconds; false
+  // when no stand-in came to read it.
+  bool Answer(const std::string& name, const std::string& path, int status) {
+    const std::string fifo = m_Folder / (name + ".answer");
+    int fd = -1;
+    for (int i = 0; i < 2500 && fd < 0; ++i) {
+      fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // fails until a reader has it open
+      if (fd < 0) usleep(2000);
+    }
+    if (fd < 0) return false;
+    const std::string text = path + "\n" + std::to_string(status) + "\n";
+    const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return ok;
   }
   // Its own name first, as the list it was given holds it.
   std::vector<std::string> ArgumentsSeen(const std::string& name) const {

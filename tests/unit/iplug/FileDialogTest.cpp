@@ -178,7 +178,7 @@ TEST(LinuxFileDialogTest, RunsTheChooserWithoutAShellAndReadsItsAnswer) {
   ASSERT_TRUE(dialog.Start(1, folder, "qh bgp fxp"));
   std::string path = "untouched";
   EXPECT_EQ(dialog.Poll(path), FileDialog::State::kRunning) << "the user has not chosen yet";
-  fakes.Answer("zenity", "/home/me/kick 1.qh", 0);
+  ASSERT_TRUE(fakes.Answer("zenity", "/home/me/kick 1.qh", 0)) << "the dialog was never opened";
   EXPECT_EQ(PollUntilDone(dialog, path), FileDialog::State::kChosen);
   EXPECT_EQ(path, "/home/me/kick 1.qh");
   EXPECT_EQ(fakes.ArgumentsSeen("zenity"),
@@ -186,7 +186,7 @@ TEST(LinuxFileDialogTest, RunsTheChooserWithoutAShellAndReadsItsAnswer) {
 
   // Cancelling: status 1 and no path.
   ASSERT_TRUE(dialog.Start(0, "", "csv"));
-  fakes.Answer("zenity", "", 1);
+  ASSERT_TRUE(fakes.Answer("zenity", "", 1)) << "the dialog was never opened";
   path = "untouched";
   EXPECT_EQ(PollUntilDone(dialog, path), FileDialog::State::kCancelled);
   EXPECT_EQ(path, "untouched");
@@ -203,7 +203,7 @@ TEST(LinuxFileDialogTest, KdialogWhenOnlyItIsThereAndNothingWhenNeither) {
     fakes.Install("kdialog");
     LinuxFileDialog dialog;
     ASSERT_TRUE(dialog.Start(0, "/srv", "fxp"));
-    fakes.Answer("kdialog", "/srv/bass.fxp", 0);
+    ASSERT_TRUE(fakes.Answer("kdialog", "/srv/bass.fxp", 0)) << "the dialog was never opened";
     std::string path;
     EXPECT_EQ(PollUntilDone(dialog, path), FileDialog::State::kChosen);
     EXPECT_EQ(path, "/srv/bass.fxp");
