@@ -1,6 +1,7 @@
 #include "editor/controls/IQhPresetMenu.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "core/KromVelto.h"
@@ -30,13 +31,14 @@ void IQhPresetMenu::MousePressed(int, int, MouseState* mouse) {
     const PresetSlot* preset = m_Plugin->GetPreset(current);
     graphics->ShowTextEntry(this, nullptr, m_Rect, preset ? preset->name : "");
   } else {
-    ContextMenu menu(2);
-    for (int i = 0; i < m_Plugin->NPresets(); ++i) menu.AddItem(m_Plugin->GetPreset(i)->name, i == current);
-    if (const ContextMenu* chosen = graphics->ShowContextMenu(&menu, m_Rect)) {
-      m_Plugin->SelectPreset(chosen->ChosenIndex());
+    auto menu = std::make_unique<ContextMenu>(2);
+    for (int i = 0; i < m_Plugin->NPresets(); ++i) menu->AddItem(m_Plugin->GetPreset(i)->name, i == current);
+    graphics->ShowContextMenu(std::move(menu), m_Rect, [this](int preset) {
+      m_Plugin->SelectPreset(preset);
       m_Plugin->RequestHostDisplayUpdate();
       m_Plugin->ReportAllParamsToHost();
-    }
+      MarkChanged(false);
+    });
   }
   MarkChanged(true);
 }

@@ -17,8 +17,10 @@ bool IGraphicsWin::OpenWindow(void* parent) {
 }
 
 void IGraphicsWin::CloseWindow() {
-  // A dialog opened from the window goes with it.
+  // A menu or a dialog left open would answer into a window that is gone.
+  Drawn().CancelAll();
   EndFileDialog();
+  m_KeyboardTaken = false;
   m_TimerRunning = false;
   m_Window.reset();
 }
@@ -29,6 +31,11 @@ void IGraphicsWin::Idle() {
   PollFileDialog();
   // A click may have closed the window from inside (the host's close on a key, say).
   if (!m_Window || !m_TimerRunning) return;
+  // An open menu or entry field wants the keys the host's window would otherwise get.
+  const bool wantsKeys = Drawn().TakesInput();
+  if (wantsKeys && !m_KeyboardTaken) m_Window->TakeKeyboardFocus();
+  if (!wantsKeys && m_KeyboardTaken) m_Window->ReleaseKeyboardFocus();
+  m_KeyboardTaken = wantsKeys;
   const auto now = std::chrono::steady_clock::now();
   if (now - m_LastRedraw < std::chrono::milliseconds(TimerIntervalMs())) return;
   m_LastRedraw = now;

@@ -34,15 +34,14 @@ struct TestPopups : EditorPopups {
   std::string fileExtensions;
   int fileAction = -1;
 
-  bool ShowContextMenu(ContextMenu* menu, const IntRect&) override {
+  void ShowContextMenu(std::unique_ptr<ContextMenu> menu, const IntRect&, MenuChoice chosen) override {
     menuItems.clear();
     ticks.clear();
     for (int i = 0; i < menu->NItems(); ++i) {
       menuItems.push_back(menu->DisplayText(i));
       ticks.push_back(menu->GetItem(i)->Ticked);
     }
-    menu->SetChosenIndex(choose);
-    return choose >= 0;
+    if (choose >= 0) chosen(choose);
   }
   void ShowTextEntry(IControl* control, const TextStyle&, const IntRect&, const char* initial, int maxLength) override {
     entryControl = control;

@@ -2,6 +2,8 @@
 // calls are recorded.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -293,40 +295,56 @@ TEST_F(EditorControlsTest, CaptionShowsDisplayTextBlankAndLabel) {
   EXPECT_STREQ(text, "1.0");
 }
 
-TEST_F(EditorControlsTest, DesktopServicesWithoutAWindowChooseNothing) {
-  ContextMenu menu(2);
-  menu.AddItem("Sine");
-  menu.AddSeparator();
-  menu.AddItem("Saw", true);
-  EXPECT_EQ(menu.DisplayText(0), "01: Sine");
-  EXPECT_EQ(menu.DisplayText(2), "03: Saw");
-  EXPECT_EQ(graphics->ShowContextMenu(&menu, IntRect{0, 0, 10, 10}), nullptr);
-  // With neither a desktop dialog nor an entry field the question is answered "cancelled".
-  graphics->Files().SetDialog(nullptr);
-  std::string file = "none";
-  graphics->AskForFile(0, "", "csv", [&](const std::string& path) { file = path; });
-  EXPECT_EQ(file, "");
-  EXPECT_FALSE(graphics->OpenWebPage("https://example.invalid/"));
+TEST_F(EditorControlsTest, InstalledPopupsAnswerLaterAndWithoutPopupsNothingIsChosen) {
+  auto makeMenu = [] {
+    auto menu = std::make_unique<ContextMenu>(2);
+    menu->AddItem("Sine");
+    menu->AddSeparator();
+    menu->AddItem("Saw", true);
+    return menu;
+  };
+  EXPECT_EQ(makeMenu()->DisplayText(0), "01: Sine");
+  EXPECT_EQ(makeMenu()->DisplayText(2), "03: Saw");
 
-  struct Chooser : EditorPopups {
-    bool ShowContextMenu(ContextMenu* m, const IntRect&) override {
-      m->SetChosenIndex(2);
-      return true;
+  // A service that keeps the menu and answers when the test says so.
+  struct Later : EditorPopups {
+    std::unique_ptr<ContextMenu> menu;
+    MenuChoice chosen;
+    void ShowContextMenu(std::unique_ptr<ContextMenu> m, const IntRect&, MenuChoice c) override {
+      menu = std::move(m);
+      chosen = std::move(c);
     }
-    void ShowTextEntry(IControl* c, const TextStyle&, const IntRect&, const char*, int) override { c->TextEntered("x"); }
-    bool AskForFile(int, const char*, const char*, const FileChoice& chosen) override {
-      chosen("/tmp/a.csv");
+    void ShowTextEntry(IControl*, const TextStyle&, const IntRect&, const char*, int) override {}
+    FileChoice fileChosen;
+    bool AskForFile(int, const char*, const char*, const FileChoice& c) override {
+      fileChosen = c;
       return true;
     }
     bool OpenWebPage(const char*) override { return true; }
-  } chooser;
-  graphics->SetPopups(&chooser);
-  ContextMenu* chosen = graphics->ShowContextMenu(&menu, IntRect{});
-  ASSERT_EQ(chosen, &menu);
-  EXPECT_EQ(chosen->ChosenIndex(), 2);
+  } later;
+  graphics->SetPopups(&later);
+  std::vector<int> answers;
+  graphics->ShowContextMenu(makeMenu(), IntRect{}, [&](int position) { answers.push_back(position); });
+  ASSERT_NE(later.menu, nullptr);
+  EXPECT_TRUE(answers.empty()) << "the call must return before the user chooses";
+  later.chosen(2);
+  later.chosen(7);  // not an item: never reaches the caller
+  EXPECT_EQ(answers, (std::vector<int>{2}));
+  std::string file = "none";
   graphics->AskForFile(0, "", "csv", [&](const std::string& path) { file = path; });
+  EXPECT_EQ(file, "none") << "the call must return before the user chooses";
+  ASSERT_TRUE(later.fileChosen);
+  later.fileChosen("/tmp/a.csv");
   EXPECT_EQ(file, "/tmp/a.csv");
+
   graphics->SetPopups(nullptr);
+  graphics->ShowContextMenu(makeMenu(), IntRect{}, [&](int position) { answers.push_back(position); });
+  EXPECT_EQ(answers.size(), 1u);
+  // With neither a desktop dialog nor popups for an entry field: "cancelled" at once.
+  graphics->Files().SetDialog(nullptr);
+  graphics->AskForFile(0, "", "csv", [&](const std::string& path) { file = path; });
+  EXPECT_EQ(file, "");
+  EXPECT_FALSE(graphics->OpenWebPage("https://example.invalid/"));
 }
 
 TEST(SharedTextTest, AReaderNeverSeesHalfOfTwoTexts) {
