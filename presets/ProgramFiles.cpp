@@ -265,7 +265,7 @@ bool KromVelto::LoadPresetTextFile(const std::string& path) {
     m_DisplayDistortion.DistortionUnit().InstallCurve(curve);
     m_AudioDistortion.DistortionUnit().CopyCurrentCurveFrom(m_DisplayDistortion.DistortionUnit());
   }
-  if (m_Graphics) m_Graphics->SetAllControlsDirty();
+  if (!curveText.empty()) RefreshCurveEditorFromDistortion();
   PresetsChanged();
   return true;
 }
