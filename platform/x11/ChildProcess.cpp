@@ -45,7 +45,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   Stop();
   m_Output.clear();
   m_Exited = false;
-  m_ExitStatus = -1;
+  m_ExitStatus = kKilled;
   if (program.empty() || arguments.empty()) return false;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -92,10 +92,11 @@ bool ChildProcess::Poll() {
     const pid_t r = waitpid(m_Pid, &status, WNOHANG);
     if (r == m_Pid) {
       m_Exited = true;
-      m_ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      m_ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : kKilled;
     } else if (r < 0 && errno == ECHILD) {
       // The host collects children itself: the child is gone, its status unknown.
       m_Exited = true;
+      m_ExitStatus = kStatusUnknown;
     }
   }
   // Read after the exit check, so that once the child has ended everything it wrote is in.

@@ -28,7 +28,9 @@ class ChildProcess {
   // and its output is complete.
   bool Poll();
   bool Running() const { return m_Pid > 0; }
-  // The exit status once ended normally; -1 when killed by a signal, not started or unknown.
+  static constexpr int kKilled = -1;
+  static constexpr int kStatusUnknown = -2;  // the host collected the child itself
+  // The exit status once ended normally; kKilled (a signal, or not started) or kStatusUnknown.
   int ExitStatus() const { return m_ExitStatus; }
   const std::string& Output() const { return m_Output; }
   // Kills the child and collects it.
@@ -40,6 +42,6 @@ class ChildProcess {
   pid_t m_Pid = -1;
   int m_OutputFd = -1;
   bool m_Exited = false;
-  int m_ExitStatus = -1;
+  int m_ExitStatus = kKilled;
   std::string m_Output;
 };

@@ -71,7 +71,10 @@ FileDialog::State LinuxFileDialog::Poll(std::string& path) {
   // The path is the first line of what the program printed.
   const std::string& out = m_Child.Output();
   const std::string chosen = out.substr(0, out.find('\n'));
-  if (m_Child.ExitStatus() != 0 || chosen.empty() || out.find('\0') != std::string::npos) return State::kCancelled;
+  // Where the host collects children itself the status is lost; a printed path still counts.
+  const int status = m_Child.ExitStatus();
+  const bool ended = status == 0 || status == ChildProcess::kStatusUnknown;
+  if (!ended || chosen.empty() || out.find('\0') != std::string::npos) return State::kCancelled;
   path = chosen;
   return State::kChosen;
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,6 +192,15 @@ TEST(LinuxFileDialogTest, RunsTheChooserWithoutAShellAndReadsItsAnswer) {
   path = "untouched";
   EXPECT_EQ(PollUntilDone(dialog, path), FileDialog::State::kCancelled);
   EXPECT_EQ(path, "untouched");
+
+  // A host that lets the system collect its children: the status is lost, the path is not.
+  signal(SIGCHLD, SIG_IGN);
+  ASSERT_TRUE(dialog.Start(0, "", "csv"));
+  ASSERT_TRUE(fakes.Answer("zenity", "/tmp/curve.csv", 0)) << "the dialog was never opened";
+  const FileDialog::State collected = PollUntilDone(dialog, path);
+  signal(SIGCHLD, SIG_DFL);
+  EXPECT_EQ(collected, FileDialog::State::kChosen);
+  EXPECT_EQ(path, "/tmp/curve.csv");
 
   // Stopped while open: it answers nothing more.
   ASSERT_TRUE(dialog.Start(0, "", "csv"));
