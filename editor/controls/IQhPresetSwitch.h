@@ -16,7 +16,7 @@ class IQhPresetSwitch : public IContactControl {
   ~IQhPresetSwitch() override = default;
 
   void MousePressed(int x, int y, MouseState* mouse) override;
-  int GetDirection() const { return m_Direction; }
+  int Direction() const { return m_Direction; }
 
  private:
   KromVelto* m_Plugin;
