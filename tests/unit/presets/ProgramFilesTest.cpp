@@ -232,7 +232,7 @@ TEST(ProgramFilesTest, BadFilesAreRefusedAndChangeNothing) {
       {"bad-state.fxp", good.substr(0, 68) + std::string(8, '\xff') + good.substr(76)},
       {"short-params.fxp", ParameterFormFile(values).substr(0, 56 + 4 * 159)},
       {"other-id-params.fxp", ParameterFormFile(values, 0x12345678)},
-      {"binary.qh", std::string("\x7f" "ELF\2\1\1\0\0\0\0\0Name = x;\n", 26)},
+      {"binary.qh", std::string("\x7f" "ELF\2\1\1\0\0\0\0\0Name = x;\n", 22)},
   };
   values[7] = std::nanf("");
   cases.push_back({"nan-params.fxp", ParameterFormFile(values)});
