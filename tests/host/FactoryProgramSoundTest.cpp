@@ -776,17 +776,23 @@ std::vector<std::tuple<int, int, double>> ProgramDistances() {
 // still no one sound under two names.
 TEST(FactoryBank, EveryProgramIsAtLeast8DbFromEveryOther) {
   const auto& bank = Bank();
-  std::tuple<int, int, double> nearest{0, 0, 1e9};
+  std::tuple<int, int, double> nearest{0, 0, 1e9}, nearestInTable{0, 0, 1e9};
+  int closeInTable = 0;
   for (const auto& [a, b, d] : ProgramDistances()) {
     const CloseByDesign* close = CloseByDesignFor(a, b);
-    if (!close && d < std::get<2>(nearest)) nearest = {a, b, d};
+    auto& record = close ? nearestInTable : nearest;
+    if (d < std::get<2>(record)) record = {a, b, d};
+    closeInTable += close && d < 8.0;
     EXPECT_GE(d, close ? close->minDb : 8.0)
         << a << " \"" << bank[static_cast<std::size_t>(a)].name << "\" and " << b << " \""
         << bank[static_cast<std::size_t>(b)].name << "\"" << (close ? ": " : "")
         << (close ? close->why : "");
   }
-  std::printf("nearest two programs outside the table: %d and %d, %.1f dB apart\n",
-              std::get<0>(nearest), std::get<1>(nearest), std::get<2>(nearest));
+  std::printf("nearest two programs outside the table: %d and %d, %.1f dB apart; in the table: "
+              "%d and %d, %.1f dB apart, %d pairs closer than 8 dB\n",
+              std::get<0>(nearest), std::get<1>(nearest), std::get<2>(nearest),
+              std::get<0>(nearestInTable), std::get<1>(nearestInTable),
+              std::get<2>(nearestInTable), closeInTable);
 }
 
 // A drum is struck: the length of the key press changes nothing (noise hits vary a little).
