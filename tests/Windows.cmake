@@ -6,3 +6,26 @@
 find_program(KV_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump objdump REQUIRED)
 add_test(NAME dll_imports_system_only COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-dll-imports.sh
   ${KV_MINGW_OBJDUMP} $<TARGET_FILE:KromVelto>)
+# The check itself must see a foreign import: a stand-in DLL that imports another stand-in DLL.
+add_library(kv_import_probe_dependency SHARED ${CMAKE_CURRENT_SOURCE_DIR}/host/fixtures/ImportProbeDependency.cpp)
+add_library(kv_import_probe MODULE ${CMAKE_CURRENT_SOURCE_DIR}/host/fixtures/ImportProbe.cpp)
+target_link_libraries(kv_import_probe PRIVATE kv_import_probe_dependency)
+set_target_properties(kv_import_probe_dependency kv_import_probe PROPERTIES PREFIX "")
+add_test(NAME dll_imports_check_sees_a_foreign_dll COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-dll-imports.sh
+  ${KV_MINGW_OBJDUMP} $<TARGET_FILE:kv_import_probe>)
+set_tests_properties(dll_imports_check_sees_a_foreign_dll PROPERTIES
+  PASS_REGULAR_EXPRESSION "imports kv_import_probe_dependency\\.dll, which is not a system DLL")
+
+# The same session through the Linux library and through the DLL under wine: every sample within
+# 1e-9, every state chunk byte for byte. Needs the Linux build (scripts/test.sh passes its folder).
+set(KV_LINUX_BUILD_DIR "" CACHE PATH "The Linux build folder whose library the DLL is compared with")
+if(KV_LINUX_BUILD_DIR)
+  add_test(NAME crosscheck_linux_session COMMAND ${KV_LINUX_BUILD_DIR}/tools/kv_crosscheck
+    --plugin ${KV_LINUX_BUILD_DIR}/KromVelto.so --write ${CMAKE_CURRENT_BINARY_DIR}/crosscheck-linux.bin)
+  set_tests_properties(crosscheck_linux_session PROPERTIES FIXTURES_SETUP linux_session)
+  add_test(NAME crosscheck_dll_matches_linux COMMAND kv_crosscheck --plugin ${KV_RUN_DRIVE}$<TARGET_FILE:KromVelto>
+    --compare ${KV_RUN_DRIVE}${CMAKE_CURRENT_BINARY_DIR}/crosscheck-linux.bin)
+  set_tests_properties(crosscheck_dll_matches_linux PROPERTIES FIXTURES_REQUIRED linux_session)
+else()
+  message(STATUS "KV_LINUX_BUILD_DIR not set: the DLL is not compared with the Linux library")
+endif()
