@@ -29,3 +29,18 @@ if(KV_LINUX_BUILD_DIR)
 else()
   message(STATUS "KV_LINUX_BUILD_DIR not set: the DLL is not compared with the Linux library")
 endif()
+
+# The editor in Win32 windows under wine, on a private Xvfb display and a wine prefix of its own
+# (a prefix's desktop stays on the display it started with): the window layer's messages, then
+# the DLL's editor in a host's window, its synth page held against the Linux editor's picture.
+set(KV_EDITOR_WINE ${CMAKE_SOURCE_DIR}/tests/with-wine.sh ${CMAKE_BINARY_DIR}/wine-prefix-display)
+add_test(NAME editor_win32 COMMAND ${CMAKE_SOURCE_DIR}/tests/with-xvfb.sh sh -c
+  "\"$0\" \"$1\" \"$2\" --gtest_filter=Win32EditorWindowTest.* && \"$0\" \"$1\" \"$3\" --gtest_filter=Win32EditorHostTest.*"
+  ${KV_EDITOR_WINE} $<TARGET_FILE:kv_unit_tests> $<TARGET_FILE:kv_host_tests>)
+if(KV_LINUX_BUILD_DIR)
+  add_test(NAME linux_editor_picture COMMAND sh -c "mkdir -p \"$1\" && \"$0\" --out \"$1\""
+    ${KV_LINUX_BUILD_DIR}/tools/kv_editor_shot ${CMAKE_CURRENT_BINARY_DIR}/linux-editor)
+  set_tests_properties(linux_editor_picture PROPERTIES FIXTURES_SETUP linux_editor_picture)
+  set_tests_properties(editor_win32 PROPERTIES FIXTURES_REQUIRED linux_editor_picture
+    ENVIRONMENT KV_LINUX_EDITOR_SHOT=${KV_RUN_DRIVE}${CMAKE_CURRENT_BINARY_DIR}/linux-editor/editor-synth.png)
+endif()

@@ -1,6 +1,60 @@
-// The editor's window on Windows. Not built yet: the editor has no window there, so the host's
-// editor-open call answers that none was made, while the editor itself (controls, surface,
-// headless drawing) works as on Linux.
+// The editor's window on Windows: a child of the host's window that shows the editor's surface
+// through a DIB section and turns window messages into the editor's mouse and key calls. Its
+// own 40 ms timer redraws what changed, so hosts that never send idle calls still see a live
+// editor; the host's message loop delivers everything, on the host's user-interface thread.
 #pragma once
 
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdint>
+
 #include "platform/iplug/EditorWindow.h"
+
+class Win32EditorWindow : public EditorWindow {
+ public:
+  static constexpr UINT_PTR kRedrawTimer = 1;
+
+  // Null when parent is not a window or the window cannot be made.
+  static std::unique_ptr<Win32EditorWindow> Create(IGraphics& editor, HWND parent);
+  ~Win32EditorWindow() override;
+
+  // Delivers what is queued for this window, for hosts that call idle instead of running a
+  // message loop of their own.
+  void PumpEvents() override;
+  void ShowSurface(const IntRect& area) override;
+  // Window handles keep their meaning in 32 bits, even in 64-bit processes.
+  unsigned long NativeHandle() const override {
+    return static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(m_Window));
+  }
+  HWND Handle() const { return m_Window; }
+
+ private:
+  explicit Win32EditorWindow(IGraphics& editor) : m_Editor(editor) {}
+  bool Build(HWND parent);
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void CopyToDib(const IntRect& area);
+  void Blit(HDC target, const IntRect& area);
+  void ButtonDown(unsigned button, WPARAM wParam, LPARAM lParam, bool twice);
+  void ButtonUp(unsigned button, WPARAM wParam, LPARAM lParam);
+  void EndDrag();
+
+  IGraphics& m_Editor;
+  HWND m_Window = nullptr;
+  HDC m_DibDc = nullptr;
+  HBITMAP m_Dib = nullptr;
+  HGDIOBJ m_PreviousBitmap = nullptr;
+  std::uint32_t* m_DibPixels = nullptr;  // top-down rows of the editor's width, BGRX
+  unsigned m_ButtonsDown = 0;            // bit 0 left, 1 right, 2 middle
+  int m_LastX = 0;
+  int m_LastY = 0;
+  int m_WheelRemainder = 0;  // wheel movement short of a notch, from fine-grained wheels
+  bool m_TrackingLeave = false;
+  bool m_HoldsClass = false;
+};
