@@ -13,6 +13,7 @@
 #include "core/Random.h"
 #include "effects/DistortionDataProvider.h"
 #include "platform/PluginLocation.h"
+#include "platform/Utf8Path.h"
 #include "voice/WaveTableOscillator.h"
 
 namespace {
@@ -124,7 +125,7 @@ WaveformProvider::~WaveformProvider() = default;
 std::string WaveformProvider::DefaultUserWaveDirectory() {
   const std::string library = PluginLibraryDirectory();
   if (library.empty()) return {};
-  return (std::filesystem::path(library) / "waves").string();
+  return Utf8FromPath(PathFromUtf8(library) / "waves");
 }
 
 bool WaveformProvider::IsTablePlayed(int waveform) {
@@ -328,7 +329,7 @@ void WaveformProvider::LoadUserWaves() {
     for (int n = 1; n <= kUserWaveFileCount; ++n) {
       char name[24];
       std::snprintf(name, sizeof name, "user%02d.raw", n);
-      const std::string path = (std::filesystem::path(directory) / name).string();
+      const std::string path = Utf8FromPath(PathFromUtf8(directory) / name);
       LoadUserWaveFile(path.c_str(), UserWave(n));
       if (n != kUserWaveFileCount) continue;
       for (int m = n + 1; m <= kLastWaveOfFileTen; ++m) LoadUserWaveFile(path.c_str(), UserWave(m));
@@ -340,8 +341,8 @@ void WaveformProvider::LoadUserWaves() {
 bool WaveformProvider::LoadUserWaveFile(const char* path, double* table) {
   if (path == nullptr || path[0] == '\0' || table == nullptr) return false;
   std::error_code error;
-  if (!std::filesystem::is_regular_file(std::filesystem::path(path), error)) return false;
-  std::FILE* file = std::fopen(path, "rb");
+  if (!std::filesystem::is_regular_file(PathFromUtf8(path), error)) return false;
+  std::FILE* file = OpenFileUtf8(path, "rb");
   if (file == nullptr) return false;
 
   // Only the first kN doubles matter, so a huge file costs no more than a full one.
