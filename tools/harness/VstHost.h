@@ -125,7 +125,7 @@ class VstHost {
   vst::VstIntPtr CanDo(const std::string& what);
   std::optional<vst::ERect> EditorRect();
   // The editor window as a host drives it: opened inside a native parent window (an X11
-  // Window id), redrawn from idle calls, closed.
+  // Window id, an HWND), redrawn from idle calls, closed.
   bool EditorOpen(void* parentWindow) { return Dispatch(vst::effEditOpen, 0, 0, parentWindow) != 0; }
   void EditorIdle() { Dispatch(vst::effEditIdle); }
   void EditorClose() { Dispatch(vst::effEditClose); }
