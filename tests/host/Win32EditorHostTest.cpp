@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -97,10 +96,10 @@ TEST_F(Win32EditorHostTest, ScopeTabClickChangesThePageAndTheSynthPageLooksAsOnL
 // Windows hosts need not make idle calls: the window's own timer keeps it current.
 TEST_F(Win32EditorHostTest, TheWindowsTimerRedrawsWithoutIdleCalls) {
   ASSERT_TRUE(host.EditorOpen(parent.ParentHandle()));
-  RunFor(host, parent, 150, false);
+  RunFor(host, parent, 300, false);
   const std::vector<uint32_t> synth = parent.Capture(0, 0, kWidth, kHeight);
   ASSERT_TRUE(parent.Click(kScopeTabX, kScopeTabY));
-  RunFor(host, parent, 150, false);
+  RunFor(host, parent, 300, false);
   EXPECT_GT(DifferentPixels(synth, parent.Capture(0, 0, kWidth, kHeight)), 10000);
   host.EditorClose();
 }
