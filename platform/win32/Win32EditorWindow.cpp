@@ -127,14 +127,9 @@ Win32EditorWindow::~Win32EditorWindow() {
   if (m_Dib) DeleteObject(m_Dib);
 }
 
-void Win32EditorWindow::PumpEvents() {
-  if (!m_Window) return;
-  MSG message;
-  while (m_Window && PeekMessageW(&message, m_Window, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
+// Every Windows host runs a message loop on its user-interface thread, which delivers this
+// window's messages; an idle call has nothing left to fetch.
+void Win32EditorWindow::PumpEvents() {}
 
 void Win32EditorWindow::CopyToDib(const IntRect& area) {
   const LiceBitmap& surface = m_Editor.Surface();
@@ -229,7 +224,10 @@ LRESULT Win32EditorWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;  // the paint covers everything
     case WM_TIMER:
       if (wParam != kRedrawTimer) break;
-      ShowSurface(m_Editor.Redraw());
+      // What a host's idle call does, for hosts that make none; then whatever changed since, so
+      // a timer that fires a little early still redraws.
+      m_Editor.Idle();
+      if (m_Window) ShowSurface(m_Editor.Redraw());
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:

@@ -1,7 +1,8 @@
 // The editor's window on Windows: a child of the host's window that shows the editor's surface
 // through a DIB section and turns window messages into the editor's mouse and key calls. Its
-// own 40 ms timer redraws what changed, so hosts that never send idle calls still see a live
-// editor; the host's message loop delivers everything, on the host's user-interface thread.
+// own 40 ms timer does the idle work and redraws what changed, so hosts that never send idle
+// calls still see a live editor; the host's message loop delivers everything, on the host's
+// user-interface thread.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -24,8 +25,7 @@ class Win32EditorWindow : public EditorWindow {
   static std::unique_ptr<Win32EditorWindow> Create(IGraphics& editor, HWND parent);
   ~Win32EditorWindow() override;
 
-  // Delivers what is queued for this window, for hosts that call idle instead of running a
-  // message loop of their own.
+  // Nothing: the host's message loop delivers this window's messages.
   void PumpEvents() override;
   void ShowSurface(const IntRect& area) override;
   // Window handles keep their meaning in 32 bits, even in 64-bit processes.
