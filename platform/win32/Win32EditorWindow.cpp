@@ -6,6 +6,8 @@
 #include <cwchar>
 
 #include "platform/iplug/IGraphics.h"
+#include "platform/iplug/KeyStroke.h"
+#include "platform/win32/Win32Shell.h"
 
 namespace {
 
@@ -71,7 +73,47 @@ MouseState StateOfButton(unsigned button, WPARAM keys) {
   return m;
 }
 
+EditorKey EditorKeyOf(WPARAM virtualKey) {
+  switch (virtualKey) {
+    case VK_UP: return EditorKey::kUp;
+    case VK_DOWN: return EditorKey::kDown;
+    case VK_LEFT: return EditorKey::kLeft;
+    case VK_RIGHT: return EditorKey::kRight;
+    case VK_HOME: return EditorKey::kHome;
+    case VK_END: return EditorKey::kEnd;
+    case VK_RETURN: return EditorKey::kReturn;
+    case VK_ESCAPE: return EditorKey::kEscape;
+    case VK_BACK: return EditorKey::kBackspace;
+    case VK_DELETE: return EditorKey::kDelete;
+    default: return EditorKey::kNone;
+  }
+}
+
+// One character as UTF-8 into text (room for 4 bytes and the end); false for control
+// characters, which the editing keys already carry.
+bool Utf8Of(char32_t c, char* text) {
+  if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) return false;
+  if (c < 0x80) {
+    text[0] = static_cast<char>(c);
+  } else if (c < 0x800) {
+    text[0] = static_cast<char>(0xC0 | (c >> 6));
+    text[1] = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    text[0] = static_cast<char>(0xE0 | (c >> 12));
+    text[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text[2] = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    text[0] = static_cast<char>(0xF0 | (c >> 18));
+    text[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    text[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text[3] = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return true;
+}
+
 }  // namespace
+
+bool OpenWebPageOnDesktop(const char* address) { return Win32Shell::OpenWebAddress(address); }
 
 std::unique_ptr<EditorWindow> CreateEditorWindow(IGraphics& editor, void* parent) {
   return Win32EditorWindow::Create(editor, static_cast<HWND>(parent));
@@ -142,6 +184,29 @@ void Win32EditorWindow::Blit(HDC target, const IntRect& area) {
   BitBlt(target, area.Left, area.Top, area.Width(), area.Height(), m_DibDc, area.Left, area.Top, SRCCOPY);
 }
 
+// Keys the editor does not take are the host's (its transport, its shortcuts), except while a
+// menu or an entry field of the editor holds the keyboard.
+LRESULT Win32EditorWindow::PassKeyToHost(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_KeyboardTaken) return 0;
+  if (HWND parent = GetParent(m_Window)) return SendMessageW(parent, message, wParam, lParam);
+  return DefWindowProcW(m_Window, message, wParam, lParam);
+}
+
+void Win32EditorWindow::TakeKeyboardFocus() {
+  if (!m_Window) return;
+  m_KeyboardTaken = true;
+  HWND before = GetFocus();
+  if (before != m_Window) m_FocusBefore = before;
+  SetFocus(m_Window);
+}
+
+void Win32EditorWindow::ReleaseKeyboardFocus() {
+  m_KeyboardTaken = false;
+  // Given back only if nobody else took it meanwhile.
+  if (m_Window && GetFocus() == m_Window && m_FocusBefore && IsWindow(m_FocusBefore)) SetFocus(m_FocusBefore);
+  m_FocusBefore = nullptr;
+}
+
 void Win32EditorWindow::ShowSurface(const IntRect& wanted) {
   const IntRect area = wanted.Intersect(m_Editor.Bounds());
   if (area.IsEmpty() || !m_Window) return;
@@ -178,7 +243,6 @@ void Win32EditorWindow::ButtonDown(unsigned button, WPARAM wParam, LPARAM lParam
   m_ButtonsDown |= button;
   m_LastX = x;
   m_LastY = y;
-  SetFocus(m_Window);  // keys follow the mouse into the editor
   const MouseState mouse = StateOfButton(button, wParam);
   if (twice)
     m_Editor.OnMouseDoubleClick(x, y, mouse);
@@ -285,17 +349,31 @@ LRESULT Win32EditorWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETDLGCODE:
       return DLGC_WANTALLKEYS;
-    case WM_KEYDOWN:
+    case WM_KEYDOWN: {
+      KeyStroke key;
+      key.Key = EditorKeyOf(wParam);
+      if (m_Editor.OnKeyDown(key)) return 0;
+      return PassKeyToHost(message, wParam, lParam);
+    }
+    case WM_CHAR: {
+      // Characters beyond the first plane come as two UTF-16 halves.
+      const auto unit = static_cast<char32_t>(wParam & 0xFFFF);
+      if (unit >= 0xD800 && unit < 0xDC00) {
+        m_HighSurrogate = unit;
+        return 0;
+      }
+      char32_t c = unit;
+      if (unit >= 0xDC00 && unit < 0xE000)
+        c = m_HighSurrogate ? 0x10000 + ((m_HighSurrogate - 0xD800) << 10) + (unit - 0xDC00) : 0xFFFD;
+      m_HighSurrogate = 0;
+      KeyStroke key;
+      if (Utf8Of(c, key.Text) && m_Editor.OnKeyDown(key)) return 0;
+      return PassKeyToHost(message, wParam, lParam);
+    }
     case WM_SYSKEYDOWN:
-      if (message == WM_KEYDOWN && m_Editor.OnKeyDown(static_cast<int>(wParam))) return 0;
-      // Keys the editor does not take are the host's (its transport, its shortcuts).
-      if (HWND parent = GetParent(m_Window)) return SendMessageW(parent, message, wParam, lParam);
-      break;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-    case WM_CHAR:
-      if (HWND parent = GetParent(m_Window)) return SendMessageW(parent, message, wParam, lParam);
-      break;
+      return PassKeyToHost(message, wParam, lParam);
     default:
       break;
   }

@@ -1,8 +1,8 @@
 // The editor's window on Windows: a child of the host's window that shows the editor's surface
-// through a DIB section and turns window messages into the editor's mouse and key calls. Its
-// own 40 ms timer does the idle work and redraws what changed, so hosts that never send idle
-// calls still see a live editor; the host's message loop delivers everything, on the host's
-// user-interface thread.
+// through a DIB section and turns window messages into the editor's mouse and key calls (editing
+// keys from WM_KEYDOWN, typed characters from WM_CHAR as UTF-8). Its own 40 ms timer does the
+// idle work and redraws what changed, so hosts that never send idle calls still see a live
+// editor; the host's message loop delivers everything, on the host's user-interface thread.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -32,6 +32,10 @@ class Win32EditorWindow : public EditorWindow {
   unsigned long NativeHandle() const override {
     return static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(m_Window));
   }
+  // While a menu or an entry field is open the editor has the keyboard; afterwards whoever had
+  // it gets it back.
+  void TakeKeyboardFocus() override;
+  void ReleaseKeyboardFocus() override;
   HWND Handle() const { return m_Window; }
 
  private:
@@ -44,6 +48,7 @@ class Win32EditorWindow : public EditorWindow {
   void ButtonDown(unsigned button, WPARAM wParam, LPARAM lParam, bool twice);
   void ButtonUp(unsigned button, WPARAM wParam, LPARAM lParam);
   void EndDrag();
+  LRESULT PassKeyToHost(UINT message, WPARAM wParam, LPARAM lParam);
 
   IGraphics& m_Editor;
   HWND m_Window = nullptr;
@@ -57,4 +62,7 @@ class Win32EditorWindow : public EditorWindow {
   int m_WheelRemainder = 0;  // wheel movement short of a notch, from fine-grained wheels
   bool m_TrackingLeave = false;
   bool m_HoldsClass = false;
+  bool m_KeyboardTaken = false;
+  HWND m_FocusBefore = nullptr;
+  char32_t m_HighSurrogate = 0;  // the first half of a character beyond the first plane
 };
