@@ -18,11 +18,13 @@ HWND W(void* window) { return static_cast<HWND>(window); }
 
 LPARAM At(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
+LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 bool RegisterHostClass() {
   static const bool registered = [] {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpfnWndProc = HostProcedure;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.lpszClassName = kClassName;
@@ -31,7 +33,21 @@ bool RegisterHostClass() {
   return registered;
 }
 
+LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return static_cast<LRESULT>(Win32TestWindow::Dispatch(window, message, wParam, lParam));
+}
+
 }  // namespace
+
+std::intptr_t Win32TestWindow::Dispatch(void* window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<Win32TestWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    SetWindowLongPtrW(W(window), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<Win32TestWindow*>(GetWindowLongPtrW(W(window), GWLP_USERDATA));
+  if (self && (message == WM_KEYDOWN || message == WM_CHAR || message == WM_KEYUP)) ++self->m_KeysReceived;
+  return DefWindowProcW(W(window), message, wParam, lParam);
+}
 
 Win32TestWindow::~Win32TestWindow() { Destroy(); }
 
@@ -41,7 +57,7 @@ bool Win32TestWindow::Open(int width, int height) {
   AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
   HWND window = CreateWindowExW(0, kClassName, L"KromVelto test host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
                                 frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
+                                GetModuleHandleW(nullptr), this);
   if (!window) return false;
   m_Window = window;
   ShowWindow(window, SW_SHOWNORMAL);
@@ -51,7 +67,10 @@ bool Win32TestWindow::Open(int width, int height) {
 }
 
 void Win32TestWindow::Destroy() {
-  if (m_Window) DestroyWindow(W(m_Window));
+  if (m_Window) {
+    SetWindowLongPtrW(W(m_Window), GWLP_USERDATA, 0);
+    DestroyWindow(W(m_Window));
+  }
   m_Window = nullptr;
   Sync();
 }
@@ -135,6 +154,22 @@ bool Win32TestWindow::Wheel(int x, int y, int notches) const {
   Sync();
   return true;
 }
+
+bool Win32TestWindow::PostToChild(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) const {
+  HWND child = W(Child());
+  if (!child) return false;
+  PostMessageW(child, message, wParam, lParam);
+  Sync();
+  return true;
+}
+
+void Win32TestWindow::FocusParent() const {
+  if (m_Window) SetFocus(W(m_Window));
+}
+
+bool Win32TestWindow::ParentHasFocus() const { return m_Window && GetFocus() == W(m_Window); }
+
+bool Win32TestWindow::ChildHasFocus() const { return Child() && GetFocus() == W(Child()); }
 
 void Win32TestWindow::Sync() const {
   MSG message;

@@ -32,13 +32,24 @@ class Win32TestWindow {
   bool Drag(int fromX, int fromY, int toX, int toY, int steps) const;
   // Wheel notches over (x, y) of the child; positive turns away from the user.
   bool Wheel(int x, int y, int notches) const;
+  // Posts a window message (a key, a character) to the child.
+  bool PostToChild(unsigned message, std::uintptr_t wParam, std::intptr_t lParam = 0) const;
+  // Key and character messages that reached the parent window itself.
+  int KeysReceived() const { return m_KeysReceived; }
+  // Gives this thread's keyboard focus to the parent; whether the parent or the child has it.
+  void FocusParent() const;
+  bool ParentHasFocus() const;
+  bool ChildHasFocus() const;
   // Delivers every message queued for this thread's windows.
   void Sync() const;
   // Destroys the parent (and with it any child) as a host closing its window would.
   void Destroy();
+  // The parent's window procedure: counts the keys, leaves the rest to Windows.
+  static std::intptr_t Dispatch(void* window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
  private:
   void* m_Window = nullptr;  // HWND, kept opaque so users need no Windows headers
+  int m_KeysReceived = 0;
 };
 
 }  // namespace harness

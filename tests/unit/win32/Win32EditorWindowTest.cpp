@@ -31,6 +31,7 @@ class RecordingControl : public IControl {
     Note("wheel", x, y, m);
     calls.back() += " " + std::to_string(notches);
   }
+  void TextEntered(const char* text) override { calls.push_back(std::string("text ") + text); }
   bool Paint(IGraphics* g) override {
     g->PaintFilledRect(ArgbColor{255, 200, 40, 10}, GetRect());
     return true;
@@ -97,4 +98,29 @@ TEST_F(Win32EditorWindowTest, ShowsTheSurfaceAndGoesWithItsParent) {
   editor.Idle();
   editor.CloseWindow();
   EXPECT_FALSE(editor.WindowIsOpen());
+}
+
+TEST_F(Win32EditorWindowTest, AnEntryFieldTakesTheKeyboardThenGivesItBack) {
+  // No popup open: keys are the host's (the key-down and the character the loop makes of it).
+  parent.FocusParent();
+  parent.PostToChild(WM_KEYDOWN, 'A');
+  EXPECT_EQ(parent.KeysReceived(), 2);
+
+  editor.ShowTextEntry(control, nullptr, IntRect{20, 20, 220, 50}, "ab");
+  editor.Idle();
+  EXPECT_TRUE(parent.ChildHasFocus());
+  // Editing keys from key-down, characters from WM_CHAR; a character beyond the first plane in
+  // two halves; the host hears none of it.
+  parent.PostToChild(WM_KEYDOWN, VK_BACK);
+  for (const wchar_t unit : {L'x', L'\u00e4', wchar_t(0xD83C), wchar_t(0xDFB5)}) parent.PostToChild(WM_CHAR, unit);
+  parent.PostToChild(WM_KEYDOWN, 'Q');  // its character is typed too
+  EXPECT_EQ(parent.KeysReceived(), 2);
+  control->calls.clear();
+  parent.PostToChild(WM_KEYDOWN, VK_RETURN);
+  EXPECT_EQ(control->calls, std::vector<std::string>{"text ax\xC3\xA4\xF0\x9F\x8E\xB5q"});
+
+  editor.Idle();
+  EXPECT_TRUE(parent.ParentHasFocus());
+  parent.PostToChild(WM_KEYDOWN, 'A');
+  EXPECT_EQ(parent.KeysReceived(), 4);
 }
