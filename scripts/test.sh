@@ -1,11 +1,12 @@
 #!/bin/sh
-# Installs, builds and runs the whole test suite, then cross-builds the Windows DLL and runs the
-# suite again under wine.
+# Installs, builds and runs the whole test suite, runs it again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then cross-builds the Windows DLL and runs the suite under wine.
 set -e
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+scripts/sanitize.sh
 
 # ---- Windows: the DLL, the harness and the tests cross-built with mingw-w64, then run under
 # wine in a private prefix (tests/with-wine.sh); the DLL's imports are checked there too.

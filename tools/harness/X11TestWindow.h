@@ -33,6 +33,8 @@ class X11TestWindow {
   // A left-button press and release at (x, y) of the child, sent as X events.
   bool Click(int x, int y) const;
   void Sync() const;
+  // Destroys the window (and with it every child), as a host may before it closes the editor.
+  void Destroy();
 
  private:
   void* m_Display = nullptr;  // Display*, kept opaque so users need no X headers
