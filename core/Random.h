@@ -10,6 +10,10 @@ namespace Quarnholt {
 // Replaces the calling thread's state.
 void SeedRandom(std::uint32_t seed);
 
+// The calling thread's state: work done once for the whole process leaves every thread's
+// generator as doing it on that thread would have left it.
+std::uint32_t RandomState();
+
 // One draw: state = state * 214013 + 2531011 (mod 2^32); yields (state >> 16) & 0x7FFF.
 int DrawRandom();
 
