@@ -16,4 +16,4 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # loaded with dlopen (what every host test does); nothing of ours keeps heap memory only there.
 export LSAN_OPTIONS="use_tls=0:suppressions=$(pwd)/tests/sanitizers/lsan.supp:print_suppressions=0"
 # valgrind cannot run sanitized code, and the render tool is not built here.
-ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -E "valgrind|render_tool"
+ctest --test-dir build-asan --no-tests=error --output-on-failure -j"$(nproc)" -E "valgrind|render_tool"
