@@ -29,8 +29,21 @@
 #include "voice/VoiceManager.h"
 #include "voice/WaveformProvider.h"
 
+class IControl;
 class IGraphicsWin;
+class IKnobMultiControl;
+class ITextControl;
+class IQhCurve;
+class IQhCurve2;
+class IQhFilterUnitMenu;
+class IQhFreezeButton;
+class IQhHostInfoText;
+class IQhMaxLevelText;
+class IQhPlayButton;
 class IQhTabButton;
+class IQhVuEyeDrawer;
+class IQhWaveDrawer;
+class IZoomTextControl;
 
 class KromVelto : public IPlugVST {
  public:
@@ -113,6 +126,9 @@ class KromVelto : public IPlugVST {
 
   // ---- The editor: frame, pages and text styles (editor/layout/EditorFrame.cpp), page
   // switching (editor/controls/IQhTabButton.cpp).
+  // The whole editor: frame, the sections in their order, the frame's last bitmaps, the about
+  // and scope pages.
+  void BuildEditor();
   void BuildEditorFrame();
   void BuildFrameBitmaps();
   void AttachEditorWithTooltips();
@@ -121,6 +137,106 @@ class KromVelto : public IPlugVST {
   void ShowAboutTab();
   // Null until the editor is made; the framework owns and deletes it once attached.
   IGraphicsWin* Graphics() const { return m_Graphics; }
+
+  // ---- The section builders (editor/layout/), run by the constructor in this order. Each
+  // declares its parameters before it makes the controls bound to them.
+  void InitReservedParams();
+  void BuildPitchEnvelopeSection();
+  void BuildOscillator1Section();
+  void BuildOscillator2Section();
+  void BuildOscillator3Section();
+  void BuildVolumeEnvelopeSection();
+  void BuildFilterEnvelopeSection();
+  void BuildUnisonSection();
+  void BuildFmSection();
+  void BuildGlobalTransposeSection();
+  void BuildSubOscSection();
+  void BuildPitchBendRangeSection();
+  void BuildFilterUnitSection();
+  void BuildModulationFxSection();
+  void BuildDistortionSection();
+  void BuildEqSection();
+  void BuildTempoDelaySection();
+  void BuildOutputSection();
+  void BuildPresetBar();
+  void BuildInfoBar();
+  void BuildAboutPage();
+  void BuildScopePage();
+
+  // ---- Controls the sections keep, owned by the editor (null until built), and the arrays
+  // their previews draw.
+  static constexpr int kOscillatorPreviewPoints = 105;
+  static constexpr int kEnvelopePlotPoints = 116;
+  static constexpr int kPitchEnvelopeDisplayPoints = 198;
+  static constexpr int kCurveViewPoints = 128;
+  static constexpr int kCurvePreviewPoints = 120;
+  struct OscillatorControls {
+    ITextControl* WaveformNumberText = nullptr;
+    IQhCurve* WaveformPreview = nullptr;
+    ITextControl* FilterBalanceText = nullptr;
+    IKnobMultiControl* LfoRateKnob = nullptr;
+    IQhFilterUnitMenu* LeftFilterTypeMenu = nullptr;
+    IQhFilterUnitMenu* RightFilterTypeMenu = nullptr;
+    double Preview[kOscillatorPreviewPoints] = {};
+  };
+  OscillatorControls Oscillators[3];
+
+  IQhCurve* PitchEnvelopePreview = nullptr;
+  double PitchEnvelopeDisplay[kPitchEnvelopeDisplayPoints] = {};
+
+  IQhCurve* VolumeEnvelopePreview = nullptr;
+  IQhCurve* FilterEnvelopePreview = nullptr;
+  double VolumeEnvelopePlot[kEnvelopePlotPoints] = {};
+  double FilterEnvelopePlot[kEnvelopePlotPoints] = {};
+  ITextControl* VolumeAttackText = nullptr;
+  ITextControl* VolumeDecayText = nullptr;
+  ITextControl* VolumeReleaseText = nullptr;
+  ITextControl* VolumeVelocityText = nullptr;
+  ITextControl* VolumeAmountText = nullptr;
+  ITextControl* FilterEnvelopeAttackText = nullptr;
+  ITextControl* FilterEnvelopeDecayText = nullptr;
+  ITextControl* FilterEnvelopeReleaseText = nullptr;
+  ITextControl* FilterEnvelopeVelocityText = nullptr;
+  ITextControl* FilterEnvelopeAmountText = nullptr;
+
+  ITextControl* UnisonText = nullptr;
+  ITextControl* NoteFrequencyText = nullptr;
+  ITextControl* BendRangeText = nullptr;
+
+  ITextControl* CutoffText = nullptr;
+  ITextControl* TransitionText = nullptr;
+  ITextControl* FilterUnitBalanceText = nullptr;
+  ITextControl* RingWaveformText = nullptr;
+  IQhFilterUnitMenu* Filter1TypeMenu = nullptr;
+  IQhFilterUnitMenu* Filter2TypeMenu = nullptr;
+
+  IQhCurve2* CurveEditorView = nullptr;
+  IQhCurve2* CurvePreviewView = nullptr;
+  ITextControl* InterpolationText = nullptr;
+  ITextControl* ShaperWaveformText = nullptr;
+  ITextControl* ShaperModeText = nullptr;
+  ITextControl* BitText = nullptr;
+  ITextControl* RateText = nullptr;
+  ITextControl* GateText = nullptr;
+  double DistortionCurveDisplay[kCurveViewPoints] = {};
+  double DistortionSineDisplay[kCurvePreviewPoints] = {};
+  double ShaperCurveDisplay[kCurveViewPoints] = {};
+  double ShaperSineDisplay[kCurvePreviewPoints] = {};
+
+  ITextControl* EqBassText = nullptr;
+  ITextControl* EqMidText = nullptr;
+  ITextControl* EqHighText = nullptr;
+  ITextControl* SweepText = nullptr;
+
+  IQhPlayButton* PlayButton = nullptr;
+  IQhHostInfoText* HostInfoTextControl = nullptr;
+  IQhMaxLevelText* MaxLevelTextControl = nullptr;
+
+  IQhVuEyeDrawer* LeftEye = nullptr;
+  IQhVuEyeDrawer* RightEye = nullptr;
+  IQhWaveDrawer* ScopeView = nullptr;
+  IQhFreezeButton* FreezeButton = nullptr;
+  IZoomTextControl* ZoomText = nullptr;
 
   std::vector<int> SynthPageControls;  // editor-control indices, in the order added
   std::vector<int> ScopePageControls;
@@ -152,14 +268,18 @@ class KromVelto : public IPlugVST {
     double Next(double target) { return state = a * state + b * target; }
   };
 
-  void DeclareParameters();
+  // Declares parameters first to last from the parameter table, defaults from the current values.
+  void DeclareParams(int first, int last);
+  // Oscillator k = 1, 2, 3: the three sections are one design.
+  void BuildOscillatorSection(int k);
+  // The volume (true) or filter envelope section: the filter one is the volume one moved right.
+  void BuildEnvelopeSection(bool volume);
   void ApplyLfoLinkCopy(int lfo, double rate);
   void ApplyLfoLinkExclusivity(int lfo, double link);
   void ApplyTempoSync(int lfo, double sync);
   void ApplyEnvelopeParam(bool volume, int offset, double value);
   void ApplyOscillatorParam(int oscillator, int offset, double value);
   void ApplyDistortionParam(DistortionStage& stage, int index, double value);
-  void InitReservedParams();
   void FeedDisplays(const double* left, const double* right, int frames);
 
   double m_BendRatio = 1.0;
