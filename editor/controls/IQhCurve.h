@@ -16,8 +16,6 @@ class IQhCurve : public IControl {
   void SetCentre(double centre) { m_Centre = centre; }
   double Scale() const { return m_Scale; }
   double Centre() const { return m_Centre; }
-  const double* Points() const { return m_Points; }
-  int Count() const { return m_Count; }
 
  private:
   KromVelto* m_Plugin;

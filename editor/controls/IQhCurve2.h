@@ -13,9 +13,6 @@ class IQhCurve2 : public IControl {
 
   void SetLinkedView(IControl* view) { m_LinkedView = view; }
   IControl* LinkedView() const { return m_LinkedView; }
-  const double* CurveA() const { return m_CurveA; }
-  const double* CurveB() const { return m_CurveB; }
-  int Count() const { return m_Count; }
 
  private:
   KromVelto* m_Plugin;

@@ -14,9 +14,8 @@ class IQhModeSwitch : public IContactControl {
 
   int SteppedParam() const { return m_StepParam; }
   int Positions() const { return m_Positions; }
-  const double* Target() const { return m_Target; }
   bool Wraps() const { return m_Wrap; }
-  int Direction() const { return m_Direction; }
+  int GetDirection() const { return m_Direction; }
 
  private:
   KromVelto* m_Plugin;

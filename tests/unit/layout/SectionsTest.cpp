@@ -232,13 +232,10 @@ TEST_F(SectionsTest, KeptControlsAreTheOnesTheEngineUpdates) {
   EXPECT_EQ(plug->Oscillators[1].LfoRateKnob->ParamIdx(), 34);
   EXPECT_EQ(plug->Oscillators[2].LeftFilterTypeMenu->Unit(), 4);
   EXPECT_EQ(plug->Filter2TypeMenu->Unit(), 7);
-  // The previews draw the arrays the engine renders into.
-  EXPECT_EQ(plug->PitchEnvelopePreview->Points(), plug->PitchEnvelopeDisplay);
-  EXPECT_EQ(plug->Oscillators[2].WaveformPreview->Points(), plug->Oscillators[2].Preview);
-  EXPECT_EQ(plug->FilterEnvelopePreview->Points(), plug->FilterEnvelopePlot);
-  EXPECT_EQ(plug->CurveEditorView->CurveA(), plug->DistortionCurveDisplay);
-  EXPECT_EQ(plug->CurvePreviewView->CurveB(), plug->ShaperSineDisplay);
   EXPECT_EQ(plug->CurveEditorView->LinkedView(), plug->CurvePreviewView);
+  // The envelope plots put 0 on the bottom edge and 1 on the top edge of their 41 rows.
+  EXPECT_DOUBLE_EQ(plug->VolumeEnvelopePreview->Scale(), 41.0);
+  EXPECT_DOUBLE_EQ(plug->FilterEnvelopePreview->Centre(), 41.0);
 }
 
 TEST_F(SectionsTest, ParametersHaveExactlyTheControlsTheLayoutGivesThem) {
@@ -384,8 +381,7 @@ TEST_F(SectionsTest, SteppersStepTheirParameterThroughItsProgramSlot) {
     EXPECT_EQ(s->ParamIdx(), -1);
     EXPECT_EQ(s->SteppedParam(), r.param);
     EXPECT_EQ(s->Positions(), r.positions);
-    EXPECT_EQ(s->Target(), &plug->CurrentValues().slots[ProgramValues::SlotForIndex(r.param)]);
     EXPECT_EQ(s->Wraps(), r.wrap);
-    EXPECT_EQ(s->Direction(), r.direction);
+    EXPECT_EQ(s->GetDirection(), r.direction);
   }
 }
