@@ -14,6 +14,7 @@
 #include "editor/controls/IQhTabButton.h"
 #include "platform/draw/PngCodec.h"
 #include "platform/iplug/IGraphicsWin.h"
+#include "platform/iplug/ITextControl.h"
 
 namespace {
 
@@ -75,5 +76,66 @@ TEST(EditorPicturesTest, EachPageLooksLikeItsReference) {
     const double share = static_cast<double>(d.differing) / (g->Width() * g->Height());
     EXPECT_LE(share, kDifferingPixelShare) << d.differing << " pixels differ, by up to " << d.worst;
     if (share > kDifferingPixelShare) PngCodec::EncodeFile(g->Surface(), std::string("editor-page-") + page.name + ".png");
+  }
+}
+
+namespace {
+
+bool SameArea(const LiceBitmap& a, const LiceBitmap& b, const IntRect& r) {
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x)
+      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+  return true;
+}
+
+}  // namespace
+
+// A text that ran over its box and then shrinks, or whose page is hidden, leaves nothing of
+// itself behind: the window looks as if the short text, or the other page, had been there from
+// the start.
+TEST(EditorPicturesTest, TextsLeaveNoGhostWhenTheyShrinkOrTheirPageHides) {
+  auto shown = std::make_unique<KromVelto>(nullptr);
+  auto fresh = std::make_unique<KromVelto>(nullptr);
+  ITextControl* balance = shown->Oscillators[0].FilterBalanceText;
+  ASSERT_TRUE(balance->TextEquals("filter balance text"));
+  shown->Graphics()->Redraw();
+  // The first text is wider than its 82-pixel box.
+  ASSERT_GT(balance->PaintBounds().Width(), balance->GetRect().Width());
+  const IntRect wide = balance->PaintBounds();
+  balance->SetTextFromPlug("1");
+  fresh->Oscillators[0].FilterBalanceText->SetTextFromPlug("1");
+  shown->Graphics()->Redraw();
+  fresh->Graphics()->Redraw();
+  EXPECT_TRUE(SameArea(shown->Graphics()->Surface(), fresh->Graphics()->Surface(), wide));
+  EXPECT_TRUE(SameArea(shown->Graphics()->Surface(), fresh->Graphics()->Surface(), shown->Graphics()->Bounds()));
+
+  auto scope = std::make_unique<KromVelto>(nullptr);
+  Press(*scope->Graphics(), *scope->ScopeTabButton);
+  scope->Graphics()->Redraw();
+  Press(*shown->Graphics(), *shown->ScopeTabButton);
+  shown->Graphics()->Redraw();
+  EXPECT_TRUE(SameArea(shown->Graphics()->Surface(), scope->Graphics()->Surface(), shown->Graphics()->Bounds()));
+}
+
+// The pitch section's labels lie under the lower edge of its display frame, which is added
+// after them: the frame is clear there, so they stay readable.
+TEST(EditorPicturesTest, PitchLabelsShowThroughTheirDisplayFrame) {
+  auto plug = std::make_unique<KromVelto>(nullptr);
+  IGraphicsWin* g = plug->Graphics();
+  g->Redraw();
+  const BitmapStrip frame = g->LoadBitmapStrip(1104, "", 1);
+  const IntRect frameRect{658, 66, 658 + frame.Width, 66 + frame.FrameHeight()};
+  for (int j = 0; j < 4; ++j) {
+    SCOPED_TRACE(j);
+    const IntRect label = IntRect{653 + 56 * j, 130, 713 + 56 * j, 146}.Intersect(frameRect);
+    int clear = 0, lit = 0;
+    for (int y = label.Top; y < label.Bottom; ++y)
+      for (int x = label.Left; x < label.Right; ++x) {
+        clear += PixelAlpha(frame.Bitmap->GetPixel(x - frameRect.Left, y - frameRect.Top)) == 0;
+        const uint32_t p = g->Surface().GetPixel(x, y);
+        lit += PixelRed(p) > 200 && PixelGreen(p) > 200 && PixelBlue(p) > 200;
+      }
+    EXPECT_EQ(clear, label.Width() * label.Height());
+    EXPECT_GT(lit, 20) << "no white label pixels";
   }
 }
