@@ -11,6 +11,9 @@ class IQhDistoPresetMenu : public IControl {
   IQhDistoPresetMenu(KromVelto* plugin, const IntRect& rect, const TextStyle* style, const ArgbColor& background);
   ~IQhDistoPresetMenu() override = default;
 
+  // The parameter the menu reads and writes.
+  int ParamIndex() const { return 102; }
+
   const ArgbColor& Background() const { return m_Background; }
 
  private:

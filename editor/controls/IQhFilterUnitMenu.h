@@ -11,6 +11,9 @@ class IQhFilterUnitMenu : public IControl {
   IQhFilterUnitMenu(KromVelto* plugin, int unit, const IntRect& rect, const TextStyle* style, const ArgbColor& background);
   ~IQhFilterUnitMenu() override = default;
 
+  // The parameter the menu reads and writes.
+  int ParamIndex() const { return m_Unit < 6 ? 21 * (m_Unit / 2) + 11 + m_Unit % 2 : 112 + m_Unit; }
+
   int Unit() const { return m_Unit; }
   const ArgbColor& Background() const { return m_Background; }
 

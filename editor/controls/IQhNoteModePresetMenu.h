@@ -11,6 +11,9 @@ class IQhNoteModePresetMenu : public IControl {
   IQhNoteModePresetMenu(KromVelto* plugin, const IntRect& rect, const TextStyle* style, const ArgbColor& background);
   ~IQhNoteModePresetMenu() override = default;
 
+  // The parameter the menu reads and writes.
+  int ParamIndex() const { return 86; }
+
   const ArgbColor& Background() const { return m_Background; }
 
  private:

@@ -11,6 +11,9 @@ class IQhWaveformPresetMenu : public IControl {
   IQhWaveformPresetMenu(KromVelto* plugin, int unit, const IntRect& rect, const TextStyle* style, const ArgbColor& background);
   ~IQhWaveformPresetMenu() override = default;
 
+  // The parameter the menu reads and writes.
+  int ParamIndex() const { return 1 + 21 * m_Unit; }
+
   int Unit() const { return m_Unit; }
   const ArgbColor& Background() const { return m_Background; }
 

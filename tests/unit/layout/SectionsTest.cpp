@@ -18,7 +18,11 @@
 #include "core/KromVelto.h"
 #include "editor/controls/IQhCurve.h"
 #include "editor/controls/IQhCurve2.h"
+#include "editor/controls/IQhDistoPresetMenu.h"
 #include "editor/controls/IQhFilterUnitMenu.h"
+#include "editor/controls/IQhLfoSignalTypePresetMenu.h"
+#include "editor/controls/IQhNoteModePresetMenu.h"
+#include "editor/controls/IQhWaveformPresetMenu.h"
 #include "editor/controls/IQhHostInfoText.h"
 #include "editor/controls/IQhMaxLevelText.h"
 #include "editor/controls/IQhModeSwitch.h"
@@ -230,8 +234,6 @@ TEST_F(SectionsTest, KeptControlsAreTheOnesTheEngineUpdates) {
     }
   }
   EXPECT_EQ(plug->Oscillators[1].LfoRateKnob->ParamIdx(), 34);
-  EXPECT_EQ(plug->Oscillators[2].LeftFilterTypeMenu->Unit(), 4);
-  EXPECT_EQ(plug->Filter2TypeMenu->Unit(), 7);
   EXPECT_EQ(plug->CurveEditorView->LinkedView(), plug->CurvePreviewView);
   // The envelope plots put 0 on the bottom edge and 1 on the top edge of their 41 rows.
   EXPECT_DOUBLE_EQ(plug->VolumeEnvelopePreview->Scale(), 41.0);
@@ -350,6 +352,37 @@ TEST_F(SectionsTest, TheMouseReachesEveryInteractiveControl) {
   plug->ShowAboutTab();
   EXPECT_EQ(g->ControlIndexAt(990, 686), 432);  // the web link text over its icon
   EXPECT_EQ(g->ControlIndexAt(1080, 686), 431);
+}
+
+// The menus are bound to no parameter; each reads and writes the one it serves.
+TEST_F(SectionsTest, MenusServeTheirParameters) {
+  std::map<int, int> served = {{271, 86}, {309, 118}, {310, 119}, {339, 102}};
+  for (int k = 0; k < 3; ++k) {
+    const int base = 20 + 63 * k, first = 21 * k;
+    served[base + 4] = first + 1;
+    served[base + 40] = first + 16;
+    served[base + 61] = first + 11;
+    served[base + 62] = first + 12;
+  }
+  auto paramOf = [](const IControl* c) {
+    if (auto* m = dynamic_cast<const IQhFilterUnitMenu*>(c)) return m->ParamIndex();
+    if (auto* m = dynamic_cast<const IQhWaveformPresetMenu*>(c)) return m->ParamIndex();
+    if (auto* m = dynamic_cast<const IQhLfoSignalTypePresetMenu*>(c)) return m->ParamIndex();
+    if (auto* m = dynamic_cast<const IQhDistoPresetMenu*>(c)) return m->ParamIndex();
+    if (auto* m = dynamic_cast<const IQhNoteModePresetMenu*>(c)) return m->ParamIndex();
+    return -1;
+  };
+  int menus = 0;
+  for (int i = 0; i < g->NControls(); ++i) {
+    const int p = paramOf(g->GetControl(i));
+    if (p < 0) continue;
+    ++menus;
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(served.count(i));
+    EXPECT_EQ(p, served[i]);
+    EXPECT_EQ(g->GetControl(i)->ParamIdx(), -1);
+  }
+  EXPECT_EQ(menus, static_cast<int>(served.size()));
 }
 
 TEST_F(SectionsTest, SteppersStepTheirParameterThroughItsProgramSlot) {
