@@ -137,6 +137,9 @@ TEST_F(EditorSectionsWindowTest, EveryKnobFaderAndSwitchEditsItsParameterAsTheHo
   for (const Target& t : layout.targets) {
     SCOPED_TRACE(testing::Message() << "control " << t.index << ", parameter " << t.param);
     ASSERT_GE(t.x, 0) << "nowhere to press it";
+    // An earlier drag may have synced an LFO, which greys its rate knob.
+    for (int p : kLfoSync)
+      if (p != t.param) host.SetParameter(p, 0.0f);
     const float before = host.GetParameter(t.param);
     host.ClearEditLog();
     // Knobs turn up or down as they can, faders slide, switches take a click.
