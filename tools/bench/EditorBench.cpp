@@ -5,8 +5,8 @@
 //     the first idle call (which paints and shows it), close. Needs an X display
 //     (tests/with-xvfb.sh build/tools/kv_bench --benchmark_filter=Editor).
 //   BM_EditorIdleAtRest: idle calls at 100 a second for two seconds with the editor open and
-//     nothing changing; "core_percent" is the process's CPU time over the wall time. Needs an X
-//     display.
+//     nothing changing; "core_percent" is the process's CPU time over the wall time,
+//     "cpu_us_per_call" that time per idle call. Needs an X display.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -98,18 +98,22 @@ void BM_EditorIdleAtRest(benchmark::State& state) {
     h.host.EditorIdle();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  double percent = 0.0;
+  constexpr int kCalls = 200;
+  double percent = 0.0, perCall = 0.0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const double cpu = ProcessCpuSeconds();
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < kCalls; ++i) {
       h.host.EditorIdle();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    percent = 100.0 * (ProcessCpuSeconds() - cpu) / wall;
+    const double used = ProcessCpuSeconds() - cpu;
+    percent = 100.0 * used / wall;
+    perCall = 1e6 * used / kCalls;
   }
   state.counters["core_percent"] = percent;
+  state.counters["cpu_us_per_call"] = perCall;
   h.host.EditorClose();
 }
 BENCHMARK(BM_EditorIdleAtRest)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
