@@ -5,14 +5,15 @@
 //     the first idle call (which paints and shows it), close. Needs an X display
 //     (tests/with-xvfb.sh build/tools/kv_bench --benchmark_filter=Editor).
 //   BM_EditorIdleAtRest: idle calls at 100 a second for two seconds with the editor open and
-//     nothing changing; "core_percent" is the process's CPU time over the wall time,
-//     "cpu_us_per_call" that time per idle call. Needs an X display.
+//     nothing changing; "core_percent" is the CPU time they add to the host's loop over the wall
+//     time, "cpu_us_per_call" that time per idle call. Needs an X display.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <thread>
 
 #include "core/KromVelto.h"
@@ -99,18 +100,25 @@ void BM_EditorIdleAtRest(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   constexpr int kCalls = 200;
-  double percent = 0.0, perCall = 0.0;
-  for (auto _ : state) {
+  // The host's loop: a call every 10 ms; the sleeping alone costs some CPU, which is not the
+  // editor's, so it is measured first and taken off.
+  auto loop = [&](bool idle) {
     const auto start = std::chrono::steady_clock::now();
     const double cpu = ProcessCpuSeconds();
     for (int i = 0; i < kCalls; ++i) {
-      h.host.EditorIdle();
+      if (idle) h.host.EditorIdle();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double used = ProcessCpuSeconds() - cpu;
-    percent = 100.0 * used / wall;
-    perCall = 1e6 * used / kCalls;
+    return std::make_pair(ProcessCpuSeconds() - cpu, wall);
+  };
+  double percent = 0.0, perCall = 0.0;
+  for (auto _ : state) {
+    const auto [sleeping, sleepWall] = loop(false);
+    const auto [used, wall] = loop(true);
+    const double editor = used - sleeping * wall / sleepWall;
+    percent = 100.0 * editor / wall;
+    perCall = 1e6 * editor / kCalls;
   }
   state.counters["core_percent"] = percent;
   state.counters["cpu_us_per_call"] = perCall;
