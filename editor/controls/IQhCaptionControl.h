@@ -12,7 +12,7 @@ class IQhCaptionControl : public ICaptionControl {
   IQhCaptionControl(KromVelto* plugin, const IntRect& rect, int paramIdx, const TextStyle& style, int format, double scale = 1.0, double offset = 0.0, const char* unit = "");
   ~IQhCaptionControl() override = default;
 
-  int Format() const { return m_Format; }
+  int GetFormat() const { return m_Format; }
   double Scale() const { return m_Scale; }
   double Offset() const { return m_Offset; }
   const char* Unit() const { return m_Unit.Get(); }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/KromVelto.h"
+#include "editor/controls/IQhCaptionControl.h"
 #include "editor/controls/IQhCurve.h"
 #include "editor/controls/IQhCurve2.h"
 #include "editor/controls/IQhDistoPresetMenu.h"
@@ -97,6 +98,23 @@ class SectionsTest : public ::testing::Test {
       std::snprintf(line, sizeof line, "%3d %-5s %-36s %4d %4d %4d %4d p%-3d b%-4d v%.4f", i, PageOf(i),
                     KindOf(c).c_str(), r.Left, r.Top, r.Right, r.Bottom, c.ParamIdx(), ResourceOf(c), c.GetValue());
       out << line;
+      if (const auto* knob = dynamic_cast<const IKnobMultiControl*>(&c)) out << " gearing " << knob->Gearing();
+      if (const auto* caption = dynamic_cast<const IQhCaptionControl*>(&c)) {
+        char format[96];
+        std::snprintf(format, sizeof format, " format %d scale %g offset %g unit \"%s\"", caption->GetFormat(),
+                      caption->Scale(), caption->Offset(), caption->Unit());
+        out << format;
+      } else if (const auto* plain = dynamic_cast<const ICaptionControl*>(&c)) {
+        out << (plain->ShowsLabel() ? " with label" : " without label");
+      }
+      // Texts, captions and menus draw with their style.
+      if (dynamic_cast<const ITextControl*>(&c) || KindOf(c).find("Menu") != std::string::npos) {
+        const TextStyle& st = c.GetTextStyle();
+        char style[96];
+        std::snprintf(style, sizeof style, " style %s %d align %d argb %d,%d,%d,%d", st.Font.c_str(), st.Size, st.Alignment,
+                      st.Color.Alpha, st.Color.Red, st.Color.Green, st.Color.Blue);
+        out << style;
+      }
       const auto* text = dynamic_cast<const ITextControl*>(&c);
       if (text && !dynamic_cast<const ICaptionControl*>(&c)) {
         char t[256];
