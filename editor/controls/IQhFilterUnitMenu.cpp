@@ -1,8 +1,0 @@
-#include "editor/controls/IQhFilterUnitMenu.h"
-
-#include "core/KromVelto.h"
-
-IQhFilterUnitMenu::IQhFilterUnitMenu(KromVelto* plugin, int unit, const IntRect& rect, const TextStyle* style, const ArgbColor& background)
-    : IControl(plugin, rect), m_Plugin(plugin), m_Unit(unit), m_Background(background) {
-  if (style) SetTextStyle(*style);
-}
