@@ -4,6 +4,12 @@
 #include <cmath>
 
 #include "core/ClampBufferToUnit.h"
+#include "editor/controls/IQhCurve2.h"
+#include "editor/controls/IQhHostInfoText.h"
+#include "editor/controls/IQhMaxLevelText.h"
+#include "editor/controls/IQhPlayButton.h"
+#include "editor/controls/IQhVuEyeDrawer.h"
+#include "editor/controls/IQhWaveDrawer.h"
 #include "editor/layout/ParameterTable.h"
 #include "presets/FactoryPresets.h"
 #include "voice/TempoSyncFactor.h"
@@ -147,6 +153,11 @@ void KromVelto::HandleParamChange(int index) {
     ApplyVoiceParam(index, value);
   else if (index <= kLastEffectIndex)
     ApplyEffectParam(index, value);
+  // The editor's texts and pictures follow, and so do the controls bound to the parameter.
+  if (index < kFirstEffectIndex)
+    UpdateVoiceParamDisplay(index);
+  else
+    UpdateEffectParamDisplay(index);
 }
 
 double KromVelto::PitchFactor(double v) {
@@ -475,6 +486,7 @@ void KromVelto::RefreshTempoDependents() {
     if (sync > 0.0) ApplyTempoSync(lfo, sync);
   }
   m_TempoDelay.RefreshBeatLength(HostTempo());
+  if (HostInfoTextControl) HostInfoTextControl->MarkChanged(false);
 }
 
 // ---- The block.
@@ -497,8 +509,26 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
   m_FilterEnvelopeBuffer.Clear(m_FilterEnvelopeBuffer.size);
   m_ScopeFeed.Clear(m_ScopeFeed.size);
 
+  // The editor's requests, each taken once.
   const unsigned curveOperation = static_cast<unsigned>(PendingCurveOperation.exchange(kPendingCurveNone));
-  if (curveOperation != kPendingCurveNone) ApplyCurveOperationNow(curveOperation);
+  if (curveOperation != kPendingCurveNone) {
+    ApplyCurveOperationNow(curveOperation);
+    RefreshCurveEditorFromDistortion();
+  }
+  // A stroke is applied whether or not the effects run, so none is lost.
+  if (CurveEditorView && CurveEditorView->TakeEdited()) ApplyCurveEditorToDistortion();
+  if (PlayButton) {
+    int mode = IQhPlayButton::kNone;
+    const int note = PlayButton->TakeAuditionNote(&mode);
+    if (note > 0) {
+      MidiMessage off{0, 0x80, static_cast<std::uint8_t>(note), 0};
+      m_MidiReceiver.Queue().Insert(&off);
+      if (mode == IQhPlayButton::kNoteOffThenOn) {
+        MidiMessage on{0, 0x90, static_cast<std::uint8_t>(note), 127};
+        m_MidiReceiver.Queue().Insert(&on);
+      }
+    }
+  }
 
   for (int i = 0; i < n; ++i) {
     m_MidiReceiver.Advance();
@@ -574,10 +604,14 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
     peakL = std::max(peakL, std::fabs(L[i]));
     peakR = std::max(peakR, std::fabs(R[i]));
   }
-  if (PendingPeakReset.exchange(false)) {
+  const bool peakRose = peakL > m_HeldPeakLeft.load(std::memory_order_relaxed) ||
+                        peakR > m_HeldPeakRight.load(std::memory_order_relaxed);
+  const bool peakReset = PendingPeakReset.exchange(false);
+  if (peakReset) {
     peakL = 0.0;
     peakR = 0.0;
   }
+  if ((peakRose || peakReset) && MaxLevelTextControl) MaxLevelTextControl->MarkChanged(false);
   m_HeldPeakLeft.store(peakL, std::memory_order_relaxed);
   m_HeldPeakRight.store(peakR, std::memory_order_relaxed);
 
@@ -594,8 +628,13 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
 
 void KromVelto::FeedDisplays(const double* L, const double* R, int n) {
   const int page = CurrentPage.load(std::memory_order_relaxed);
-  if (page == kAboutPage) m_LevelEyes.FollowBlock(L, R, n);
+  if (page == kAboutPage) {
+    m_LevelEyes.FollowBlock(L, R, n);
+    if (LeftEye) LeftEye->MarkChanged(false);
+    if (RightEye) RightEye->MarkChanged(false);
+  }
   if (page != kScopePage) return;
+  if (ScopeView && !ScopeFrozen.load(std::memory_order_relaxed)) ScopeView->MarkChanged(false);
   const double window = ScopeWindowSeconds.load(std::memory_order_relaxed);
   const double span = std::isfinite(window) ? std::max(0.0, window * GetSampleRate()) : 0.0;
   const std::uint64_t decimation =
@@ -665,5 +704,6 @@ int KromVelto::LoadStateChunk(StateChunk* chunk, int position) {
   const int result = UnserializeParams(chunk, p);
   m_DisplayDistortion.DistortionUnit().CopyStashToCurrent();
   m_AudioDistortion.DistortionUnit().CopyStashToCurrent();
+  RefreshCurveEditorFromDistortion();
   return result;
 }

@@ -75,13 +75,38 @@ class KromVelto : public IPlugVST {
   void ResetScopeBuffer();
   void RefreshTempoDependents();
 
+  // ---- Editor feedback (editor/controls/): what the instrument's own controls ask of the
+  // engine, and the texts and pictures that follow every parameter change.
+  // The curve editor's buffer into the current curve of both distortions, then the displays.
+  void ApplyCurveEditorToDistortion();
+  // The display distortion's current curve into the curve editor's buffer, then the displays.
+  void RefreshCurveEditorFromDistortion();
+  // A curve operation from the editor: applied at once while the plug-in is inactive, else left
+  // for the next block (a later request replaces an earlier one).
+  void RequestCurveOperation(unsigned operation);
+  // Both held peaks back to 0: at once while inactive, else by the next block.
+  void RequestPeakReset();
+  // The edited curve as comma-separated text to a ".csv" name; false when nothing was written.
+  bool ExportCurveCsv(const std::string& path);
+  void SetScopeFrozen(bool frozen);
+  void ZoomScope(bool zoomIn, double step);
+  int ZoomPercent() const { return m_ZoomPercent; }
+  void UpdateVoiceParamDisplay(int index);
+  void UpdateEffectParamDisplay(int index);
+  void UpdateLfoRateControls();
+  // The last note's frequency and name into the note frequency text, from what the audio
+  // thread left.
+  void EditorWillRedraw() override;
+  // Tunes the ring modulator to multiplier times the last note's frequency, past the host.
+  void SyncModulationRate(int unit, double multiplier);
+
   // ---- Read by the editor and by tests.
   const ProgramValues& CurrentValues() const { return m_Values; }
   const ScopeRing& Scope() const { return m_ScopeRing; }
   double HeldPeakLeft() const { return m_HeldPeakLeft.load(std::memory_order_relaxed); }
   double HeldPeakRight() const { return m_HeldPeakRight.load(std::memory_order_relaxed); }
   bool IsActive() const { return m_Active.load(); }
-  double LastHostTempo() const { return m_LastHostTempo; }
+  double LastHostTempo() const { return m_LastHostTempo.load(std::memory_order_relaxed); }
   const MidiReceiver& Receiver() const { return m_MidiReceiver; }
   const VoiceManager& Voices() const { return m_Voices; }
   const Quarnholt::WaveformProvider& Waveforms() const { return m_Waveforms; }
@@ -320,7 +345,7 @@ class KromVelto : public IPlugVST {
   std::atomic<double> m_HeldPeakLeft{0.0};
   std::atomic<double> m_HeldPeakRight{0.0};
   std::atomic<bool> m_Active{false};
-  double m_LastHostTempo = 120.0;
+  std::atomic<double> m_LastHostTempo{120.0};  // written by the block, read by the editor
 
   IGraphicsWin* m_Graphics = nullptr;
 };

@@ -2,6 +2,6 @@
 
 void ScopeRing::Reset() {
   pointCount = kPoints;
-  points.assign(kPoints, ScopePoint{});
+  points.fill(ScopePoint{});
   writePosition = 0;
 }

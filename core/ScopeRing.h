@@ -1,8 +1,8 @@
 // The oscilloscope history: 980 points written by the audio block, drawn by the scope control.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <vector>
 
 struct ScopePoint {
   double d0 = 0.0;
@@ -21,7 +21,8 @@ struct ScopeRing {
   static constexpr std::uint16_t kPoints = 980;
 
   std::uint16_t pointCount = kPoints;
-  std::vector<ScopePoint> points;
+  // Overwritten in place, never reallocated: the editor paints from it while blocks write.
+  std::array<ScopePoint, kPoints> points{};
   int writePosition = 0;  // the slot the next point overwrites, so also the oldest point
 
   // pointCount blank points, write position 0.

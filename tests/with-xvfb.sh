@@ -3,7 +3,9 @@
 # (-displayfd), the command runs with DISPLAY set to it, and the server is stopped afterwards.
 set -u
 number_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
+# -noreset: the server would otherwise reset whenever its last client leaves, and a test that
+# connects during the reset finds no display.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" 2>/dev/null &
 server=$!
 tries=0
 while [ ! -s "$number_file" ] && [ $tries -lt 100 ]; do

@@ -1,7 +1,12 @@
 // What the editor asks of the desktop: popup menus, text entry fields, file dialogs and web
-// pages. The window layer answers them; tests install their own answers. Without one, menus and
-// dialogs answer "nothing chosen" and web pages do not open.
+// pages. None of them waits for the user: a menu or an entry field opens and the call returns;
+// the answer arrives later, from the editor's own event handling, so the host's loop is never
+// held up. The editor's own drawn service (DrawnPopups) answers menus and entry fields in every
+// window; tests may install their own.
 #pragma once
+
+#include <functional>
+#include <memory>
 
 #include "platform/draw/DrawTypes.h"
 #include "platform/iplug/ContextMenu.h"
@@ -11,13 +16,24 @@ class IControl;
 
 class EditorPopups {
  public:
+  // Receives the position of the chosen item (separators count). Not called when the menu is
+  // dismissed.
+  using MenuChoice = std::function<void(int position)>;
+
   virtual ~EditorPopups() = default;
-  // Sets menu->SetChosenIndex and answers true when an item was chosen.
-  virtual bool ShowContextMenu(ContextMenu* menu, const IntRect& rect) = 0;
-  // Answers the entered text through control->TextEntered, now or later.
+  // Opens menu at rect and returns at once; a menu or entry field already open is dismissed.
+  virtual void ShowContextMenu(std::unique_ptr<ContextMenu> menu, const IntRect& rect, MenuChoice chosen) = 0;
+  // Opens an entry field over rect holding initialText; an accepted text (at most maxLength
+  // characters) arrives later through control->TextEntered. A cancelled entry calls nothing.
   virtual void ShowTextEntry(IControl* control, const TextStyle& style, const IntRect& rect,
                              const char* initialText, int maxLength) = 0;
-  // Leaves the chosen path in file (empty on cancel) and its folder in directory.
-  virtual void AskForFile(HeapString* file, int action, HeapString* directory, const char* extensions) = 0;
+  // Leaves the chosen path in file (empty on cancel) and its folder in directory; without a
+  // dialog nothing is chosen.
+  virtual void AskForFile(HeapString* file, int /*action*/, HeapString* /*directory*/, const char* /*extensions*/) {
+    if (file) file->Clear();
+  }
+  // True when the address was handed to the desktop's opener.
   virtual bool OpenWebPage(const char* address) = 0;
+  // Dismisses whatever is open without answering; the editor calls it before its controls go.
+  virtual void CancelAll() {}
 };

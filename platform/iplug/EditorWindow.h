@@ -18,8 +18,14 @@ class EditorWindow {
   virtual void ShowSurface(const IntRect& area) = 0;
   // The native window (an X11 Window id, an HWND).
   virtual unsigned long NativeHandle() const = 0;
+  // Asks for the keyboard while a menu or an entry field is open, and gives it back after.
+  virtual void TakeKeyboardFocus() {}
+  virtual void ReleaseKeyboardFocus() {}
 };
 
 // A child window of parent (the host's native window) showing editor; null when the platform
 // has none or the window cannot be made.
 std::unique_ptr<EditorWindow> CreateEditorWindow(IGraphics& editor, void* parent);
+// Hands a web address to the desktop's opener without waiting for it; false when the platform
+// has none or it could not be started.
+bool OpenWebPageOnDesktop(const char* address);

@@ -12,9 +12,12 @@ IGraphics::IGraphics(IPlugBase* plug, int width, int height, int fps)
       m_Height(height > 0 ? height : 1),
       m_Fps(fps > 0 && fps <= 1000 ? fps : 25),
       m_Surface(m_Width, m_Height, MakePixel(255, 0, 0, 0)),
-      m_Clip(Bounds()) {}
+      m_Clip(Bounds()),
+      m_Drawn(std::make_unique<DrawnPopups>(Bounds())),
+      m_Popups(m_Drawn.get()) {}
 
-IGraphics::~IGraphics() = default;
+// Nothing open may answer a control that is about to go.
+IGraphics::~IGraphics() { m_Drawn->CancelAll(); }
 
 int IGraphics::AddControl(IControl* control) {
   if (!control) return -1;
@@ -84,9 +87,12 @@ bool IGraphics::PaintText(const TextStyle& style, const char* text, const IntRec
 
 void IGraphics::SetAllControlsDirty() { m_FullRedraw.store(true, std::memory_order_release); }
 
-IntRect IGraphics::Redraw() {
+IntRect IGraphics::Redraw(std::chrono::steady_clock::time_point now) {
   Adopt();
-  IntRect area;
+  if (m_Plug) m_Plug->EditorWillRedraw();
+  if (m_Tooltips && m_TooltipX >= 0 && m_Captured < 0 && now - m_LastPointerMove >= kTooltipDelay)
+    m_Drawn->ShowTooltip(TooltipAt(m_TooltipX, m_TooltipY), m_TooltipX, m_TooltipY);
+  IntRect area = m_Drawn->TakeDirtyArea();
   const bool full = m_FullRedraw.exchange(false, std::memory_order_acq_rel);
   for (int i = 0; i < m_Controls.GetSize(); ++i) {
     IControl* c = m_Controls.Get(i);
@@ -106,6 +112,7 @@ void IGraphics::PaintArea(const IntRect& area) {
     IControl* c = m_Controls.Get(i);
     if (!c->IsHidden() && c->PaintBounds().Intersects(m_Clip)) c->Paint(this);
   }
+  m_Drawn->Paint(m_Surface, m_Clip);
   m_Clip = Bounds();
 }
 
@@ -120,6 +127,8 @@ int IGraphics::ControlIndexAt(int x, int y) const {
 
 void IGraphics::OnMouseDown(int x, int y, const MouseState& mouse) {
   Adopt();
+  m_Drawn->HideTooltip();
+  if (m_Drawn->MouseDown(x, y, mouse)) return;
   m_Captured = ControlIndexAt(x, y);
   m_LastX = x;
   m_LastY = y;
@@ -132,6 +141,8 @@ void IGraphics::OnMouseDown(int x, int y, const MouseState& mouse) {
 
 void IGraphics::OnMouseDoubleClick(int x, int y, const MouseState& mouse) {
   Adopt();
+  m_Drawn->HideTooltip();
+  if (m_Drawn->MouseDown(x, y, mouse)) return;
   m_Captured = ControlIndexAt(x, y);
   m_LastX = x;
   m_LastY = y;
@@ -152,6 +163,13 @@ void IGraphics::OnMouseUp(int x, int y, const MouseState& mouse) {
 }
 
 void IGraphics::OnMouseDrag(int x, int y, const MouseState& mouse) {
+  // While a popup is open the pointer moves over it; the control that opened it only learns of
+  // the release.
+  if (m_Drawn->MouseMoved(x, y)) {
+    m_LastX = x;
+    m_LastY = y;
+    return;
+  }
   IControl* c = Captured();
   if (!c) return;
   const int dx = x - m_LastX;
@@ -163,8 +181,13 @@ void IGraphics::OnMouseDrag(int x, int y, const MouseState& mouse) {
 }
 
 void IGraphics::OnMouseMove(int x, int y, const MouseState& mouse) {
+  if (x != m_TooltipX || y != m_TooltipY) {
+    m_LastPointerMove = std::chrono::steady_clock::now();
+    m_Drawn->HideTooltip();
+  }
   m_TooltipX = x;
   m_TooltipY = y;
+  if (m_Drawn->MouseMoved(x, y)) return;
   if (!m_MouseOverTracking) return;
   const int index = ControlIndexAt(x, y);
   if (index != m_Hovered) {
@@ -178,6 +201,7 @@ void IGraphics::OnMouseMove(int x, int y, const MouseState& mouse) {
 }
 
 void IGraphics::OnMouseOut() {
+  m_Drawn->HideTooltip();
   if (IControl* old = m_Controls.Get(m_Hovered)) old->MouseOut();
   m_Hovered = -1;
   m_TooltipX = -1;
@@ -186,6 +210,8 @@ void IGraphics::OnMouseOut() {
 
 void IGraphics::OnMouseWheel(int x, int y, const MouseState& mouse, int notches) {
   Adopt();
+  m_Drawn->HideTooltip();
+  if (m_Drawn->TakesInput()) return;
   IControl* c = m_Controls.Get(ControlIndexAt(x, y));
   if (!c || notches == 0) return;
   const bool bound = c->ParamIdx() >= 0 && m_Plug;
@@ -195,7 +221,10 @@ void IGraphics::OnMouseWheel(int x, int y, const MouseState& mouse, int notches)
   if (bound) m_Plug->EndEditFromEditor(c->ParamIdx());
 }
 
-bool IGraphics::OnKeyDown(int) { return false; }
+bool IGraphics::OnKeyDown(const KeyStroke& key) {
+  m_Drawn->HideTooltip();
+  return m_Drawn->KeyDown(key);
+}
 
 void IGraphics::EnableTooltips(bool enable) {
   m_Tooltips = enable;
@@ -216,11 +245,15 @@ const char* IGraphics::CurrentTooltip() const {
   return TooltipAt(m_TooltipX, m_TooltipY);
 }
 
-ContextMenu* IGraphics::ShowContextMenu(ContextMenu* menu, const IntRect& rect) {
-  if (!menu) return nullptr;
+void IGraphics::ShowContextMenu(std::unique_ptr<ContextMenu> menu, const IntRect& rect,
+                                EditorPopups::MenuChoice chosen) {
+  if (!menu || !m_Popups) return;
   menu->SetChosenIndex(-1);
-  if (!m_Popups || !m_Popups->ShowContextMenu(menu, rect)) return nullptr;
-  return menu->ChosenIndex() >= 0 && menu->ChosenIndex() < menu->NItems() ? menu : nullptr;
+  // Only a real item reaches the caller.
+  const int items = menu->NItems();
+  m_Popups->ShowContextMenu(std::move(menu), rect, [items, chosen = std::move(chosen)](int position) {
+    if (position >= 0 && position < items && chosen) chosen(position);
+  });
 }
 
 void IGraphics::ShowTextEntry(IControl* control, const TextStyle* style, const IntRect& rect,

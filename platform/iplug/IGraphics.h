@@ -7,14 +7,18 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 
 #include "platform/draw/DrawTypes.h"
 #include "platform/draw/LiceBitmap.h"
 #include "platform/iplug/BitmapStrip.h"
 #include "platform/iplug/ContextMenu.h"
+#include "platform/iplug/DrawnPopups.h"
 #include "platform/iplug/EditorPopups.h"
 #include "platform/iplug/HeapString.h"
 #include "platform/iplug/IControl.h"
+#include "platform/iplug/KeyStroke.h"
 #include "platform/iplug/MouseState.h"
 #include "platform/iplug/PointerList.h"
 
@@ -65,9 +69,11 @@ class IGraphics {
 
   // The next redraw repaints the whole window (a page switch). Any thread.
   void SetAllControlsDirty();
-  // Repaints the union of the areas of every control marked for redraw, in list order, and
-  // answers that area (empty when nothing was marked).
-  IntRect Redraw();
+  // Repaints the union of the areas of every control marked for redraw, in list order, with the
+  // popups over them, and answers that area (empty when nothing was marked). now decides whether
+  // the pointer has rested long enough for a tool-tip.
+  IntRect Redraw(std::chrono::steady_clock::time_point now);
+  IntRect Redraw() { return Redraw(std::chrono::steady_clock::now()); }
   // Repaints an area from scratch: every visible control that touches it, in list order.
   void PaintArea(const IntRect& area);
 
@@ -80,14 +86,16 @@ class IGraphics {
   void OnMouseMove(int x, int y, const MouseState& mouse);
   void OnMouseWheel(int x, int y, const MouseState& mouse, int notches);
   void OnMouseOut();
-  // A key went down (an X keysym or a virtual-key code). No control takes keys yet; the answer
-  // tells the window whether to pass the key on to the host.
-  bool OnKeyDown(int key);
+  // A key went down. Open menus and entry fields take keys; the answer tells the window whether
+  // the editor used it (a key it did not use may go on to the host).
+  bool OnKeyDown(const KeyStroke& key);
   // The topmost control at a point that takes the mouse, or -1.
   int ControlIndexAt(int x, int y) const;
   int CapturedControl() const { return m_Captured; }
 
-  // ---- Tool-tips. Turning them on also turns on mouse-over tracking.
+  // ---- Tool-tips. Turning them on also turns on mouse-over tracking. A tool-tip box appears
+  // once the pointer has rested kTooltipDelay over a control with one, and goes when it moves.
+  static constexpr std::chrono::milliseconds kTooltipDelay{500};
   void EnableTooltips(bool enable);
   bool TooltipsEnabled() const { return m_Tooltips; }
   // The tool-tip of the topmost visible control at a point with one, or null.
@@ -95,13 +103,16 @@ class IGraphics {
   // The tool-tip under the pointer since the last move, or null.
   const char* CurrentTooltip() const;
 
-  // ---- Desktop services. Without an EditorPopups menus and dialogs choose nothing and web
-  // pages do not open; the window layer or a test provides one (not owned).
+  // ---- Desktop services: the editor's own drawn popups, unless a test installs others (not
+  // owned; null: menus and dialogs choose nothing and web pages do not open).
   void SetPopups(EditorPopups* popups) { m_Popups = popups; }
   EditorPopups* GetPopups() const { return m_Popups; }
-  // The menu itself when an item was chosen (its ChosenIndex), null otherwise.
-  ContextMenu* ShowContextMenu(ContextMenu* menu, const IntRect& rect);
-  // The result arrives through control->TextEntered; style null means the control's own.
+  DrawnPopups& Drawn() { return *m_Drawn; }
+  // Opens the menu (the editor keeps it until it closes) and returns at once; chosen is called
+  // later with the chosen item's position, and not at all when the menu is dismissed.
+  void ShowContextMenu(std::unique_ptr<ContextMenu> menu, const IntRect& rect, EditorPopups::MenuChoice chosen);
+  // Opens an entry field and returns at once; an accepted text arrives later through
+  // control->TextEntered; style null means the control's own.
   void ShowTextEntry(IControl* control, const TextStyle* style, const IntRect& rect, const char* initialText,
                      int paramIdx = -1);
   void AskForFile(HeapString* file, int action, HeapString* directory, const char* extensions);
@@ -136,5 +147,7 @@ class IGraphics {
   int m_TooltipY = -1;
   bool m_Tooltips = false;
   bool m_MouseOverTracking = false;
+  std::chrono::steady_clock::time_point m_LastPointerMove{};
+  std::unique_ptr<DrawnPopups> m_Drawn;
   EditorPopups* m_Popups = nullptr;
 };

@@ -17,6 +17,9 @@ bool IGraphicsWin::OpenWindow(void* parent) {
 }
 
 void IGraphicsWin::CloseWindow() {
+  // A menu left open would answer into a window that is gone.
+  Drawn().CancelAll();
+  m_KeyboardTaken = false;
   m_TimerRunning = false;
   m_Window.reset();
 }
@@ -26,6 +29,11 @@ void IGraphicsWin::Idle() {
   m_Window->PumpEvents();
   // A click may have closed the window from inside (the host's close on a key, say).
   if (!m_Window || !m_TimerRunning) return;
+  // An open menu or entry field wants the keys the host's window would otherwise get.
+  const bool wantsKeys = Drawn().TakesInput();
+  if (wantsKeys && !m_KeyboardTaken) m_Window->TakeKeyboardFocus();
+  if (!wantsKeys && m_KeyboardTaken) m_Window->ReleaseKeyboardFocus();
+  m_KeyboardTaken = wantsKeys;
   const auto now = std::chrono::steady_clock::now();
   if (now - m_LastRedraw < std::chrono::milliseconds(TimerIntervalMs())) return;
   m_LastRedraw = now;

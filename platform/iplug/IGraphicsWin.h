@@ -30,5 +30,6 @@ class IGraphicsWin : public IGraphics {
   std::chrono::steady_clock::time_point m_LastRedraw{};
   bool m_TimerRunning = false;
   bool m_ShowAll = false;
+  bool m_KeyboardTaken = false;
   int m_OpenCount = 0;
 };

@@ -55,6 +55,9 @@ class IPlugBase {
   // position after it, or -1. Bank loads use it so that a bad entry changes nothing.
   virtual int CheckStateChunk(const StateChunk& chunk, int position) const;
   virtual void PresetsChanged() {}
+  // The editor is about to redraw, on the user-interface thread: the moment to turn what other
+  // threads left in plain values into texts.
+  virtual void EditorWillRedraw() {}
 
   // ---- Parameters.
   int NParams() const { return static_cast<int>(m_Params.size()); }

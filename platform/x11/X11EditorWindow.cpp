@@ -1,12 +1,14 @@
 #include "platform/x11/X11EditorWindow.h"
 
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/iplug/IGraphics.h"
+#include "platform/x11/XdgOpen.h"
 
 namespace {
 
@@ -29,7 +31,41 @@ MouseState StateOf(unsigned int state, unsigned int button) {
   return m;
 }
 
+// The editing key of a keysym and the character it types (Latin-1 from XLookupString, written
+// as UTF-8).
+KeyStroke KeyOf(XKeyEvent key) {
+  char latin1[8] = {};
+  KeySym sym = NoSymbol;
+  const int n = XLookupString(&key, latin1, sizeof latin1 - 1, &sym, nullptr);
+  KeyStroke press;
+  switch (sym) {
+    case XK_Up: case XK_KP_Up: press.Key = EditorKey::kUp; break;
+    case XK_Down: case XK_KP_Down: press.Key = EditorKey::kDown; break;
+    case XK_Left: case XK_KP_Left: press.Key = EditorKey::kLeft; break;
+    case XK_Right: case XK_KP_Right: press.Key = EditorKey::kRight; break;
+    case XK_Home: case XK_KP_Home: press.Key = EditorKey::kHome; break;
+    case XK_End: case XK_KP_End: press.Key = EditorKey::kEnd; break;
+    case XK_Return: case XK_KP_Enter: press.Key = EditorKey::kReturn; break;
+    case XK_Escape: press.Key = EditorKey::kEscape; break;
+    case XK_BackSpace: press.Key = EditorKey::kBackspace; break;
+    case XK_Delete: case XK_KP_Delete: press.Key = EditorKey::kDelete; break;
+    default: break;
+  }
+  if (press.Key == EditorKey::kNone && n == 1) {
+    const unsigned char c = static_cast<unsigned char>(latin1[0]);
+    if (c >= 0x20 && c < 0x7F) {
+      press.Text[0] = static_cast<char>(c);
+    } else if (c >= 0xA0) {
+      press.Text[0] = static_cast<char>(0xC0 | (c >> 6));
+      press.Text[1] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return press;
+}
+
 }  // namespace
+
+bool OpenWebPageOnDesktop(const char* address) { return XdgOpen::Open(address); }
 
 std::unique_ptr<EditorWindow> CreateEditorWindow(IGraphics& editor, void* parent) {
   return X11EditorWindow::Create(editor, static_cast<::Window>(reinterpret_cast<std::uintptr_t>(parent)));
@@ -102,6 +138,31 @@ void X11EditorWindow::ShowSurface(const IntRect& wanted) {
   XFlush(m_Display);
 }
 
+void X11EditorWindow::TakeKeyboardFocus() {
+  int revert = 0;
+  XGetInputFocus(m_Display, &m_FocusBefore, &revert);
+  SetFocus(m_Window);
+}
+
+void X11EditorWindow::ReleaseKeyboardFocus() {
+  ::Window now = 0;
+  int revert = 0;
+  XGetInputFocus(m_Display, &now, &revert);
+  // Given back only if nobody else took it meanwhile.
+  if (now == m_Window && m_FocusBefore != 0 && m_FocusBefore != m_Window) SetFocus(m_FocusBefore);
+  m_FocusBefore = 0;
+}
+
+void X11EditorWindow::SetFocus(::Window window) {
+  // A window that is not viewable (the host maps its parent later) or gone answers an error,
+  // which must not reach the host.
+  g_XFailed = false;
+  XErrorHandler previous = XSetErrorHandler(&RememberXError);
+  XSetInputFocus(m_Display, window, RevertToParent, CurrentTime);
+  XSync(m_Display, False);
+  XSetErrorHandler(previous);
+}
+
 void X11EditorWindow::PumpEvents() {
   while (XPending(m_Display) > 0) {
     XEvent event;
@@ -157,11 +218,9 @@ void X11EditorWindow::Handle(const XEvent& event) {
     case LeaveNotify:
       if (!m_ButtonsDown) m_Editor.OnMouseOut();
       break;
-    case KeyPress: {
-      XKeyEvent key = event.xkey;
-      m_Editor.OnKeyDown(static_cast<int>(XLookupKeysym(&key, 0)));
+    case KeyPress:
+      m_Editor.OnKeyDown(KeyOf(event.xkey));
       break;
-    }
     default:
       break;
   }

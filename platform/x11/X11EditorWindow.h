@@ -22,11 +22,14 @@ class X11EditorWindow : public EditorWindow {
   void PumpEvents() override;
   void ShowSurface(const IntRect& area) override;
   unsigned long NativeHandle() const override { return m_Window; }
+  void TakeKeyboardFocus() override;
+  void ReleaseKeyboardFocus() override;
 
  private:
   X11EditorWindow(IGraphics& editor, Display* display) : m_Editor(editor), m_Display(display) {}
   bool Build(::Window parent);
   void Handle(const XEvent& event);
+  void SetFocus(::Window window);
 
   IGraphics& m_Editor;
   Display* m_Display = nullptr;
@@ -38,4 +41,5 @@ class X11EditorWindow : public EditorWindow {
   int m_LastPressX = -100;
   int m_LastPressY = -100;
   unsigned int m_ButtonsDown = 0;
+  ::Window m_FocusBefore = 0;  // who had the keyboard before a popup took it
 };

@@ -35,6 +35,61 @@ bool X11TestWindow::Open(int width, int height) {
 
 void* X11TestWindow::ParentHandle() const { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(m_Window)); }
 
+bool X11TestWindow::ClickButton(int x, int y, int button) const {
+  const ::Window child = Child();
+  if (!child || button < 1 || button > 3) return false;
+  for (int type : {ButtonPress, ButtonRelease}) {
+    XEvent event{};
+    event.xbutton.type = type;
+    event.xbutton.display = D(m_Display);
+    event.xbutton.window = child;
+    event.xbutton.root = DefaultRootWindow(D(m_Display));
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.button = static_cast<unsigned>(button);
+    event.xbutton.state = type == ButtonRelease ? Button1Mask << (button - 1) : 0;
+    event.xbutton.same_screen = True;
+    XSendEvent(D(m_Display), child, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+  }
+  XFlush(D(m_Display));
+  return true;
+}
+
+bool X11TestWindow::Move(int x, int y) const {
+  const ::Window child = Child();
+  if (!child) return false;
+  XEvent event{};
+  event.xmotion.type = MotionNotify;
+  event.xmotion.display = D(m_Display);
+  event.xmotion.window = child;
+  event.xmotion.root = DefaultRootWindow(D(m_Display));
+  event.xmotion.x = x;
+  event.xmotion.y = y;
+  event.xmotion.same_screen = True;
+  XSendEvent(D(m_Display), child, True, PointerMotionMask, &event);
+  XFlush(D(m_Display));
+  return true;
+}
+
+bool X11TestWindow::Key(unsigned long keysym) const {
+  const ::Window child = Child();
+  if (!child) return false;
+  const KeyCode code = XKeysymToKeycode(D(m_Display), static_cast<KeySym>(keysym));
+  if (code == 0) return false;
+  for (int type : {KeyPress, KeyRelease}) {
+    XEvent event{};
+    event.xkey.type = type;
+    event.xkey.display = D(m_Display);
+    event.xkey.window = child;
+    event.xkey.root = DefaultRootWindow(D(m_Display));
+    event.xkey.keycode = code;
+    event.xkey.same_screen = True;
+    XSendEvent(D(m_Display), child, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+  }
+  XFlush(D(m_Display));
+  return true;
+}
+
 unsigned long X11TestWindow::Child() const {
   if (!m_Display) return 0;
   ::Window root = 0, parent = 0, *children = nullptr;

@@ -19,6 +19,12 @@ class X11TestWindow {
   bool Open(int width, int height);
   // What effEditOpen expects as its pointer argument.
   void* ParentHandle() const;
+  // A press and release of button 1 (left), 2 (middle) or 3 (right) at (x, y) of the child.
+  bool ClickButton(int x, int y, int button) const;
+  // The pointer moving to (x, y) of the child with no button down.
+  bool Move(int x, int y) const;
+  // A key pressed and released on the child, by X keysym.
+  bool Key(unsigned long keysym) const;
   // The first child window of the parent (the editor), or 0.
   unsigned long Child() const;
   int ChildCount() const;

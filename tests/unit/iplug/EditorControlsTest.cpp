@@ -2,6 +2,8 @@
 // calls are recorded.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -293,39 +295,51 @@ TEST_F(EditorControlsTest, CaptionShowsDisplayTextBlankAndLabel) {
   EXPECT_STREQ(text, "1.0");
 }
 
-TEST_F(EditorControlsTest, DesktopServicesWithoutAWindowChooseNothing) {
-  ContextMenu menu(2);
-  menu.AddItem("Sine");
-  menu.AddSeparator();
-  menu.AddItem("Saw", true);
-  EXPECT_EQ(menu.DisplayText(0), "01: Sine");
-  EXPECT_EQ(menu.DisplayText(2), "03: Saw");
-  EXPECT_EQ(graphics->ShowContextMenu(&menu, IntRect{0, 0, 10, 10}), nullptr);
-  HeapString file("old"), folder("");
-  graphics->AskForFile(&file, 0, &folder, "csv");
-  EXPECT_TRUE(file.IsEmpty());
-  EXPECT_FALSE(graphics->OpenWebPage("https://example.invalid/"));
+TEST_F(EditorControlsTest, InstalledPopupsAnswerLaterAndWithoutPopupsNothingIsChosen) {
+  auto makeMenu = [] {
+    auto menu = std::make_unique<ContextMenu>(2);
+    menu->AddItem("Sine");
+    menu->AddSeparator();
+    menu->AddItem("Saw", true);
+    return menu;
+  };
+  EXPECT_EQ(makeMenu()->DisplayText(0), "01: Sine");
+  EXPECT_EQ(makeMenu()->DisplayText(2), "03: Saw");
 
-  struct Chooser : EditorPopups {
-    bool ShowContextMenu(ContextMenu* m, const IntRect&) override {
-      m->SetChosenIndex(2);
-      return true;
+  // A service that keeps the menu and answers when the test says so.
+  struct Later : EditorPopups {
+    std::unique_ptr<ContextMenu> menu;
+    MenuChoice chosen;
+    void ShowContextMenu(std::unique_ptr<ContextMenu> m, const IntRect&, MenuChoice c) override {
+      menu = std::move(m);
+      chosen = std::move(c);
     }
-    void ShowTextEntry(IControl* c, const TextStyle&, const IntRect&, const char*, int) override { c->TextEntered("x"); }
+    void ShowTextEntry(IControl*, const TextStyle&, const IntRect&, const char*, int) override {}
     void AskForFile(HeapString* f, int, HeapString* d, const char*) override {
       f->Set("/tmp/a.csv");
       d->Set("/tmp");
     }
     bool OpenWebPage(const char*) override { return true; }
-  } chooser;
-  graphics->SetPopups(&chooser);
-  ContextMenu* chosen = graphics->ShowContextMenu(&menu, IntRect{});
-  ASSERT_EQ(chosen, &menu);
-  EXPECT_EQ(chosen->ChosenIndex(), 2);
+  } later;
+  graphics->SetPopups(&later);
+  std::vector<int> answers;
+  graphics->ShowContextMenu(makeMenu(), IntRect{}, [&](int position) { answers.push_back(position); });
+  ASSERT_NE(later.menu, nullptr);
+  EXPECT_TRUE(answers.empty()) << "the call must return before the user chooses";
+  later.chosen(2);
+  later.chosen(7);  // not an item: never reaches the caller
+  EXPECT_EQ(answers, (std::vector<int>{2}));
+  HeapString file("old"), folder("");
   graphics->AskForFile(&file, 0, &folder, "csv");
   EXPECT_TRUE(file == "/tmp/a.csv");
   EXPECT_TRUE(folder == "/tmp");
+
   graphics->SetPopups(nullptr);
+  graphics->ShowContextMenu(makeMenu(), IntRect{}, [&](int position) { answers.push_back(position); });
+  EXPECT_EQ(answers.size(), 1u);
+  graphics->AskForFile(&file, 0, &folder, "csv");
+  EXPECT_TRUE(file.IsEmpty());
+  EXPECT_FALSE(graphics->OpenWebPage("https://example.invalid/"));
 }
 
 TEST(SharedTextTest, AReaderNeverSeesHalfOfTwoTexts) {

@@ -1,0 +1,12 @@
+#include "editor/controls/IQhRestoreCurveButton.h"
+
+#include "core/KromVelto.h"
+
+IQhRestoreCurveButton::IQhRestoreCurveButton(KromVelto* plugin, int x, int y, const BitmapStrip& bitmap)
+    : IContactControl(plugin, x, y, -1, bitmap, BlendMode{kBlendSourceOver, 1.0f}), m_Plugin(plugin) {}
+
+void IQhRestoreCurveButton::MousePressed(int, int, MouseState*) {
+  SetValue(1.0);
+  MarkChanged(true);
+  if (m_Plugin) m_Plugin->RequestCurveOperation(Quarnholt::Distortion::kRestoreCurve);
+}
