@@ -436,3 +436,37 @@ TEST_F(SectionsTest, SteppersStepTheirParameterThroughItsProgramSlot) {
     EXPECT_EQ(s->GetDirection(), r.direction);
   }
 }
+
+// Once the host has opened the plug-in (every parameter applied), the kept texts show the
+// engine's values in their update formats: none still holds its first text at the first paint.
+TEST_F(SectionsTest, TheHostsOpenReplacesTheFirstTexts) {
+  for (int i = 0; i < KromVelto::kParameterCount; ++i) plug->HandleParamChange(i);
+  struct Text {
+    const ITextControl* control;
+    const char* first;
+  };
+  std::vector<Text> texts = {
+      {plug->VolumeAttackText, "0.0 s"},       {plug->VolumeDecayText, "0.0 s"},
+      {plug->VolumeReleaseText, "0.0 s"},      {plug->VolumeVelocityText, "0.0"},
+      {plug->VolumeAmountText, "0.0"},         {plug->FilterEnvelopeAttackText, "0.0 s"},
+      {plug->FilterEnvelopeDecayText, "0.0 s"}, {plug->FilterEnvelopeReleaseText, "0.0 s"},
+      {plug->FilterEnvelopeVelocityText, "0.0"}, {plug->FilterEnvelopeAmountText, "0.0"},
+      {plug->UnisonText, "voices"},            {plug->BendRangeText, "+/-2"},
+      {plug->CutoffText, "cutoff"},            {plug->TransitionText, "transition"},
+      {plug->FilterUnitBalanceText, "filter balance text"}, {plug->RingWaveformText, "ring form"},
+      {plug->InterpolationText, "interpolation"}, {plug->BitText, "64 bit"},
+      {plug->RateText, "44100 Hz"},            {plug->GateText, "-oo dB"},
+      {plug->ShaperWaveformText, "shape"},     {plug->ShaperModeText, "shaper mode"},
+      {plug->EqBassText, "0.0 dB"},            {plug->EqMidText, "0.0 dB"},
+      {plug->EqHighText, "0.0 dB"},            {plug->SweepText, "freq."},
+  };
+  for (const KromVelto::OscillatorControls& osc : plug->Oscillators) texts.push_back({osc.FilterBalanceText, "filter balance text"});
+  for (const Text& t : texts) {
+    char now[256];
+    t.control->GetText(now, sizeof now);
+    EXPECT_STRNE(now, t.first);
+    EXPECT_STRNE(now, "");
+  }
+  EXPECT_TRUE(plug->BendRangeText->TextEquals("+/- 2"));
+  EXPECT_TRUE(plug->Oscillators[0].FilterBalanceText->TextEquals("100.0% / 0.0%"));
+}
