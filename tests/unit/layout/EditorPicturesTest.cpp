@@ -18,8 +18,10 @@
 
 namespace {
 
-constexpr int kChannelTolerance = 24;          // levels, per channel
-constexpr double kDifferingPixelShare = 0.002;  // of the window's pixels
+// Texts draw without antialiasing, so only a few edge pixels may come out otherwise elsewhere; a
+// missing or moved label already differs in more.
+constexpr int kChannelTolerance = 24;  // levels, per channel
+constexpr long kDifferingPixels = 64;
 
 struct Difference {
   long differing = 0;
@@ -73,9 +75,8 @@ TEST(EditorPicturesTest, EachPageLooksLikeItsReference) {
     ASSERT_EQ(expected.Width(), g->Width()) << reference;
     ASSERT_EQ(expected.Height(), g->Height());
     const Difference d = Compare(g->Surface(), expected);
-    const double share = static_cast<double>(d.differing) / (g->Width() * g->Height());
-    EXPECT_LE(share, kDifferingPixelShare) << d.differing << " pixels differ, by up to " << d.worst;
-    if (share > kDifferingPixelShare) PngCodec::EncodeFile(g->Surface(), std::string("editor-page-") + page.name + ".png");
+    EXPECT_LE(d.differing, kDifferingPixels) << d.differing << " pixels differ, by up to " << d.worst;
+    if (d.differing > kDifferingPixels) PngCodec::EncodeFile(g->Surface(), std::string("editor-page-") + page.name + ".png");
   }
 }
 
