@@ -432,6 +432,12 @@ void KromVelto::ReceiveMidiMessage(MidiMessage* message) {
   }
 }
 
+void KromVelto::BeginHostBlock(int frames) {
+  // An offset at or past the block's end (a host's far-future or garbage deltaFrames) plays at
+  // the block's last frame: waiting for later blocks would let such events fill the queue.
+  if (frames > 0) m_MidiReceiver.Queue().LimitOffsets(frames - 1);
+}
+
 void KromVelto::ResetEngine() {
   auto lock = Lock();
   MarkResetDone();
@@ -466,6 +472,14 @@ void KromVelto::ResetEngine() {
     sweep->SetBlockSize(n);
     sweep->ResetFilters();
   }
+  // Nothing plays across a reset: fades and filter glides land now (the filter resets above do
+  // it for their designs), so the sound after it follows the current settings alone, not the
+  // settings loaded before them.
+  for (Quarnholt::AudioProcessingUnit* unit :
+       std::initializer_list<Quarnholt::AudioProcessingUnit*>{&m_MainFilter, &m_SubFilter, &m_RingModulator,
+                                                           &m_Phaser, &m_DisplayDistortion.Shaper(),
+                                                           &m_AudioDistortion.Shaper()})
+    unit->FinishFade();
   m_TempoDelay.SetSampleRate(rate);
   m_TempoDelay.GrowLines(n);
   m_TempoDelay.ClearLines();
@@ -503,11 +517,12 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
   }
   if (n <= 0) return;
 
-  m_VoiceSum.Clear(m_VoiceSum.size);
-  m_SubLayer.Clear(m_SubLayer.size);
-  m_VolumeEnvelopeBuffer.Clear(m_VolumeEnvelopeBuffer.size);
-  m_FilterEnvelopeBuffer.Clear(m_FilterEnvelopeBuffer.size);
-  m_ScopeFeed.Clear(m_ScopeFeed.size);
+  // Only the frames of this block: the buffers keep the largest block ever announced.
+  m_VoiceSum.Clear(n);
+  m_SubLayer.Clear(n);
+  m_VolumeEnvelopeBuffer.Clear(n);
+  m_FilterEnvelopeBuffer.Clear(n);
+  m_ScopeFeed.Clear(n);
 
   // The editor's requests, each taken once.
   const unsigned curveOperation = static_cast<unsigned>(PendingCurveOperation.exchange(kPendingCurveNone));
@@ -620,7 +635,8 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
   m_MidiReceiver.EndBlock(n);
 
   const double tempo = HostTempo();
-  if (tempo != m_LastHostTempo) {
+  if (tempo != m_LastHostTempo || !m_TempoSeen) {
+    m_TempoSeen = true;
     m_LastHostTempo = tempo;
     RefreshTempoDependents();
   }
@@ -683,6 +699,16 @@ int KromVelto::CheckStateChunk(const StateChunk& chunk, int position) const {
     if (!std::isfinite(v)) return -1;
   }
   return p;
+}
+
+void KromVelto::ParamsStored() {
+  // Applying a parameter reads others from the current values (the LFO link copy reads the
+  // links): every loaded value is there before the first is applied, so a loaded state never
+  // mixes with the one before it.
+  for (int i = 0; i < NParams(); ++i) {
+    const int slot = ProgramValues::SlotForIndex(i);
+    if (slot != ProgramSlot::kNone) m_Values[slot] = GetParam(i)->Value();
+  }
 }
 
 int KromVelto::LoadStateChunk(StateChunk* chunk, int position) {

@@ -66,9 +66,11 @@ class KromVelto : public IPlugVST {
   void ProcessBlock(double** inputs, double** outputs, int frames) override;
   void SetActive(bool active) override;
   void ReceiveMidiMessage(MidiMessage* message) override;
+  void BeginHostBlock(int frames) override;
   bool SaveStateChunk(StateChunk* chunk) override;
   int LoadStateChunk(StateChunk* chunk, int position) override;
   int CheckStateChunk(const StateChunk& chunk, int position) const override;
+  void ParamsStored() override;
 
   void ApplyVoiceParam(int index, double value);
   void ApplyEffectParam(int index, double value);
@@ -346,6 +348,9 @@ class KromVelto : public IPlugVST {
   std::atomic<double> m_HeldPeakRight{0.0};
   std::atomic<bool> m_Active{false};
   std::atomic<double> m_LastHostTempo{120.0};  // written by the block, read by the editor
+  // Until the first block the host's tempo is unknown and the tempo dependents were worked out
+  // without one: that block refreshes them whatever tempo it sees.
+  bool m_TempoSeen = false;
 
   IGraphicsWin* m_Graphics = nullptr;
 };

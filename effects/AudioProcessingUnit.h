@@ -60,6 +60,8 @@ class AudioProcessingUnit {
 
   // Advances the fade by a number of samples exactly as that many single steps would.
   void AdvanceFade(int samples);
+  // Ends a running fade at once, at the current state's end.
+  void FinishFade() { m_mix = m_bypassed ? 0.0 : 1.0; }
 
   // Runs process(left, right, frames) over a block in consecutive pieces of at most `piece`
   // frames, so a unit whose work buffers hold `piece` frames handles blocks of any length.

@@ -248,7 +248,8 @@ void Distortion::ProcessGate(StereoBuffer& io, int frames) {
 
 template <int Mode>
 void Distortion::BlendChunk(double* left, double* right, const double* shapedLeft,
-                            const double* shapedRight, const double* modulation, int frames) {
+                            const double* shapedRight, double zeroOutput,
+                            const double* modulation, int frames) {
   const double a = m_driveA;
   const double bDrive = m_driveB * m_drive;
   const double scale = m_typeGainScale;
@@ -257,8 +258,8 @@ void Distortion::BlendChunk(double* left, double* right, const double* shapedLef
     s = a * s + bDrive;
     const double e = modulation ? s * modulation[i] : s;
     const double g = Mode == 0 ? 2.0 * e : (1.0 + e * kBoostGain) * scale;
-    double yl = Clamp(g * shapedLeft[i], -1.0, 1.0);
-    double yr = Clamp(g * shapedRight[i], -1.0, 1.0);
+    double yl = Clamp(g * (shapedLeft[i] - zeroOutput), -1.0, 1.0);
+    double yr = Clamp(g * (shapedRight[i] - zeroOutput), -1.0, 1.0);
     if constexpr (Mode == 2) {
       yl = 2.0 * std::sin(yl * (std::numbers::pi / 2.0));
       yr = 2.0 * std::sin(yr * (std::numbers::pi / 2.0));
@@ -272,15 +273,19 @@ void Distortion::BlendChunk(double* left, double* right, const double* shapedLef
 
 void Distortion::Blend(double* left, double* right, const double* shapedLeft,
                        const double* shapedRight, const double* modulation, int frames) {
+  // A curve that does not pass through 0 would turn silence into a constant, and every change of
+  // that constant (a program change) into a thump behind the equaliser's low cut: its output at
+  // input 0 is taken off, so silence stays silence. The points themselves stay as stored.
+  const double zeroOutput = m_current->Lookup(0.0, m_current->WorkingPoints());
   switch (m_mode) {
     case 1:
-      BlendChunk<1>(left, right, shapedLeft, shapedRight, modulation, frames);
+      BlendChunk<1>(left, right, shapedLeft, shapedRight, zeroOutput, modulation, frames);
       break;
     case 2:
-      BlendChunk<2>(left, right, shapedLeft, shapedRight, modulation, frames);
+      BlendChunk<2>(left, right, shapedLeft, shapedRight, zeroOutput, modulation, frames);
       break;
     default:
-      BlendChunk<0>(left, right, shapedLeft, shapedRight, modulation, frames);
+      BlendChunk<0>(left, right, shapedLeft, shapedRight, zeroOutput, modulation, frames);
       break;
   }
 }
@@ -480,9 +485,12 @@ void Distortion::RenderDisplay(double* curveOut, const double* /*unused*/, doubl
   if (m_current) {
     // A zero-frame block only refreshes the working points from the points.
     m_current->ProcessBlock(m_scratch, 0);
+    // The curve as it sounds: its output at input 0 is taken off, as in Process.
+    const double* working = m_current->WorkingPoints();
+    const double zeroOutput = m_current->Lookup(0.0, working);
     for (int i = 0; i < kDisplayCurvePoints; ++i) {
       const double x = i * (2.0 / (kDisplayCurvePoints - 1)) - 1.0;
-      curveOut[i] = m_current->Lookup(x, m_current->WorkingPoints());
+      curveOut[i] = m_current->Lookup(x, working) - zeroOutput;
     }
   } else {
     for (int i = 0; i < kDisplayCurvePoints; ++i)

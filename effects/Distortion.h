@@ -159,7 +159,9 @@ class Distortion {
   void UpdateHoldPeriod();
   template <int Mode>
   void BlendChunk(double* left, double* right, const double* shapedLeft,
-                  const double* shapedRight, const double* modulation, int frames);
+                  const double* shapedRight, double zeroOutput, const double* modulation,
+                  int frames);
+  // Blends the shaped copy (the current curve's working points read it) into the block.
   void Blend(double* left, double* right, const double* shapedLeft, const double* shapedRight,
              const double* modulation, int frames);
   // Process without the scratch pair: the curve read sample by sample into small stack pieces.

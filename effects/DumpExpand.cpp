@@ -45,15 +45,17 @@ void DumpExpand::SetSampleRate(double hz) {
   AudioProcessingUnit::SetSampleRate(hz);
   m_lowPassParams[0] = hz;
   m_highPassParams[0] = hz;
-  m_lowPass.ApplyParamValues(m_lowPassParams);
-  m_highPass.ApplyParamValues(m_highPassParams);
+  // The cutoff limits depend on the rate: the cutoffs are worked out again for the new one.
+  SetValue(m_value);
 }
 
 bool DumpExpand::SetBlockSize(int frames) { return m_scratch.Grow(frames); }
 
 void DumpExpand::ResetFilters() {
-  m_lowPass.ClearHistory();
-  m_highPass.ClearHistory();
+  for (Dsp::Filter* f : {static_cast<Dsp::Filter*>(&m_lowPass), static_cast<Dsp::Filter*>(&m_highPass)}) {
+    f->ClearHistory();
+    f->FinishTransition();
+  }
 }
 
 void DumpExpand::SetValue(double v) {

@@ -35,12 +35,13 @@ class DumpExpand : public AudioProcessingUnit {
   // memory cleared. Run by the constructor.
   void InitFilters();
 
-  // Stores the rate and applies it to both designs. A rate that is not positive is ignored.
+  // Stores the rate, applies it to both designs and works the cutoffs out again for it (their
+  // limits depend on the rate). A rate that is not positive is ignored.
   void SetSampleRate(double hz) override;
   // Grows the scratch pair to frames (never shrinks; contents lost). False when the allocation
   // failed; the old pair then stays and Process works in pieces of what it has.
   bool SetBlockSize(int frames);
-  // Clears the memory of both designs.
+  // Clears the memory of both designs and lands their running transitions.
   void ResetFilters();
 
   // "EQ Low-Pass/High-Pass Filter": value = clamp(v, 0, 1); the low-pass follows the control

@@ -90,11 +90,12 @@ bool Equalizer::SetBlockSize(int frames) {
 }
 
 void Equalizer::ResetFilters() {
-  m_lowShelf.ClearHistory();
-  m_bandShelf.ClearHistory();
-  m_bandPass.ClearHistory();
-  m_bandStop.ClearHistory();
-  m_highShelf.ClearHistory();
+  for (Dsp::Filter* f : {static_cast<Dsp::Filter*>(&m_lowShelf), static_cast<Dsp::Filter*>(&m_bandShelf),
+                         static_cast<Dsp::Filter*>(&m_bandPass), static_cast<Dsp::Filter*>(&m_bandStop),
+                         static_cast<Dsp::Filter*>(&m_highShelf)}) {
+    f->ClearHistory();
+    f->FinishTransition();
+  }
 }
 
 void Equalizer::SetBass(double v) {

@@ -48,7 +48,7 @@ class Equalizer : public AudioProcessingUnit {
   // Grows both scratch pairs to frames (never shrinks; contents lost). False when an
   // allocation failed; the old pairs then stay and Process works in pieces of what it has.
   bool SetBlockSize(int frames);
-  // Clears the memory of all five designs.
+  // Clears the memory of all five designs and lands their running transitions.
   void ResetFilters();
 
   // "EQ Bass Range", "EQ Mid Range", "EQ High Range", raw 0..1: the gain of the low shelf, band

@@ -169,8 +169,11 @@ bool FilterUnit::SetBlockSize(int frames) {
 }
 
 void FilterUnit::ResetFilters() {
-  for (auto& design : m_designs)
-    if (design) design->ClearHistory();
+  for (auto& design : m_designs) {
+    if (!design) continue;
+    design->ClearHistory();
+    design->FinishTransition();
+  }
 }
 
 void FilterUnit::SetFilter1Type(double v) {

@@ -82,7 +82,7 @@ class FilterUnit : public AudioProcessingUnit {
   // and clears the saturator's. False when an allocation failed; the old buffers then stay, and
   // Process works through longer blocks in pieces of what it has.
   bool SetBlockSize(int frames);
-  // Clears the memory of all ten designs; their parameters and transitions are kept.
+  // Clears the memory of all ten designs and lands their running transitions (parameters kept).
   void ResetFilters();
 
   // "Filter 1 Type": type floor(3 clamp(v, 0, 1) + 0.5).

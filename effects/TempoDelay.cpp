@@ -42,8 +42,8 @@ bool TempoDelay::Reallocate(std::int32_t samples) {
 void TempoDelay::SetSampleRate(double hz) {
   AudioProcessingUnit::SetSampleRate(hz);
   // In floating point first, so no rate can overflow the count; NaN and rates below one sample
-  // per line give a single sample.
-  const double wanted = kLineSecondsFactor * std::trunc(hz * m_maximumSeconds);
+  // per line give a single sample. Lines are never sized for more than kMaxLineRateHz.
+  const double wanted = kLineSecondsFactor * std::trunc(std::min(hz, kMaxLineRateHz) * m_maximumSeconds);
   constexpr double kMax = static_cast<double>(std::numeric_limits<std::int32_t>::max());
   const std::int32_t samples =
       wanted >= 1.0 ? static_cast<std::int32_t>(std::min(wanted, kMax)) : 1;

@@ -18,6 +18,8 @@ class TempoDelay : public AudioProcessingUnit {
  public:
   static constexpr int kInitialCapacity = 1024;  // samples per line
   static constexpr double kLineSecondsFactor = 4.0;  // lines hold 4 * maximum seconds
+  // The highest rate the lines are sized for (the plug-in refuses higher ones): 49 MB of lines.
+  static constexpr double kMaxLineRateHz = 768000.0;
   static constexpr double kDampingCutoff = 0.75;
 
   TempoDelay();

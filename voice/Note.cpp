@@ -53,6 +53,15 @@ constexpr ClickShape kClickShapes[Note::kClickTransientCount] = {
 };
 constexpr int kClickTotalLength = 1460 + 1953 + 4174 + 5030;
 
+// The first samples of the brightest and of the body click are fixed; the synthesised shape
+// takes over from them over a few samples, so the join makes no step of its own.
+struct ClickOnset {
+  int transient;
+  std::array<double, 3> start;
+};
+constexpr ClickOnset kClickOnsets[] = {{0, {-0.00678, 0.04291, 0.0488}}, {3, {0.0, -0.01732, -0.03742}}};
+constexpr int kClickOnsetBlend = 8;  // samples
+
 struct ClickTables {
   std::array<double, kClickTotalLength> samples{};
   int start[Note::kClickTransientCount] = {};
@@ -89,6 +98,16 @@ ClickTables BuildClickTables() {
     if (peak > 0.0) {
       const double scale = c.peak / peak;
       for (int n = 0; n < c.length; ++n) out[n] *= scale;
+    }
+    for (const ClickOnset& onset : kClickOnsets) {
+      if (onset.transient != k) continue;
+      const int fixed = static_cast<int>(onset.start.size());
+      std::copy(onset.start.begin(), onset.start.end(), out);
+      const double from = onset.start.back();
+      for (int i = 0; i < kClickOnsetBlend; ++i) {
+        const double w = (i + 1.0) / (kClickOnsetBlend + 1.0);
+        out[fixed + i] = from + w * (out[fixed + i] - from);
+      }
     }
     t.start[k] = start;
     t.length[k] = c.length;
@@ -147,6 +166,7 @@ void Note::Reset() {
   m_declickStep = 0;
   m_framePosition = 0;
   m_noteOnOffset = 0;
+  m_releaseFrame = -1;
   m_arpCounter = 0;
   m_arpStepIndex = 0;
   m_arpNextStep = 0;
@@ -326,6 +346,7 @@ void Note::Trigger(int note, int velocity, int offset) {
   m_volumeEnvelope.Start();
   m_filterEnvelope.Start();
   m_noteOnOffset = offset > 0 ? offset : 0;
+  m_releaseFrame = -1;
   m_samplesSinceNoteOn = 0;
   m_declickStep = 0;
   m_framePosition = 0;
@@ -339,8 +360,15 @@ void Note::Trigger(int note, int velocity, int offset) {
 }
 
 void Note::Release() {
+  // The envelopes step in Render, once per block; the release waits there for its own frame, so
+  // a note lasts as long whatever the host's block size. A second note off keeps the first.
+  if (m_releaseFrame < 0) m_releaseFrame = static_cast<int>(m_noteOnOffset + m_framePosition);
+}
+
+void Note::ReleaseEnvelopes() {
   m_volumeEnvelope.Release();
   m_filterEnvelope.Release();
+  m_releaseFrame = -1;
 }
 
 void Note::ResetPhases() {
@@ -554,14 +582,19 @@ void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelo
   m_noteOnOffset = 0;
   m_framePosition = 0;
   const double* v = Values();
-  if (!v || frames <= 0) return;
+  if (!v || frames <= 0) {
+    if (m_releaseFrame >= 0) ReleaseEnvelopes();
+    return;
+  }
+  // Past the block's end (a block longer than the announced size) the release starts at once.
+  const int releaseFrame = m_releaseFrame < 0 ? -1 : std::min(m_releaseFrame, frames - 1);
 
   const double volumeScale =
       m_velocity * v[Slot::kVolumeEnvelopeVelocity] * v[Slot::kVolumeEnvelopeAmount];
   const double filterScale =
       m_velocity * v[Slot::kFilterEnvelopeVelocity] * v[Slot::kFilterEnvelopeAmount];
 
-  if (IsHeldSilent()) {
+  if (IsHeldSilent() && releaseFrame < 0) {
     // Nothing reaches the output; only the filter envelope still feeds its sum.
     for (int i = first; i < frames; ++i) {
       if (filterEnvelopeSum) filterEnvelopeSum[i] += filterScale * m_filterEnvelope.Level();
@@ -613,6 +646,7 @@ void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelo
   const double* clickIn = m_layer[kClickLayer];
 
   for (int i = first; i < frames; ++i) {
+    if (i == releaseFrame) ReleaseEnvelopes();
     double declick = 1.0;
     if (m_declickStep < kDeclickSteps) {
       declick = m_declickRamp[m_declickStep];
@@ -673,6 +707,7 @@ void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelo
   for (int n = 0; n < activeCount; ++n) {
     if (!active[n].lfoHeard) active[n].lfo->Advance(frames - first);
   }
+  if (m_releaseFrame >= 0) ReleaseEnvelopes();
   m_framePosition = 0;
 }
 

@@ -128,7 +128,8 @@ class Note final : public AudioProcessingUnit {
   // in attack, per-note counters, phases, layers, LFO, FM and filter states cleared, velocity
   // factor = velocity / 127. offset is the note's frame in the current block.
   void Trigger(int note, int velocity, int offset);
-  // Both envelopes that are not idle go into release.
+  // Note off at the current frame of the block: both envelopes that are not idle go into release
+  // when Render reaches that frame.
   void Release();
   // Sub-oscillator phase and click chirp phase to 0.
   void ResetPhases();
@@ -259,6 +260,7 @@ class Note final : public AudioProcessingUnit {
   double ClickSample(double a);
   void BindWaveTables(int k);
   // Held at sustain 0 with level exactly 0: nothing can be heard until the voice is free again.
+  void ReleaseEnvelopes();
   bool IsHeldSilent() const {
     return m_volumeEnvelope.Stage() == AdsrEnvelope::kSustain && m_volumeEnvelope.Level() == 0.0 &&
            m_volumeEnvelope.Sustain() == 0.0;
@@ -278,6 +280,7 @@ class Note final : public AudioProcessingUnit {
   std::uint32_t m_samplesSinceNoteOn = 0;
   std::uint32_t m_declickStep = 0;    // 0..16
   std::uint32_t m_framePosition = 0;  // frames of the current block since its start (or the note)
+  int m_releaseFrame = -1;            // frame of a note off waiting for Render; -1 for none
   double m_velocity = 1.0;            // velocity / 127
 
   double m_transposedFrequencyHz = 0.0;

@@ -40,6 +40,9 @@ class Filter {
   virtual double GetReachedParam(int index) const;
   // Samples the running transition still needs, 0 when none runs.
   virtual int GetRemainingTransition() const;
+  // Lands a running transition at once: the stored values take effect. Without smoothing:
+  // nothing.
+  virtual void FinishTransition() {}
 
   virtual int ChannelCount() const = 0;
   // Zeroes the filter's memory; parameters and a running transition are kept.

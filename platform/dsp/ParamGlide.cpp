@@ -74,6 +74,13 @@ double ParamGlide::Value(int index) const {
   return values[index];
 }
 
+void ParamGlide::Finish() {
+  if (!m_gliding) return;
+  m_elapsedSamples = m_lengthSamples;
+  m_start = m_target;
+  m_gliding = false;
+}
+
 void ParamGlide::Advance(int samples) {
   if (!m_gliding || samples <= 0) return;
   if (samples >= m_lengthSamples - m_elapsedSamples) {

@@ -37,6 +37,8 @@ class ParamGlide {
   double Value(int index) const;  // reached now; 0.0 outside the array
 
   void Advance(int samples);
+  // Lands a running glide on its target at once.
+  void Finish();
 
  private:
   Params m_start{};

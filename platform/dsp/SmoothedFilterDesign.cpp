@@ -19,6 +19,13 @@ double SmoothedFilterBase::GetReachedParam(int index) const { return m_glide.Val
 
 int SmoothedFilterBase::GetRemainingTransition() const { return m_glide.Remaining(); }
 
+void SmoothedFilterBase::FinishTransition() {
+  if (!m_glide.IsGliding() && !m_ramping) return;
+  m_glide.Finish();
+  m_ramping = false;
+  RedesignReached();
+}
+
 void SmoothedFilterBase::OnParamsApplied() {
   m_ramping = false;
   // A glide continues from the coefficients in use; a jump, sample rate or order is built now.

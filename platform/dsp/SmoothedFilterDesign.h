@@ -31,6 +31,7 @@ class SmoothedFilterBase : public Filter {
   int GetTransitionLength() const override;
   double GetReachedParam(int index) const override;
   int GetRemainingTransition() const override;
+  void FinishTransition() override;
 
   // The coefficients in use at the last processed sample.
   const Cascade& GetCascade() const { return m_cascade; }

@@ -153,6 +153,7 @@ int IPlugBase::UnserializeParams(StateChunk* chunk, int position) {
     position = chunk->GetDouble(&v, position);
     p.Set(std::isfinite(v) ? v : 0.0);
   }
+  ParamsStored();
   for (int i = 0; i < NParams(); ++i) HandleParamChange(i);
   return position;
 }
@@ -166,6 +167,9 @@ bool IPlugBase::SerializePresets(StateChunk* chunk) {
     chunk->PutU8(slot.initialised ? 1 : 0);
     if (slot.initialised) chunk->PutChunk(slot.state);
   }
+  // Hosts that restore a song from the bank alone never set the program afterwards.
+  chunk->PutU32(kCurrentProgramTag);
+  chunk->PutU32(static_cast<std::uint32_t>(m_CurrentPreset));
   return true;
 }
 
@@ -198,8 +202,17 @@ int IPlugBase::UnserializePresets(StateChunk* chunk, int position) {
     }
     entries.push_back(e);
   }
-  // A bank is exactly its entries; trailing bytes mean it is something else.
-  if (p != chunk->Size()) return -1;
+  // A bank is exactly its entries, with or without the current-program trailer; anything else
+  // after them means it is something else.
+  int current = m_CurrentPreset;
+  if (p != chunk->Size()) {
+    std::uint32_t tag = 0;
+    std::uint32_t index = 0;
+    const int end = chunk->GetU32(&index, chunk->GetU32(&tag, p));
+    if (end != chunk->Size() || tag != kCurrentProgramTag || index >= m_Presets.size()) return -1;
+    current = static_cast<int>(index);
+    p = end;
+  }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
     PresetSlot& slot = m_Presets[i];
@@ -211,14 +224,14 @@ int IPlugBase::UnserializePresets(StateChunk* chunk, int position) {
     slot.initialised = e.initialised && LoadStateChunk(chunk, e.statePosition) >= 0;
     if (slot.initialised) SaveStateChunk(&slot.state);
   }
-  SelectPreset(m_CurrentPreset);
+  SelectPreset(current);
   PresetsChanged();
   return p;
 }
 
-double IPlugBase::HostTempo() {
+void IPlugBase::ReadHostTempo() {
   const double tempo = HostTempoRaw();
-  return std::isfinite(tempo) && tempo > 0.0 ? tempo : 0.0;
+  m_HostTempo = std::isfinite(tempo) && tempo > 0.0 ? tempo : 0.0;
 }
 
 void IPlugBase::AttachEditor(IGraphics* editor) {
@@ -229,7 +242,7 @@ void IPlugBase::AttachEditor(IGraphics* editor) {
 }
 
 bool IPlugBase::SetSampleRate(double rate) {
-  if (!std::isfinite(rate) || rate <= 0.0) return false;
+  if (!std::isfinite(rate) || rate <= 0.0 || rate > kMaxSampleRate) return false;
   m_SampleRate = rate;
   return true;
 }

@@ -32,9 +32,15 @@ class IPlugBase {
  public:
   static constexpr std::uint32_t kChunkMagic = 0x70666674;
   static constexpr std::uint32_t kChunkVersion = 0x00010000;
+  // After a bank's slots: this tag ("QhP1", version 1 of the trailer), then the u32 index of the
+  // current program. Banks stored before it have no trailer.
+  static constexpr std::uint32_t kCurrentProgramTag = 0x31506851;
+  static constexpr int kCurrentProgramTrailerBytes = 8;
   static constexpr double kDefaultSampleRate = 44100.0;
   static constexpr int kDefaultBlockSize = 1024;
-  static constexpr int kMaxBlockSize = 1 << 16;
+  // The set-up limits: every buffer sized from the rate or the block size stays within them.
+  static constexpr int kMaxBlockSize = 1 << 16;     // frames
+  static constexpr double kMaxSampleRate = 768000.0;  // Hz
 
   explicit IPlugBase(const PlugConfig& config);
   virtual ~IPlugBase();
@@ -47,6 +53,9 @@ class IPlugBase {
   virtual void ProcessBlock(double** inputs, double** outputs, int frames);
   virtual void SetActive(bool /*active*/) {}
   virtual void ReceiveMidiMessage(MidiMessage* /*message*/) {}
+  // Once per host block of frames, before the framework splits it into pieces of at most the
+  // block size; the MIDI received since the last block belongs to this one.
+  virtual void BeginHostBlock(int /*frames*/) {}
   virtual bool SaveStateChunk(StateChunk* chunk) { return SerializeParams(chunk); }
   virtual int LoadStateChunk(StateChunk* chunk, int position) {
     return UnserializeParams(chunk, position);
@@ -55,6 +64,8 @@ class IPlugBase {
   // position after it, or -1. Bank loads use it so that a bad entry changes nothing.
   virtual int CheckStateChunk(const StateChunk& chunk, int position) const;
   virtual void PresetsChanged() {}
+  // A whole state's values have been stored in the parameters and none applied yet.
+  virtual void ParamsStored() {}
   // The editor is about to redraw, on the user-interface thread: the moment to turn what other
   // threads left in plain values into texts.
   virtual void EditorWillRedraw() {}
@@ -94,8 +105,10 @@ class IPlugBase {
   int UnserializePresets(StateChunk* chunk, int position);
 
   // ---- Host information.
-  // The host's tempo in BPM, or 0.0 when it gives none (or a non-finite or non-positive one).
-  double HostTempo();
+  // The host's tempo in BPM as the last processing block saw it; 0.0 before the first block and
+  // when the host gives none (or a non-finite or non-positive one). Hosts fill their time
+  // information only for processing, so it is never asked for at any other time.
+  double HostTempo() const { return m_HostTempo; }
   double GetSampleRate() const { return m_SampleRate; }
   int GetBlockSize() const { return m_BlockSize; }
   virtual void RequestHostDisplayUpdate() {}
@@ -122,7 +135,10 @@ class IPlugBase {
   virtual double HostTempoRaw() { return 0.0; }
   virtual void EditorAttached() {}
 
-  // Validated setters used by the host binding; invalid values are ignored.
+  // Asks the host for its tempo; the host binding calls it at the start of every block.
+  void ReadHostTempo();
+  // Validated setters used by the host binding; invalid values (a rate outside 0 to
+  // kMaxSampleRate, a block outside 1 to kMaxBlockSize) are ignored.
   bool SetSampleRate(double rate);
   bool SetBlockSize(int frames);
   // Deletes the editor (closing its window first); called before the instrument's members go.
@@ -141,6 +157,7 @@ class IPlugBase {
   int m_CurrentPreset = 0;
   double m_SampleRate = kDefaultSampleRate;
   int m_BlockSize = kDefaultBlockSize;
+  double m_HostTempo = 0.0;  // BPM
   bool m_ResetDone = false;
   IGraphics* m_Editor = nullptr;
   std::recursive_mutex m_Mutex;

@@ -302,6 +302,7 @@ void IPlugVST::ProcessEvents(const VstEvents* events) {
 
 void IPlugVST::ProcessDoubles(double** outputs, int frames) {
   EnsureReset();
+  BeginHostBlock(frames);
   const int piece = std::max(1, GetBlockSize());
   for (int done = 0; done < frames; done += piece) {
     double* channels[2] = {outputs[0] + done, outputs[1] + done};
@@ -312,6 +313,7 @@ void IPlugVST::ProcessDoubles(double** outputs, int frames) {
 void IPlugVST::ProcessFloats(float** outputs, int frames, bool accumulate) {
   EnsureReset();
   ResizeScratch();
+  BeginHostBlock(frames);
   const int piece = std::min<int>(std::max(1, GetBlockSize()), static_cast<int>(m_ScratchLeft.size()));
   if (piece <= 0) {
     if (!accumulate) {
@@ -372,6 +374,7 @@ void IPlugVST::RunProcess(AEffect* effect, Sample** outputs, VstInt32 frames, bo
     DenormalGuard guard;
     auto lock = plug->Lock();
     plug->CallHost(audioMasterWantMidi, 0, 1);
+    plug->ReadHostTempo();
     body(*plug);
   } catch (...) {
     if (replacing) Silence(outputs, 2, frames);

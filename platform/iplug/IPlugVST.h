@@ -40,7 +40,8 @@ class IPlugVST : public IPlugBase {
   vst::VstIntPtr CallHost(vst::VstInt32 opcode, vst::VstInt32 index = 0, vst::VstIntPtr value = 0,
                           void* ptr = nullptr, float opt = 0.0f);
 
-  // One host block: checks, denormal flush, the plug-in lock, the MIDI request, then body(plug);
+  // One host block: checks, denormal flush, the plug-in lock, the MIDI request, the host tempo,
+  // then body(plug);
   // anything thrown is caught, and a replacing call answers silence.
   template <typename Sample, typename Body>
   static void RunProcess(vst::AEffect* effect, Sample** outputs, vst::VstInt32 frames,

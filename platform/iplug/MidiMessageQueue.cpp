@@ -31,15 +31,35 @@ void MidiMessageQueue::Compact() {
   m_Front = 0;
 }
 
+namespace {
+
+bool IsNoteOff(const MidiMessage& m) {
+  return m.Kind() == 8 || (m.Kind() == 9 && m.data2 == 0);
+}
+
+}  // namespace
+
+bool MidiMessageQueue::DropOldestNoteOnOrController() {
+  for (int i = m_Front; i < m_Back; ++i) {
+    const MidiMessage& m = m_Block[i];
+    if ((m.Kind() == 9 && m.data2 != 0) || m.Kind() == 11) {
+      std::copy(m_Block + i + 1, m_Block + m_Back, m_Block + i);
+      --m_Back;
+      return true;
+    }
+  }
+  return false;
+}
+
 void MidiMessageQueue::Insert(const MidiMessage* message) {
   if (!message) return;
   if (m_Back >= m_Capacity) {
     if (m_Front > 0) {
       Compact();
     } else {
-      if (m_GrowthStep <= 0) return;
-      const int grown = m_Capacity + m_GrowthStep - m_Capacity % m_GrowthStep;
-      if (grown > kMaxCapacity || !Reallocate(grown)) return;
+      const int grown = m_GrowthStep > 0 ? m_Capacity + m_GrowthStep - m_Capacity % m_GrowthStep : 0;
+      const bool room = m_GrowthStep > 0 && grown <= kMaxCapacity && Reallocate(grown);
+      if (!room && !(IsNoteOff(*message) && DropOldestNoteOnOrController())) return;
     }
   }
   int at = m_Back;
@@ -55,6 +75,11 @@ void MidiMessageQueue::Insert(const MidiMessage* message) {
   }
   m_Block[at] = *message;
   ++m_Back;
+}
+
+void MidiMessageQueue::LimitOffsets(int lastFrame) {
+  // The queue is sorted, so the offsets past lastFrame are the last ones and stay in order.
+  for (int i = m_Back - 1; i >= m_Front && m_Block[i].offset > lastFrame; --i) m_Block[i].offset = lastFrame;
 }
 
 void MidiMessageQueue::ShiftOffsets(int frames) {

@@ -13,8 +13,12 @@ class MidiMessageQueue {
   MidiMessageQueue(const MidiMessageQueue&) = delete;
   MidiMessageQueue& operator=(const MidiMessageQueue&) = delete;
 
-  // Files a message at its place in time order; dropped when the queue cannot make room.
+  // Files a message at its place in time order. When the queue cannot make room the message is
+  // dropped, except a note-off: it takes the place of the oldest waiting note-on or controller,
+  // so that no note is left hanging.
   void Insert(const MidiMessage* message);
+  // Offsets past lastFrame become lastFrame: every message belongs to the block it came with.
+  void LimitOffsets(int lastFrame);
 
   // Moves the waiting messages to the start of the block (front becomes 0).
   void Compact();
@@ -36,6 +40,8 @@ class MidiMessageQueue {
 
  private:
   bool Reallocate(int capacity);
+  // Removes the oldest waiting note-on or controller; false when there is none.
+  bool DropOldestNoteOnOrController();
 
   MidiMessage* m_Block = nullptr;
   int m_Capacity = 0;

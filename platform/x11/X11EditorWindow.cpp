@@ -12,13 +12,56 @@
 
 namespace {
 
-// X reports a bad parent through an error callback that would otherwise end the host. Set only
-// while the window is being made.
-bool g_XFailed = false;
-int RememberXError(Display*, XErrorEvent*) {
-  g_XFailed = true;
-  return 0;
-}
+// Xlib reports protocol errors through one process-wide callback whose default ends the
+// process. While one of our calls runs (and until its requests are answered), errors on our own
+// connection are noted here instead; errors on other connections go on to the handler that was
+// installed before. Nothing of ours stays installed outside our calls.
+class XErrorScope {
+ public:
+  // syncAtEnd false: the connection is closed inside the scope.
+  explicit XErrorScope(Display* display, bool syncAtEnd = true)
+      : m_Display(display), m_SyncAtEnd(syncAtEnd), m_Outer(t_Active) {
+    t_Active = this;
+    m_Previous = XSetErrorHandler(&Handle);
+  }
+  ~XErrorScope() {
+    if (m_SyncAtEnd) XSync(m_Display, False);
+    XSetErrorHandler(m_Previous);
+    t_Active = m_Outer;
+  }
+  XErrorScope(const XErrorScope&) = delete;
+  XErrorScope& operator=(const XErrorScope&) = delete;
+
+  // Answers every request made so far, so that their errors are in.
+  void SyncNow() { XSync(m_Display, False); }
+  bool Failed() const { return m_Failed; }
+  // Whether the server said that this window (or drawable) is not there.
+  bool Lost(::Window window) const { return m_LostResource != 0 && m_LostResource == window; }
+
+ private:
+  static int Handle(Display* display, XErrorEvent* error) {
+    for (XErrorScope* scope = t_Active; scope; scope = scope->m_Outer) {
+      if (scope->m_Display != display) continue;
+      scope->m_Failed = true;
+      if (error->error_code == BadWindow || error->error_code == BadDrawable)
+        scope->m_LostResource = error->resourceid;
+      return 0;
+    }
+    XErrorScope* outermost = t_Active;
+    while (outermost && outermost->m_Outer) outermost = outermost->m_Outer;
+    return outermost && outermost->m_Previous ? outermost->m_Previous(display, error) : 0;
+  }
+
+  static thread_local XErrorScope* t_Active;
+  Display* m_Display;
+  bool m_SyncAtEnd;
+  XErrorScope* m_Outer;
+  XErrorHandler m_Previous = nullptr;
+  bool m_Failed = false;
+  XID m_LostResource = 0;
+};
+
+thread_local XErrorScope* XErrorScope::t_Active = nullptr;
 
 MouseState StateOf(unsigned int state, unsigned int button) {
   MouseState m;
@@ -81,15 +124,14 @@ std::unique_ptr<X11EditorWindow> X11EditorWindow::Create(IGraphics& editor, ::Wi
 }
 
 bool X11EditorWindow::Build(::Window parent) {
-  g_XFailed = false;
-  XErrorHandler previous = XSetErrorHandler(&RememberXError);
+  XErrorScope errors(m_Display);
   XWindowAttributes parentAttributes{};
   const bool known = XGetWindowAttributes(m_Display, parent, &parentAttributes) != 0;
-  XSync(m_Display, False);
+  errors.SyncNow();
   Visual* visual = known ? parentAttributes.visual : nullptr;
   const bool trueColour = visual && (parentAttributes.depth == 24 || parentAttributes.depth == 32) &&
                           visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
-  if (!g_XFailed && trueColour) {
+  if (!errors.Failed() && trueColour) {
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(m_Display, DefaultScreen(m_Display));
     attributes.border_pixel = 0;
@@ -99,9 +141,9 @@ bool X11EditorWindow::Build(::Window parent) {
     m_Window = XCreateWindow(m_Display, parent, 0, 0, static_cast<unsigned>(m_Editor.Width()),
                              static_cast<unsigned>(m_Editor.Height()), 0, parentAttributes.depth, InputOutput,
                              visual, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
-    XSync(m_Display, False);
+    errors.SyncNow();
   }
-  if (!g_XFailed && m_Window) {
+  if (!errors.Failed() && m_Window) {
     m_Gc = XCreateGC(m_Display, m_Window, 0, nullptr);
     const std::size_t bytes = static_cast<std::size_t>(m_Editor.Width()) * m_Editor.Height() * 4;
     char* data = static_cast<char*>(std::calloc(bytes, 1));
@@ -112,22 +154,31 @@ bool X11EditorWindow::Build(::Window parent) {
       if (!m_Image) std::free(data);
     }
     XMapWindow(m_Display, m_Window);
-    XSync(m_Display, False);
+    errors.SyncNow();
   }
-  XSetErrorHandler(previous);
-  return !g_XFailed && m_Window && m_Gc && m_Image && m_Image->bits_per_pixel == 32;
+  if (errors.Lost(m_Window)) m_WindowGone = true;
+  return !errors.Failed() && m_Window && m_Gc && m_Image && m_Image->bits_per_pixel == 32;
 }
 
 X11EditorWindow::~X11EditorWindow() {
   if (m_Image) XDestroyImage(m_Image);  // frees its pixels too
-  if (m_Gc) XFreeGC(m_Display, m_Gc);
-  if (m_Window) XDestroyWindow(m_Display, m_Window);
+  {
+    XErrorScope errors(m_Display);
+    // A host may destroy its window (and with it ours) before it closes the editor.
+    errors.SyncNow();
+    XEvent event;
+    if (m_Window && XCheckTypedWindowEvent(m_Display, m_Window, DestroyNotify, &event)) m_WindowGone = true;
+    if (m_Gc) XFreeGC(m_Display, m_Gc);
+    if (m_Window && !m_WindowGone) XDestroyWindow(m_Display, m_Window);
+  }
+  XErrorScope closing(m_Display, false);
   XCloseDisplay(m_Display);
 }
 
 void X11EditorWindow::ShowSurface(const IntRect& wanted) {
   const IntRect area = wanted.Intersect(m_Editor.Bounds());
-  if (area.IsEmpty() || !m_Image) return;
+  if (area.IsEmpty() || !m_Image || m_WindowGone) return;
+  XErrorScope errors(m_Display);
   const LiceBitmap& surface = m_Editor.Surface();
   for (int y = area.Top; y < area.Bottom; ++y) {
     char* row = m_Image->data + static_cast<std::ptrdiff_t>(y) * m_Image->bytes_per_line;
@@ -135,7 +186,8 @@ void X11EditorWindow::ShowSurface(const IntRect& wanted) {
   }
   XPutImage(m_Display, m_Window, m_Gc, m_Image, area.Left, area.Top, area.Left, area.Top,
             static_cast<unsigned>(area.Width()), static_cast<unsigned>(area.Height()));
-  XFlush(m_Display);
+  errors.SyncNow();
+  if (errors.Lost(m_Window)) m_WindowGone = true;
 }
 
 void X11EditorWindow::TakeKeyboardFocus() {
@@ -156,19 +208,27 @@ void X11EditorWindow::ReleaseKeyboardFocus() {
 void X11EditorWindow::SetFocus(::Window window) {
   // A window that is not viewable (the host maps its parent later) or gone answers an error,
   // which must not reach the host.
-  g_XFailed = false;
-  XErrorHandler previous = XSetErrorHandler(&RememberXError);
+  if (m_WindowGone && window == m_Window) return;
+  XErrorScope errors(m_Display);
   XSetInputFocus(m_Display, window, RevertToParent, CurrentTime);
-  XSync(m_Display, False);
-  XSetErrorHandler(previous);
+  errors.SyncNow();
+  if (errors.Lost(m_Window)) m_WindowGone = true;
 }
 
 void X11EditorWindow::PumpEvents() {
+  XErrorScope errors(m_Display);
   while (XPending(m_Display) > 0) {
     XEvent event;
     XNextEvent(m_Display, &event);
-    if (event.xany.window == m_Window) Handle(event);
+    if (event.xany.window != m_Window || m_WindowGone) continue;
+    if (event.type == DestroyNotify && event.xdestroywindow.window == m_Window) {
+      m_WindowGone = true;  // never touched again
+      continue;
+    }
+    Handle(event);
   }
+  errors.SyncNow();
+  if (errors.Lost(m_Window)) m_WindowGone = true;
 }
 
 void X11EditorWindow::Handle(const XEvent& event) {

@@ -42,4 +42,6 @@ class X11EditorWindow : public EditorWindow {
   int m_LastPressY = -100;
   unsigned int m_ButtonsDown = 0;
   ::Window m_FocusBefore = 0;  // who had the keyboard before a popup took it
+  // The host destroyed our window (with its own): it is never used again, nor destroyed twice.
+  bool m_WindowGone = false;
 };

@@ -22,6 +22,8 @@
 #include "platform/iplug/IKnobMultiControl.h"
 #include "platform/iplug/ISwitchControl.h"
 
+#include <X11/Xlib.h>
+
 using harness::EditCall;
 using harness::VstHost;
 using harness::X11TestWindow;
@@ -263,4 +265,47 @@ TEST_F(EditorWindowTest, AHostChangeMovesTheControlAndItsCaption) {
     }
   // All but the two LFO links that the third one's switched off again.
   EXPECT_EQ(moved, static_cast<int>(layout.targets.size() + layout.captions.size()) - 2);
+}
+
+namespace {
+
+int g_HostXErrors = 0;
+int CountHostXError(Display*, XErrorEvent*) {
+  ++g_HostXErrors;
+  return 0;
+}
+
+}  // namespace
+
+// A host may destroy its window before it closes the editor. Xlib's default error handler would
+// end the host's process; the editor notices that its window is gone and leaves it alone, and
+// no error handler of ours stays installed.
+TEST_F(EditorWindowTest, TheHostDestroyingItsWindowBeforeClosingTheEditorLeavesTheHostRunning) {
+  struct Case {
+    bool idleBetween;  // an idle call between the destruction and the close
+    bool paintAfter;   // the editor has something to paint when it notices
+  };
+  const Case cases[] = {{true, false}, {false, false}, {true, true}};
+  for (const Case& c : cases) {
+    X11TestWindow doomed;
+    ASSERT_TRUE(doomed.Open(kWidth, kHeight));
+    const XErrorHandler hostHandler = &CountHostXError;
+    XSetErrorHandler(hostHandler);
+    g_HostXErrors = 0;
+    ASSERT_TRUE(host.EditorOpen(doomed.ParentHandle()));
+    IdleFor(host, 60);
+    doomed.Destroy();
+    if (c.paintAfter) host.SetParameter(138, 0.2f);  // a control to redraw
+    if (c.idleBetween) IdleFor(host, 60);
+    host.EditorClose();
+    host.EditorIdle();
+    EXPECT_EQ(g_HostXErrors, 0) << c.idleBetween << c.paintAfter;
+    EXPECT_EQ(XSetErrorHandler(nullptr), hostHandler) << "an X error handler of ours stayed installed";
+  }
+  // Still alive, and the editor opens again in a window that exists.
+  ASSERT_TRUE(host.EditorOpen(parent.ParentHandle()));
+  IdleFor(host, 60);
+  parent.Sync();
+  EXPECT_EQ(parent.ChildCount(), 1);
+  host.EditorClose();
 }

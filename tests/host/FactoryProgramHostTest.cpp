@@ -125,7 +125,12 @@ std::vector<BankEntry> ParseBank(const std::vector<std::uint8_t>& bank) {
     at += kBodyBytes;
     entries.push_back(std::move(entry));
   }
-  EXPECT_EQ(at, bank.size()) << "bytes after the last slot";
+  // Then only the current program's trailer: the tag "QhP1" and an index below 128.
+  EXPECT_EQ(at + 8, bank.size()) << "bytes after the last slot";
+  if (at + 8 == bank.size()) {
+    EXPECT_EQ(U32(bank, at), 0x31506851u);
+    EXPECT_LT(U32(bank, at + 4), static_cast<std::uint32_t>(kPrograms));
+  }
   return entries;
 }
 

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <cstdio>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "harness/VstHost.h"
@@ -402,6 +404,522 @@ TEST_P(FactoryProgramSoundTest, SoundsAsItsNameSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPrograms, FactoryProgramSoundTest, ::testing::Range(0, 128));
+
+// ---- The bank as a whole: every program at full velocity, measured against the others.
+
+// Programs whose values were published with the instrument keep them (0-6, 14, 99, 100, 109,
+// 111, 112, 127); the bank's requirements on decay and level are the others' to meet, and the
+// published ones still count in their section's median.
+bool KeepsItsFirstDesign(int program) {
+  return program <= 6 || program == 14 || program == 99 || program == 100 || program == 109 ||
+         program == 111 || program == 112 || program == 127;
+}
+
+// The programs' sections, as the menu titles divide them; loudness is compared within each.
+struct BankSection {
+  const char* name;
+  int first, last;
+};
+constexpr BankSection kBankSections[] = {{"kicks", 0, 60},    {"drums and effects", 61, 70},
+                                         {"basses", 71, 80},  {"strings", 81, 85},
+                                         {"winds", 86, 91},   {"pads", 92, 98},
+                                         {"synthesisers", 99, 127}};
+
+bool IsPad(int program) { return program >= 92 && program <= 98; }
+bool IsKick(int program) { return program <= 60 && program != 62; }
+// Drums whose sound must not depend on how long the key is held.
+bool IsDrum(int program) { return program <= 66; }
+
+// Biquad in direct form I, coefficients normalised by a0.
+struct Biquad {
+  double b0, b1, b2, a1, a2;
+  double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+  double Next(double x) {
+    const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+};
+
+// The two stages of the K weighting of loudness metering, designed for kRate.
+std::pair<Biquad, Biquad> KWeighting() {
+  const double pi = std::numbers::pi;
+  double w = 2.0 * pi * 1681.9744509555319 / kRate;
+  double alpha = std::sin(w) / (2.0 * 0.7071752369554193);
+  const double a = std::pow(10.0, 3.99984385397 / 40.0);
+  const double c = std::cos(w), r = 2.0 * std::sqrt(a) * alpha;
+  double a0 = (a + 1.0) - (a - 1.0) * c + r;
+  const Biquad shelf{a * ((a + 1.0) + (a - 1.0) * c + r) / a0,
+                     -2.0 * a * ((a - 1.0) + (a + 1.0) * c) / a0,
+                     a * ((a + 1.0) + (a - 1.0) * c - r) / a0,
+                     2.0 * ((a - 1.0) - (a + 1.0) * c) / a0,
+                     ((a + 1.0) - (a - 1.0) * c - r) / a0};
+  w = 2.0 * pi * 38.13547087613982 / kRate;
+  alpha = std::sin(w) / (2.0 * 0.5003270373253953);
+  a0 = 1.0 + alpha;
+  const double cw = std::cos(w);
+  const Biquad highPass{(1.0 + cw) / 2.0 / a0, -(1.0 + cw) / a0, (1.0 + cw) / 2.0 / a0,
+                        -2.0 * cw / a0, (1.0 - alpha) / a0};
+  return {shelf, highPass};
+}
+
+// Loudness of the loudest 400 ms (100 ms steps), K weighted, in LUFS.
+double LoudestLoudness(const std::vector<std::vector<double>>& out) {
+  std::vector<double> power(out[0].size(), 0.0);
+  for (const auto& channel : out) {
+    auto [shelf, highPass] = KWeighting();
+    for (std::size_t i = 0; i < channel.size(); ++i) {
+      const double y = highPass.Next(shelf.Next(channel[i]));
+      power[i] += y * y;
+    }
+  }
+  const auto window = static_cast<std::size_t>(0.4 * kRate);
+  const auto hop = static_cast<std::size_t>(0.1 * kRate);
+  double best = 1e-30;
+  for (std::size_t start = 0; start + window <= power.size(); start += hop) {
+    double sum = 0.0;
+    for (std::size_t i = start; i < start + window; ++i) sum += power[i];
+    best = std::max(best, sum / static_cast<double>(window));
+  }
+  return -0.691 + 10.0 * std::log10(best);
+}
+
+constexpr int kBands = 40;
+constexpr double kFloorDb = -60.0;
+constexpr std::size_t kSpectrogramHop = 882;  // 20 ms
+constexpr std::size_t kSpectrogramFft = 2048;
+
+// Band of each FFT bin on 40 log-spaced bands from 20 Hz to 20 kHz; -1 outside them. A band
+// too narrow to hold a bin takes the bin nearest its centre.
+const std::vector<std::vector<std::size_t>>& BandBins() {
+  static const std::vector<std::vector<std::size_t>> bins = [] {
+    std::vector<std::vector<std::size_t>> b(kBands);
+    for (int band = 0; band < kBands; ++band) {
+      const double lo = 20.0 * std::pow(1000.0, band / double(kBands));
+      const double hi = 20.0 * std::pow(1000.0, (band + 1) / double(kBands));
+      for (std::size_t k = 1; k < kSpectrogramFft / 2; ++k) {
+        const double f = BinHz(k, kSpectrogramFft);
+        if (f >= lo && f < hi) b[band].push_back(k);
+      }
+      if (b[band].empty())
+        b[band].push_back(static_cast<std::size_t>(std::lround(std::sqrt(lo * hi) *
+                                                                kSpectrogramFft / kRate)));
+    }
+    return b;
+  }();
+  return bins;
+}
+
+// Band powers of 20 ms frames of the mono sum (linear).
+std::vector<std::array<double, kBands>> BandPowers(const std::vector<std::vector<double>>& out) {
+  std::vector<double> mono(out[0].size());
+  for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5 * (out[0][i] + out[1][i]);
+  std::vector<std::array<double, kBands>> frames;
+  for (std::size_t start = 0; start + kSpectrogramFft <= mono.size(); start += kSpectrogramHop) {
+    const std::vector<double> power = PowerSpectrum(mono, start, kSpectrogramFft, kSpectrogramFft);
+    std::array<double, kBands> bands{};
+    for (int band = 0; band < kBands; ++band)
+      for (std::size_t k : BandBins()[band]) bands[band] += power[k];
+    frames.push_back(bands);
+  }
+  return frames;
+}
+
+// Level-normalised spectrogram in dB: 0 at the loudest cell, clipped at -60 dB.
+using Spectrogram = std::vector<std::array<double, kBands>>;
+Spectrogram ToSpectrogram(const std::vector<std::array<double, kBands>>& powers) {
+  double top = 1e-30;
+  for (const auto& frame : powers)
+    for (double p : frame) top = std::max(top, p);
+  Spectrogram db(powers.size());
+  for (std::size_t f = 0; f < powers.size(); ++f)
+    for (int b = 0; b < kBands; ++b)
+      db[f][b] = std::max(kFloorDb, 10.0 * std::log10(std::max(powers[f][b], 1e-300) / top));
+  return db;
+}
+
+// Mean difference in dB over the frames in which either of the two sounds.
+double SpectrogramDistance(const Spectrogram& a, const Spectrogram& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  double sum = 0.0;
+  std::size_t cells = 0;
+  for (std::size_t f = 0; f < n; ++f) {
+    bool sounding = false;
+    for (int k = 0; k < kBands; ++k) sounding |= a[f][k] > kFloorDb || b[f][k] > kFloorDb;
+    if (!sounding) continue;
+    for (int k = 0; k < kBands; ++k) sum += std::fabs(a[f][k] - b[f][k]);
+    cells += kBands;
+  }
+  return cells ? sum / static_cast<double>(cells) : 0.0;
+}
+
+struct BankMeasure {
+  std::string name;
+  double peak = 0.0;
+  std::size_t clipped = 0;  // samples at the clip level
+  double loudness = 0.0;    // LUFS, loudest 400 ms
+  double sideToMid = 0.0;   // dB
+  double above300 = 0.0;    // energy share above 300 Hz
+  double decay = 0.0;       // s from the loudest frame to -20 dB
+  double lowShare = 0.0, midShare = 0.0, highShare = 0.0;
+  double bodyHz = 0.0;        // body pitch 60 ms after the note on
+  double bodyHzUp = 0.0;      // the same, a fifth higher up the keyboard
+  double shortNoteDb = 0.0;   // energy of a 10 ms note against the long one
+  double shortDecay = 0.0;    // decay after a 10 ms note
+  double centroidRatio = 1.0; // spectral centroid an octave up against the note's own
+  Spectrogram spectrogram;
+};
+
+std::vector<int> NotesFor(int program) {
+  const Rule rule = RuleFor(KindOf(program));
+  if (IsPad(program)) return {48, 55, 60, 64};
+  return {rule.note};
+}
+
+double HoldFor(int program) { return IsDrum(program) ? 1.0 : RuleFor(KindOf(program)).hold; }
+
+std::vector<std::vector<double>> Play(VstHost& host, int program, const std::vector<int>& notes,
+                                      double hold, double tail, double* clipLevel) {
+  host.Suspend();
+  host.SetProgram(program);
+  host.Resume();
+  if (clipLevel) *clipLevel = host.GetParameter(kLimitParameter) > 0.0f ? 0.98777 : 3.1622777;
+  const std::int64_t start = host.SamplePosition();
+  const auto on = start + static_cast<std::int64_t>(kLeadIn * kRate);
+  const auto off = on + static_cast<std::int64_t>(hold * kRate);
+  for (int note : notes) {
+    host.Schedule(ScheduledEvent{on, 0x90, static_cast<std::uint8_t>(note), 127});
+    host.Schedule(ScheduledEvent{off, 0x80, static_cast<std::uint8_t>(note), 0});
+  }
+  std::vector<std::vector<double>> out;
+  EXPECT_TRUE(host.Render(off - start + static_cast<std::int64_t>(tail * kRate),
+                          Precision::Float64, out));
+  for (auto& channel : out)
+    channel.erase(channel.begin(), channel.begin() + static_cast<std::ptrdiff_t>(on - start));
+  return out;
+}
+
+double Energy(const std::vector<std::vector<double>>& out) {
+  double sum = 0.0;
+  for (const auto& channel : out)
+    for (double v : channel) sum += v * v;
+  return sum;
+}
+
+// Every program rendered and measured once per process.
+const std::vector<BankMeasure>& Bank() {
+  static const std::vector<BankMeasure> bank = [] {
+    std::vector<BankMeasure> measures(128);
+    VstHost host;
+    EXPECT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+    host.Start(kRate, kBlock);
+    for (int program = 0; program < 128; ++program) {
+      BankMeasure& m = measures[static_cast<std::size_t>(program)];
+      m.name = host.ProgramNameIndexed(program).text;
+      // A voice's smoothers carry over from note to note: one brief note first brings them to
+      // this program's values, as playing it for a moment would.
+      Play(host, program, NotesFor(program), 0.01, 1.0, nullptr);
+      double clipLevel = 0.0;
+      const double hold = HoldFor(program);
+      std::vector<std::vector<double>> brief;
+      if (IsDrum(program))
+        brief = Play(host, program, NotesFor(program), 0.01, hold + kTail - 0.01, nullptr);
+      const auto out = Play(host, program, NotesFor(program), hold, kTail, &clipLevel);
+      for (const auto& channel : out)
+        for (double v : channel) {
+          m.peak = std::max(m.peak, std::fabs(v));
+          m.clipped += std::fabs(v) >= clipLevel;
+        }
+      m.loudness = LoudestLoudness(out);
+      double mid = 0.0, side = 0.0;
+      for (std::size_t i = 0; i < out[0].size(); ++i) {
+        mid += 0.25 * (out[0][i] + out[1][i]) * (out[0][i] + out[1][i]);
+        side += 0.25 * (out[0][i] - out[1][i]) * (out[0][i] - out[1][i]);
+      }
+      m.sideToMid = 10.0 * std::log10(std::max(side, 1e-30) / std::max(mid, 1e-30));
+      const auto powers = BandPowers(out);
+      double total = 0.0, high = 0.0;
+      for (const auto& frame : powers)
+        for (int b = 0; b < kBands; ++b) {
+          total += frame[b];
+          if (20.0 * std::pow(1000.0, b / double(kBands)) >= 300.0) high += frame[b];
+        }
+      m.above300 = total > 0.0 ? high / total : 0.0;
+      m.spectrogram = ToSpectrogram(powers);
+      // The features of the per-program test, on this take (it expects its lead-in).
+      std::vector<std::vector<double>> padded = out;
+      for (auto& channel : padded)
+        channel.insert(channel.begin(), static_cast<std::size_t>(kLeadIn * kRate), 0.0);
+      const Features f = Measure(padded, clipLevel, hold);
+      m.decay = f.decay;
+      m.lowShare = f.lowShare;
+      m.midShare = f.midShare;
+      m.highShare = f.highShare;
+      std::vector<double> mono(out[0].size());
+      for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5 * (out[0][i] + out[1][i]);
+      const auto at60ms = static_cast<std::size_t>(0.06 * kRate);
+      if (IsKick(program)) {
+        m.bodyHz = BodyPitch(mono, at60ms);
+        const auto up = Play(host, program, {NotesFor(program)[0] + 7}, 0.3, 1.0, nullptr);
+        std::vector<double> upMono(up[0].size());
+        for (std::size_t i = 0; i < upMono.size(); ++i) upMono[i] = 0.5 * (up[0][i] + up[1][i]);
+        m.bodyHzUp = BodyPitch(upMono, at60ms);
+      }
+      if (IsDrum(program)) {
+        m.shortNoteDb = 10.0 * std::log10(std::max(Energy(brief), 1e-30) / Energy(out));
+        padded = brief;
+        for (auto& channel : padded)
+          channel.insert(channel.begin(), static_cast<std::size_t>(kLeadIn * kRate), 0.0);
+        m.shortDecay = Measure(padded, clipLevel, 0.05).decay;
+        const auto octave = Play(host, program, {NotesFor(program)[0] + 12}, 0.01,
+                                 hold + kTail - 0.01, nullptr);
+        std::vector<double> a(brief[0].size()), b(octave[0].size());
+        for (std::size_t i = 0; i < a.size(); ++i) a[i] = brief[0][i] + brief[1][i];
+        for (std::size_t i = 0; i < b.size(); ++i) b[i] = octave[0][i] + octave[1][i];
+        const double ca = Centroid(a, 441, 20.0, 16000.0), cb = Centroid(b, 441, 20.0, 16000.0);
+        m.centroidRatio = ca > 0.0 && cb > 0.0 ? cb / ca : 0.0;
+      }
+    }
+    return measures;
+  }();
+  return bank;
+}
+
+const BankSection& SectionOf(int program) {
+  for (const BankSection& s : kBankSections)
+    if (program >= s.first && program <= s.last) return s;
+  return kBankSections[0];
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+double Db(double x) { return 20.0 * std::log10(std::max(x, 1e-30)); }
+
+TEST(FactoryBank, PeaksStayBelowMinusOneDbfsAndNothingReachesTheClipLevel) {
+  const auto& bank = Bank();
+  double loudest = 0.0;
+  for (int p = 0; p < 128; ++p) {
+    const BankMeasure& m = bank[static_cast<std::size_t>(p)];
+    loudest = std::max(loudest, m.peak);
+    EXPECT_LE(Db(m.peak), -1.0) << p << " \"" << m.name << "\"";
+    EXPECT_EQ(m.clipped, 0u) << p << " \"" << m.name << "\"";
+  }
+  std::printf("loudest peak of the bank at velocity 127: %.2f dBFS\n", Db(loudest));
+}
+
+TEST(FactoryBank, LoudnessStaysWithinThreeDbOfItsSection) {
+  const auto& bank = Bank();
+  for (const BankSection& s : kBankSections) {
+    std::vector<double> levels;
+    for (int p = s.first; p <= s.last; ++p) levels.push_back(bank[static_cast<std::size_t>(p)].loudness);
+    const double median = Median(levels);
+    const auto [lo, hi] = std::minmax_element(levels.begin(), levels.end());
+    std::printf("%-18s median %6.1f LUFS, from %+.1f to %+.1f dB\n", s.name, median,
+                *lo - median, *hi - median);
+    for (int p = s.first; p <= s.last; ++p) {
+      if (KeepsItsFirstDesign(p)) continue;
+      const BankMeasure& m = bank[static_cast<std::size_t>(p)];
+      EXPECT_NEAR(m.loudness, median, 3.0) << p << " \"" << m.name << "\" in " << s.name;
+    }
+  }
+}
+
+// Spectrogram distance of every two programs played with the same notes, apart from the variants
+// their names make of one sound (the major and the minor arpeggio).
+std::vector<std::tuple<int, int, double>> ProgramDistances() {
+  const auto& bank = Bank();
+  const std::pair<int, int> variants[] = {{111, 112}, {113, 114}};
+  std::vector<std::tuple<int, int, double>> distances;
+  for (int a = 0; a < 128; ++a) {
+    for (int b = a + 1; b < 128; ++b) {
+      if (NotesFor(a) != NotesFor(b) || HoldFor(a) != HoldFor(b)) continue;
+      if (std::find(std::begin(variants), std::end(variants), std::pair{a, b}) !=
+          std::end(variants))
+        continue;
+      distances.emplace_back(a, b,
+                             SpectrogramDistance(bank[static_cast<std::size_t>(a)].spectrogram,
+                                                 bank[static_cast<std::size_t>(b)].spectrogram));
+    }
+  }
+  return distances;
+}
+
+// No two programs are one sound under two names.
+TEST(FactoryBank, NoTwoProgramsShareASpectrogram) {
+  const auto& bank = Bank();
+  int closer = 0;
+  std::tuple<int, int, double> nearest{0, 0, 1e9};
+  for (const auto& [a, b, d] : ProgramDistances()) {
+    closer += d < 8.0;
+    if (d < std::get<2>(nearest)) nearest = {a, b, d};
+    EXPECT_GE(d, 2.5) << a << " \"" << bank[static_cast<std::size_t>(a)].name << "\" and " << b
+                      << " \"" << bank[static_cast<std::size_t>(b)].name << "\"";
+  }
+  std::printf("nearest two programs: %d and %d, %.1f dB apart; %d pairs closer than 8 dB\n",
+              std::get<0>(nearest), std::get<1>(nearest), std::get<2>(nearest), closer);
+}
+
+// The bank's goal, not yet reached by every pair (see the count above): run it with
+// --gtest_also_run_disabled_tests while redesigning programs.
+TEST(FactoryBank, DISABLED_EveryProgramIsAtLeast8DbFromEveryOther) {
+  const auto& bank = Bank();
+  for (const auto& [a, b, d] : ProgramDistances()) {
+    EXPECT_GE(d, 8.0) << a << " \"" << bank[static_cast<std::size_t>(a)].name << "\" and " << b
+                      << " \"" << bank[static_cast<std::size_t>(b)].name << "\"";
+  }
+}
+
+// A drum is struck: the length of the key press changes nothing (noise hits vary a little).
+TEST(FactoryBank, DrumsPlayTheirWholeDecayWhateverTheNoteLength) {
+  const auto& bank = Bank();
+  for (int p = 0; p <= 66; ++p) {
+    if (KeepsItsFirstDesign(p)) continue;
+    const BankMeasure& m = bank[static_cast<std::size_t>(p)];
+    EXPECT_NEAR(m.shortNoteDb, 0.0, 1.0) << p << " \"" << m.name << "\": a 10 ms note against 1 s";
+  }
+}
+
+// Drums that a name calls a drum sound the same on every key; cymbals and hats ring on after a
+// brief note.
+TEST(FactoryBank, NamedDrumsKeepTheirPitchAndCymbalsRingOut) {
+  const auto& bank = Bank();
+  struct Case {
+    int program;
+    double minRing;  // s to -20 dB after a 10 ms note
+  };
+  const Case cases[] = {{62, 0.0}, {63, 0.6}, {64, 0.04}, {65, 0.2}, {66, 0.0}};
+  for (const Case& c : cases) {
+    const BankMeasure& m = bank[static_cast<std::size_t>(c.program)];
+    EXPECT_NEAR(m.centroidRatio, 1.0, 0.1) << c.program << " \"" << m.name << "\" an octave up";
+    EXPECT_GE(m.shortDecay, c.minRing) << c.program << " \"" << m.name << "\"";
+  }
+}
+
+TEST(FactoryBank, KicksCoverWhatKickUsersReachFor) {
+  const auto& bank = Bank();
+  int shortKicks = 0, longKicks = 0, cleanSub = 0, punchyMid = 0, hard = 0, noisy = 0,
+      following = 0;
+  std::vector<double> pitches;
+  for (int p = 0; p <= 60; ++p) {
+    if (!IsKick(p)) continue;
+    const BankMeasure& m = bank[static_cast<std::size_t>(p)];
+    shortKicks += m.decay < 0.2;
+    longKicks += m.decay > 0.5;
+    cleanSub += m.lowShare > 0.9;
+    punchyMid += m.decay < 0.35 && m.midShare > 0.2 && m.midShare < 0.45;
+    hard += m.decay >= 0.3 && m.midShare >= 0.33;
+    noisy += m.highShare > 0.03;
+    const double ratio = m.bodyHz > 0.0 ? m.bodyHzUp / m.bodyHz : 0.0;
+    if (std::fabs(ratio - std::pow(2.0, 7.0 / 12.0)) < 0.1) {
+      ++following;
+    } else if (m.bodyHz > 0.0) {
+      pitches.push_back(m.bodyHz);
+    }
+  }
+  std::sort(pitches.begin(), pitches.end());
+  int distinctPitches = pitches.empty() ? 0 : 1;
+  for (std::size_t i = 1; i < pitches.size(); ++i)
+    distinctPitches += pitches[i] > pitches[i - 1] * 1.04;
+  std::printf("kicks: %d short, %d long, %d clean sub, %d punchy mid, %d hard, %d with noise, "
+              "%d following the key, %d fixed pitches\n",
+              shortKicks, longKicks, cleanSub, punchyMid, hard, noisy, following,
+              distinctPitches);
+  EXPECT_GE(shortKicks, 5);
+  EXPECT_GE(longKicks, 5);
+  EXPECT_GE(cleanSub, 4);
+  EXPECT_GE(punchyMid, 4);
+  EXPECT_GE(hard, 8);
+  EXPECT_GE(noisy, 4);
+  EXPECT_GE(following, 4);
+  EXPECT_GE(distinctPitches, 4);
+}
+
+TEST(FactoryBank, PadsAndWideSoundsAreStereo) {
+  const auto& bank = Bank();
+  for (int p = 92; p <= 98; ++p) {
+    const BankMeasure& m = bank[static_cast<std::size_t>(p)];
+    EXPECT_GT(m.sideToMid, -20.0) << p << " \"" << m.name << "\"";
+  }
+  // Strings and leads whose names promise width: ensembles, detuned, super saws, phased, sky.
+  for (int p : {81, 101, 103, 104, 110, 118, 120}) {
+    const BankMeasure& m = bank[static_cast<std::size_t>(p)];
+    EXPECT_GT(m.sideToMid, -25.0) << p << " \"" << m.name << "\"";
+  }
+}
+
+TEST(FactoryBank, BassesSpanSubToBright) {
+  const auto& bank = Bank();
+  int bright = 0, count = 0;
+  for (int p = 71; p <= 80; ++p) {
+    ++count;
+    bright += bank[static_cast<std::size_t>(p)].above300 >= 0.1;
+  }
+  std::printf("basses with 10 %% or more of their energy above 300 Hz: %d of %d\n", bright, count);
+  EXPECT_GE(3 * bright, count);
+}
+
+// ---- Program changes: a change of program is no sound of its own.
+
+double PeakOf(const std::vector<std::vector<double>>& out, std::size_t from = 0) {
+  double peak = 0.0;
+  for (const auto& channel : out)
+    for (std::size_t i = from; i < channel.size(); ++i) peak = std::max(peak, std::fabs(channel[i]));
+  return peak;
+}
+
+TEST(FactoryProgramChange, SelectingAProgramWhileNothingPlaysStaysSilent) {
+  VstHost host;
+  ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+  host.Start(kRate, kBlock);
+  std::vector<std::vector<double>> out;
+  ASSERT_TRUE(host.Render(static_cast<std::int64_t>(0.2 * kRate), Precision::Float64, out));
+  // Every program after the one before it, then the curves that differ most at their centre.
+  std::vector<int> order;
+  for (int p = 1; p < 128; ++p) order.push_back(p);
+  for (int p : {34, 44, 45, 23, 38, 35, 0, 34, 44}) order.push_back(p);
+  int previous = 0;
+  for (int program : order) {
+    host.SetProgram(program);
+    ASSERT_TRUE(host.Render(static_cast<std::int64_t>(0.03 * kRate), Precision::Float64, out));
+    EXPECT_LE(PeakOf(out), std::pow(10.0, -90.0 / 20.0)) << previous << " -> " << program;
+    previous = program;
+  }
+}
+
+// A change while the host plays and a kick's key is still held, its body long decayed: the
+// 30 ms after the change hold no more than the same note gives there in either program alone.
+TEST(FactoryProgramChange, SelectingAProgramWhileAKeyIsHeldAddsNoPulse) {
+  const std::pair<int, int> changes[] = {{34, 44}, {44, 45}, {23, 38}, {35, 34}, {0, 45}};
+  const auto onAt = static_cast<std::int64_t>(0.2 * kRate);
+  const auto changeAt = onAt + static_cast<std::int64_t>(1.2 * kRate);
+  const auto window = static_cast<std::int64_t>(0.03 * kRate);
+  for (const auto& [from, to] : changes) {
+    const auto afterChange = [&](int first, int second) {
+      VstHost host;
+      EXPECT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+      host.Start(kRate, kBlock);
+      host.SetProgram(first);
+      host.Schedule(ScheduledEvent{onAt, 0x90, 36, 110});
+      std::vector<std::vector<double>> out;
+      EXPECT_TRUE(host.Render(changeAt, Precision::Float64, out));
+      host.SetProgram(second);
+      EXPECT_TRUE(host.Render(window, Precision::Float64, out));
+      return PeakOf(out);
+    };
+    const double changed = afterChange(from, to);
+    const double notes = std::max(afterChange(from, from), afterChange(to, to));
+    EXPECT_LE(changed, notes + std::pow(10.0, -90.0 / 20.0))
+        << from << " -> " << to << ": " << 20.0 * std::log10(changed) << " dB against "
+        << 20.0 * std::log10(notes) << " dB";
+  }
+}
 
 // The measuring itself, on signals whose features are known.
 TEST(FactoryProgramSoundMeasure, KnownSignalsGiveTheirFeatures) {

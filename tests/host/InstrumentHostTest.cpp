@@ -245,7 +245,7 @@ TEST_F(InstrumentHostTest, BankChunkRoundTrip) {
   const auto bank = host.GetChunk(false);
   std::size_t expected = 8;
   for (int p = 0; p < 128; ++p) expected += 4 + ("Program " + std::to_string(p)).size() + 1 + 5380;
-  EXPECT_EQ(bank.size(), expected);
+  EXPECT_EQ(bank.size(), expected + 8);  // and the current program's trailer
   for (int p = 0; p < 128; ++p) {
     host.SetProgram(p);
     programs.push_back(host.GetChunk(true));
@@ -255,9 +255,9 @@ TEST_F(InstrumentHostTest, BankChunkRoundTrip) {
   ASSERT_TRUE(other.Load(KV_PLUGIN_PATH));
   other.Start(44100.0, 512);
   EXPECT_EQ(other.SetChunk(bank, false), 1);
-  // A bank carries no current program: the receiver stays on its own.
-  EXPECT_EQ(other.GetProgram(), 0);
-  EXPECT_EQ(other.ProgramName().text, "Program 0");
+  // The bank carries its current program.
+  EXPECT_EQ(other.GetProgram(), 3);
+  EXPECT_EQ(other.ProgramName().text, "Program 3");
   for (int p = 0; p < 128; ++p) {
     other.SetProgram(p);
     EXPECT_EQ(other.GetChunk(true), programs[p]) << p;

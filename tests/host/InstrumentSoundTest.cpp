@@ -130,3 +130,72 @@ TEST_F(InstrumentSoundTest, PitchBendReachesItsTargetAndReturns) {
   const auto back = Render(16384);
   EXPECT_NEAR(StrongestFrequency(back[0], 8192, 8192), 440.0, 3.0);
 }
+
+namespace {
+
+// Overlapping notes with their note ons and note offs at frames that fall anywhere in a block.
+std::vector<std::vector<double>> PlayNotesInBlocksOf(int blockFrames, int program) {
+  VstHost h;
+  EXPECT_TRUE(h.Load(KV_PLUGIN_PATH)) << h.LastError();
+  h.Start(kRate, blockFrames);
+  h.SetProgram(program);
+  // No note starts soon after a note off: which voice a note takes depends on when a released
+  // voice is found free, once per block, and a voice's own smoothers persist from note to note.
+  const ScheduledEvent events[] = {{1000, 0x90, 48, 100}, {5421, 0x90, 55, 90},
+                                   {8007, 0x90, 60, 120}, {9813, 0x80, 48, 0},
+                                   {17333, 0x80, 55, 0},  {21500, 0x80, 60, 0},
+                                   {60001, 0x90, 48, 70}, {60777, 0x80, 48, 0}};
+  for (const ScheduledEvent& e : events) h.Schedule(e);
+  std::vector<std::vector<double>> out;
+  EXPECT_TRUE(h.Render(80000, Precision::Float64, out));
+  return out;
+}
+
+}  // namespace
+
+// A note off acts at its own frame, as a note on does, so the host's block size changes nothing.
+TEST(InstrumentBlockSizes, TheSameNotesSoundTheSameInBlocksOf32_512And4096Frames) {
+  // A plain lead, an echoing saw lead, a pad and a pluck: nothing in them follows the block, so
+  // the renders are the same to the bit.
+  for (int program : {127, 100, 94, 82}) {
+    const auto reference = PlayNotesInBlocksOf(512, program);
+    ASSERT_GT(Peak(reference[0]), 0.01) << program;
+    for (int block : {32, 4096}) {
+      const auto other = PlayNotesInBlocksOf(block, program);
+      double worst = 0.0;
+      for (std::size_t c = 0; c < 2; ++c)
+        for (std::size_t i = 0; i < reference[c].size(); ++i)
+          worst = std::max(worst, std::fabs(reference[c][i] - other[c][i]));
+      EXPECT_EQ(worst, 0.0) << "program " << program << ", blocks of " << block;
+    }
+  }
+}
+
+TEST(InstrumentNoteOff, ANoteReleasedAtFrame300OfABlockStartsItsReleaseThere) {
+  const std::int64_t offAt = 4 * 512 + 300;
+  const auto take = [&](bool release) {
+    VstHost h;
+    EXPECT_TRUE(h.Load(KV_PLUGIN_PATH));
+    h.Start(kRate, 512);
+    PlainSine(h);
+    h.SetParameter(66, 0.05f);
+    h.Schedule(ScheduledEvent{100, 0x90, 57, 100});
+    if (release) h.Schedule(ScheduledEvent{offAt, 0x80, 57, 0});
+    std::vector<std::vector<double>> out;
+    EXPECT_TRUE(h.Render(8 * 512, Precision::Float64, out));
+    return out[0];
+  };
+  const auto held = take(false);
+  const auto released = take(true);
+  const auto at = static_cast<std::size_t>(offAt);
+  // Up to the note off's own frame the two are one sound; the frame after it is the first
+  // release step, and the release then keeps falling.
+  for (std::size_t i = 0; i <= at; ++i) ASSERT_EQ(held[i], released[i]) << i;
+  EXPECT_NE(held[at + 1], released[at + 1]);
+  double heldPeak = 0.0, releasedPeak = 0.0;
+  for (std::size_t i = at + 600; i < at + 1200; ++i) {
+    heldPeak = std::max(heldPeak, std::fabs(held[i]));
+    releasedPeak = std::max(releasedPeak, std::fabs(released[i]));
+  }
+  EXPECT_LT(releasedPeak, 0.5 * heldPeak);
+}

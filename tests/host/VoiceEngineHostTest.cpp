@@ -395,9 +395,10 @@ TEST(VoiceEngineHostTest, AutomationChangesASoundingNote) {
 // ---- Parameters as the host sees them.
 
 TEST(VoiceEngineHostTest, ParameterNamesLabelsAndDisplays) {
-  VstHost host;  // the start-up program as it is, opened at 120 BPM
+  VstHost host;  // the start-up program as it is, playing at 120 BPM
   ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
   host.Start(kRate, kBlock);
+  ASSERT_TRUE(host.ProcessFloat(kBlock));
   struct Row {
     int index;
     const char* name;
@@ -501,12 +502,21 @@ TEST(VoiceEngineHostTest, TheHostSeesTheStartUpProgramsValues) {
   }
   EXPECT_EQ(loaded.ProgramName().text, "Basic Bass Drum 1 (soft");  // 23 characters shown
 
-  // Opening applies every parameter: the three synced LFOs take their rate from the tempo, one
-  // cycle a beat, and the host is told; nothing else moves.
+  // Opening applies every parameter. The host's tempo is known only from its first block: then
+  // the three synced LFOs take their rate from it, one cycle a beat, and the host is told;
+  // nothing else moves.
   VstHost opened;
   ASSERT_TRUE(opened.Load(KV_PLUGIN_PATH));
   opened.SetTempo(120.0);
   opened.Open();
+  for (int i = 0; i < 160; ++i) {
+    const double max = i == kSubAmount ? kSubAmountMax : 1.0;
+    EXPECT_FLOAT_EQ(opened.GetParameter(i), static_cast<float>(expected(i) / max)) << i;
+  }
+  opened.SetSampleRate(kRate);
+  opened.SetBlockSize(kBlock);
+  opened.Resume();
+  ASSERT_TRUE(opened.ProcessFloat(kBlock));
   for (int i = 0; i < 160; ++i) {
     const bool synced = i == kLfo1Rate || i == kLfo2Rate || i == kLfo3Rate;
     const double max = i == kSubAmount ? kSubAmountMax : 1.0;
@@ -576,6 +586,7 @@ TEST(VoiceEngineHostTest, TempoSyncSetsTheRateFromTheHostTempo) {
   for (const Case& c : cases) {
     Instrument kv(c.tempoBpm);
     ASSERT_TRUE(kv.Loaded()) << kv.host.LastError();
+    ASSERT_TRUE(kv.host.ProcessFloat(kBlock));  // the block that tells the tempo
     kv.Set(kLfo1Rate, kFreeRate);
     kv.host.ClearEditLog();
     kv.Set(kLfo1Sync, c.sync);

@@ -32,6 +32,9 @@ std::unordered_map<const vst::AEffect*, VstHost*>& Registry() {
 // The host whose entry-point call is running on this thread: a plug-in may call back before
 // its AEffect has been handed over, with a null or not yet registered effect.
 thread_local VstHost* tConstructingHost = nullptr;
+// The host whose processing call is running on this thread: callbacks from other threads
+// (a host's user-interface thread) are not inside that call.
+thread_local const VstHost* tProcessingHost = nullptr;
 
 constexpr std::size_t kEventsHeaderWords = offsetof(vst::VstEvents, events) / sizeof(vst::VstIntPtr);
 static_assert(offsetof(vst::VstEvents, events) % sizeof(vst::VstIntPtr) == 0);
@@ -87,6 +90,7 @@ bool VstHost::Load(const std::string& libraryPath, EntryPoint entry) {
   ioChanged_ = 0;
   updateDisplay_ = 0;
   getTime_ = 0;
+  getTimeOutsideProcess_ = 0;
   wantsMidi_ = false;
   library_ = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library_ == nullptr) {
@@ -272,13 +276,14 @@ bool VstHost::Process(int frames, std::vector<std::vector<Sample>>& inputs,
   for (auto& channel : inputs) std::fill(channel.begin(), channel.end(), Sample(0));
   for (auto& channel : outputs) std::fill(channel.begin(), channel.end(), static_cast<Sample>(outputFill_));
   SendBlockEvents(frames);
-  inProcess_ = true;
+  const VstHost* const outerHost = tProcessingHost;
+  tProcessingHost = this;
   if constexpr (std::is_same_v<Sample, float>) {
     effect_->processReplacing(effect_, inputPtrs.data(), outputPtrs.data(), frames);
   } else {
     effect_->processDoubleReplacing(effect_, inputPtrs.data(), outputPtrs.data(), frames);
   }
-  inProcess_ = false;
+  tProcessingHost = outerHost;
   positionFrames_ += frames;
   return true;
 }
@@ -465,6 +470,13 @@ vst::VstIntPtr VstHost::Answer(vst::VstInt32 opcode, vst::VstInt32 index, vst::V
       return 1;
     case vst::audioMasterGetTime:
       ++getTime_;
+      if (tProcessingHost != this) {
+        ++getTimeOutsideProcess_;
+        if (staleTimeFill_) {
+          std::memset(&staleTimeInfo_, *staleTimeFill_, sizeof staleTimeInfo_);
+          return reinterpret_cast<vst::VstIntPtr>(&staleTimeInfo_);
+        }
+      }
       UpdateTimeInfo();
       return reinterpret_cast<vst::VstIntPtr>(&timeInfo_);
     case vst::audioMasterIOChanged:
@@ -478,7 +490,7 @@ vst::VstIntPtr VstHost::Answer(vst::VstInt32 opcode, vst::VstInt32 index, vst::V
     case vst::audioMasterGetBlockSize:
       return blockFrames_;
     case vst::audioMasterGetCurrentProcessLevel:
-      return inProcess_ ? 2 : 1;  // realtime audio thread : user interface thread
+      return tProcessingHost == this ? 2 : 1;  // realtime audio thread : user interface thread
     case vst::audioMasterCanDo:
     case vst::audioMasterGetVendorString:
     case vst::audioMasterGetProductString:

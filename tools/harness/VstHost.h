@@ -61,6 +61,12 @@ class VstHost {
 
   // What the callback reports as transport. Tempo in beats per minute; 0 = the host has none.
   void SetTempo(double bpm) { tempoBpm_ = bpm; }
+  // Some hosts fill their time information only while they process: asked at any other time,
+  // they hand out whatever the record holds. With a fill byte set, a time request outside a
+  // processing call gets a record of that byte pattern (flags included); such requests are
+  // counted either way.
+  void SetStaleTimeFill(std::optional<std::uint8_t> fill) { staleTimeFill_ = fill; }
+  int GetTimeOutsideProcessCount() const { return getTimeOutsideProcess_.load(); }
   double Tempo() const { return tempoBpm_; }
   double SampleRate() const { return sampleRateHz_; }
   int BlockSize() const { return blockFrames_; }
@@ -168,13 +174,14 @@ class VstHost {
   const char* entrySymbol_ = "";
   std::string error_;
   bool resumed_ = false;
-  bool inProcess_ = false;
 
   double tempoBpm_ = 120.0;
   double sampleRateHz_ = 44100.0;
   int blockFrames_ = 512;
   std::int64_t positionFrames_ = 0;
   vst::VstTimeInfo timeInfo_{};
+  vst::VstTimeInfo staleTimeInfo_{};
+  std::optional<std::uint8_t> staleTimeFill_;
 
   EventList pending_;
   std::size_t nextEvent_ = 0;
@@ -194,6 +201,7 @@ class VstHost {
   std::atomic<int> ioChanged_{0};
   std::atomic<int> updateDisplay_{0};
   std::atomic<int> getTime_{0};
+  std::atomic<int> getTimeOutsideProcess_{0};
   std::atomic<bool> wantsMidi_{false};
 };
 

@@ -33,6 +33,13 @@ bool X11TestWindow::Open(int width, int height) {
   return true;
 }
 
+void X11TestWindow::Destroy() {
+  if (!m_Display || !m_Window) return;
+  XDestroyWindow(D(m_Display), m_Window);
+  XSync(D(m_Display), False);
+  m_Window = 0;
+}
+
 void* X11TestWindow::ParentHandle() const { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(m_Window)); }
 
 bool X11TestWindow::ClickButton(int x, int y, int button) const {

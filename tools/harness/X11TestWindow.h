@@ -36,6 +36,8 @@ class X11TestWindow {
   // release where it ends. Presses are stamped a second apart, so no two make a double click.
   bool Drag(int x, int y, int dx, int dy, int steps = 4);
   void Sync() const;
+  // Destroys the window (and with it every child), as a host may before it closes the editor.
+  void Destroy();
 
  private:
   void* m_Display = nullptr;  // Display*, kept opaque so users need no X headers

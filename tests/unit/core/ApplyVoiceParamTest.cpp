@@ -34,6 +34,12 @@ class ApplyVoiceParamTest : public ::testing::Test {
     for (int i = 0; i < 160; ++i) plug->HandleParamChange(i);
     TestHost::automation.clear();
   }
+  // One block through the host's process entry, which reads the host's tempo.
+  void Process(int frames = 64) {
+    std::vector<float> l(static_cast<std::size_t>(frames)), r(static_cast<std::size_t>(frames));
+    float* out[2] = {l.data(), r.data()};
+    plug->GetAEffect()->processReplacing(plug->GetAEffect(), nullptr, out, frames);
+  }
   void Set(int index, double value) {
     plug->GetParam(index)->Set(value);
     plug->HandleParamChange(index);
@@ -104,6 +110,7 @@ TEST_F(ApplyVoiceParamTest, TempoSyncedRates) {
   };
   for (const Case& c : cases) {
     TestHost::tempo = c.tempo;
+    Process();
     Set(15, 0.0);
     Set(13, c.before);
     Set(15, c.sync);
@@ -115,9 +122,7 @@ TEST_F(ApplyVoiceParamTest, TempoChangeRefreshesSyncedRates) {
   Set(15, 5.0 / 9.0);
   TestHost::tempo = 60.0;
   plug->ResetEngine();
-  std::vector<double> l(64), r(64);
-  double* out[2] = {l.data(), r.data()};
-  plug->ProcessBlock(nullptr, out, 64);
+  Process();
   EXPECT_NEAR(Value(13), 0.05, 1e-12);
   EXPECT_EQ(plug->LastHostTempo(), 60.0);
 }

@@ -85,3 +85,64 @@ TEST(MidiMessageQueueTest, ResizeKeepsWaitingMessages) {
   EXPECT_EQ(q.Count(), 699);
   EXPECT_EQ(q.Front().offset, 1);
 }
+
+TEST(MidiMessageQueueTest, AFullQueueStillTakesNoteOffsInPlaceOfTheOldestNoteOnOrController) {
+  const auto make = [](int status, int data1, int data2) {
+    MidiMessage m;
+    m.offset = 7;
+    m.status = static_cast<std::uint8_t>(status);
+    m.data1 = static_cast<std::uint8_t>(data1);
+    m.data2 = static_cast<std::uint8_t>(data2);
+    return m;
+  };
+  // The queue at its largest, first a pitch bend (never given up), then a controller, then
+  // note-ons.
+  const auto fill = [&](MidiMessageQueue& q) {
+    const MidiMessage bend = make(0xE0, 0, 64), controller = make(0xB0, 1, 5), on = make(0x90, 60, 100);
+    q.Insert(&bend);
+    q.Insert(&controller);
+    while (q.Count() < MidiMessageQueue::kMaxCapacity) q.Insert(&on);
+  };
+  struct Case {
+    MidiMessage message;
+    bool kept;
+    int secondStatus;  // what follows the bend afterwards
+  };
+  const Case cases[] = {
+      {make(0x80, 60, 0), true, 0x90},   // note-off: the controller goes
+      {make(0x90, 60, 0), true, 0x90},   // note-on of velocity 0 is a note-off
+      {make(0x90, 61, 90), false, 0xB0},  // a further note-on is dropped
+      {make(0xB0, 7, 1), false, 0xB0},    // so is a controller
+  };
+  for (const Case& c : cases) {
+    MidiMessageQueue q(1024);
+    fill(q);
+    ASSERT_EQ(q.Count(), MidiMessageQueue::kMaxCapacity);
+    q.Insert(&c.message);
+    EXPECT_EQ(q.Count(), MidiMessageQueue::kMaxCapacity);
+    const MidiMessage& last = q.At(q.Count() - 1);
+    EXPECT_EQ(last.status == c.message.status && last.data1 == c.message.data1, c.kept)
+        << int(c.message.status);
+    EXPECT_EQ(q.At(0).status, 0xE0);
+    EXPECT_EQ(q.At(1).status, c.secondStatus) << int(c.message.status);
+  }
+  // With only note-ons left to give up, a second note-off takes the oldest one.
+  MidiMessageQueue q(1024);
+  fill(q);
+  const MidiMessage off = make(0x80, 60, 0);
+  q.Insert(&off);
+  q.Insert(&off);
+  EXPECT_EQ(q.Count(), MidiMessageQueue::kMaxCapacity);
+  EXPECT_EQ(q.At(q.Count() - 2).status, 0x80);
+  EXPECT_EQ(q.At(q.Count() - 1).status, 0x80);
+}
+
+TEST(MidiMessageQueueTest, OffsetsPastTheBlocksLastFrameAreBroughtToIt) {
+  MidiMessageQueue q(1024);
+  for (auto [offset, id] : std::vector<std::pair<int, int>>{{3, 1}, {2147483647, 2}, {63, 3}, {64, 4}, {900, 5}}) {
+    const MidiMessage m = Msg(offset, id);
+    q.Insert(&m);
+  }
+  q.LimitOffsets(63);
+  EXPECT_EQ(Drain(q), (std::vector<std::pair<int, int>>{{3, 1}, {63, 3}, {63, 4}, {63, 5}, {63, 2}}));
+}

@@ -648,6 +648,69 @@ TEST_F(DistortionFixture, GateRemovesEverythingBelowLevelToTheFourth) {
   EXPECT_EQ(io.left[3], -0.5);
 }
 
+// A curve that does not pass through 0 must not turn silence into a constant: a program change
+// between such curves would step that constant and thump behind the equaliser's low cut.
+TEST_F(DistortionFixture, SilenceStaysSilentThroughEveryCurveAndMode) {
+  constexpr int kFrames = 256;
+  StereoBuffer io;
+  io.Grow(kFrames);
+  dist.SetBlockSize(kFrames);
+  dist.SetDrive(1.0);
+  for (int type = 0; type < Distortion::kCurveTypeCount; ++type) {
+    for (double mode : {0.0, 0.5, 1.0}) {
+      dist.SetCurveType(TypeValue(type));
+      dist.SetMode(mode);
+      io.Clear(kFrames);
+      dist.Process(io, nullptr, kFrames);
+      for (int i = 0; i < kFrames; ++i) {
+        ASSERT_EQ(io.left[i], 0.0) << "type " << type << " mode " << mode << " frame " << i;
+        ASSERT_EQ(io.right[i], 0.0) << "type " << type << " mode " << mode << " frame " << i;
+      }
+    }
+  }
+}
+
+// Raising a curve by a constant changes neither the sound nor the display, but the stored points
+// and their text keep the constant.
+TEST_F(DistortionFixture, ACurvesOutputAtZeroIsTakenOffSoundAndDisplayButNotItsPoints) {
+  Distortion raised(&Bank());
+  raised.Init();
+  for (Distortion* d : {&dist, &raised}) {
+    d->SetCurveType(TypeValue(21));
+    d->SetMode(0.5);
+    d->SetDrive(0.7);
+  }
+  double* points = raised.CurrentCurve()->Points();
+  for (int k = 0; k < kPoints; ++k) points[k] = std::clamp(points[k] * 0.8 + 0.2, -1.0, 1.0);
+  double* plain = dist.CurrentCurve()->Points();
+  for (int k = 0; k < kPoints; ++k) plain[k] = points[k] - 0.2;
+  const std::string text = raised.CurveToText();
+
+  constexpr int kFrames = 300;
+  StereoBuffer a, b;
+  a.Grow(kFrames);
+  b.Grow(kFrames);
+  for (int i = 0; i < kFrames; ++i) {
+    a.left[i] = b.left[i] = 0.6 * std::sin(0.05 * i);
+    a.right[i] = b.right[i] = 0.4 * std::cos(0.07 * i);
+  }
+  dist.Process(a, nullptr, kFrames);
+  raised.Process(b, nullptr, kFrames);
+  for (int i = 0; i < kFrames; ++i) {
+    ASSERT_NEAR(a.left[i], b.left[i], 1e-12) << i;
+    ASSERT_NEAR(a.right[i], b.right[i], 1e-12) << i;
+  }
+
+  double curveA[128], curveB[128], sineA[120], sineB[120];
+  dist.RenderDisplay(curveA, nullptr, sineA);
+  raised.RenderDisplay(curveB, nullptr, sineB);
+  for (int i = 0; i < 128; ++i) ASSERT_NEAR(curveA[i], curveB[i], 1e-12) << i;
+  for (int i = 0; i < 120; ++i) ASSERT_NEAR(sineA[i], sineB[i], 1e-12) << i;
+  EXPECT_EQ(raised.CurveToText(), text);
+  EXPECT_DOUBLE_EQ(raised.CurrentCurve()->Points()[256], std::clamp(
+      raised.FactoryCurveData(21)[256] * 0.8 + 0.2, -1.0, 1.0));
+}
+
 // ---- Display.
 
 TEST_F(DistortionFixture, RenderDisplayShowsCurveAndShapedSine) {

@@ -475,7 +475,17 @@ TEST(Note, ClickTransientsFitTheirTablesAndTheChirpAloneSoundsAtLowAmounts) {
   double peak = 0.0;
   for (int i = 0; i < length; ++i) peak = std::max(peak, std::fabs(last[i]));
   EXPECT_DOUBLE_EQ(peak, 1.0);
-  EXPECT_EQ(last[0], 0.0);
+  // The first samples of the brightest transient and of the body click.
+  const std::pair<int, std::vector<double>> starts[] = {{0, {-0.00678, 0.04291, 0.0488}},
+                                                        {3, {0.0, -0.01732, -0.03742}}};
+  for (const auto& [k, values] : starts) {
+    const double* t = Note::ClickTransient(k, nullptr);
+    for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(t[i], values[i]) << k << " " << i;
+    // and the shape takes over without a step larger than its own steps
+    double largestStep = 0.0;
+    for (int i = 1; i < 200; ++i) largestStep = std::max(largestStep, std::fabs(t[i] - t[i - 1]));
+    EXPECT_LT(std::fabs(t[3] - t[2]), largestStep) << k;
+  }
 
   // "Sub-Osc Click" at 0.1 is the chirp alone, 0.05 of it; nothing sounds before its 1 ms delay.
   VoiceRig rig;
