@@ -9,6 +9,8 @@ namespace Quarnholt {
 
 // Replaces the calling thread's state.
 void SeedRandom(std::uint32_t seed);
+// The calling thread's state, to put back with SeedRandom.
+std::uint32_t RandomState();
 
 // One draw: state = state * 214013 + 2531011 (mod 2^32); yields (state >> 16) & 0x7FFF.
 int DrawRandom();
