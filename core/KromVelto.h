@@ -329,9 +329,10 @@ class KromVelto : public IPlugVST {
   Quarnholt::FilterUnit m_SubFilter;
   Quarnholt::RingModulator m_RingModulator;
   Quarnholt::Phaser m_Phaser;
+  // Shared by every instance; declared before the stages that keep its address.
+  const Quarnholt::DistortionDataProvider& m_CurveBank = Quarnholt::DistortionDataProvider::Shared();
   DistortionStage m_DisplayDistortion{&m_CurveBank};
   DistortionStage m_AudioDistortion{&m_CurveBank};
-  Quarnholt::DistortionDataProvider m_CurveBank;
   Quarnholt::Equalizer m_Equalizer;
   Quarnholt::DumpExpand m_MainSweep;
   Quarnholt::DumpExpand m_SubSweep;

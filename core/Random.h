@@ -12,6 +12,10 @@ void SeedRandom(std::uint32_t seed);
 // The calling thread's state, to put back with SeedRandom.
 std::uint32_t RandomState();
 
+// The calling thread's state: work done once for the whole process leaves every thread's
+// generator as doing it on that thread would have left it.
+std::uint32_t RandomState();
+
 // One draw: state = state * 214013 + 2531011 (mod 2^32); yields (state >> 16) & 0x7FFF.
 int DrawRandom();
 

@@ -224,6 +224,16 @@ DistortionDataProvider::DistortionDataProvider()
 
 DistortionDataProvider::~DistortionDataProvider() = default;
 
+const DistortionDataProvider& DistortionDataProvider::Shared() {
+  struct Built {
+    DistortionDataProvider bank;
+    std::uint32_t randomStateAfter = RandomState();  // initialised after the bank
+  };
+  static const Built built;
+  SeedRandom(built.randomStateAfter);
+  return built.bank;
+}
+
 const DistortionDataProvider::Entry* DistortionDataProvider::FindEntry(int key) const {
   if (key < 0 || key >= kKeyCount || m_entries[key].data == nullptr) return nullptr;
   return &m_entries[key];

@@ -31,6 +31,10 @@ class DistortionDataProvider {
   DistortionDataProvider(const DistortionDataProvider&) = delete;
   DistortionDataProvider& operator=(const DistortionDataProvider&) = delete;
 
+  // The process's one bank, built on first use (thread-safe) and never changed; leaves the calling
+  // thread's generator as building a bank of its own would leave it.
+  static const DistortionDataProvider& Shared();
+
   // Seeds the calling thread's generator with 1600 and builds every entry in its fixed order.
   void GenerateCurves();
 

@@ -14,7 +14,9 @@ void BiquadTweakedButterworthHP<T>::UpdateCoefficients(double cutoff, double res
   if (m_cutoffCurve == kCurveSquare) curved = cutoff * cutoff;
   if (m_cutoffCurve == kCurveCube) curved = cutoff * cutoff * cutoff;
   const double w = std::max(kMinCutoff, curved * 0.5 * kCutoffScale);
-  const double k = std::tan(std::numbers::pi * w);
+  double sine, cosine;
+  SineAndCosine(std::numbers::pi * w, sine, cosine);
+  const double k = sine / cosine;
   // Damped as the low-pass is: without the scale, full resonance puts the poles on the unit
   // circle and a sine at the cutoff grows without bound.
   const double q = (std::numbers::sqrt2 - resonance * kResonanceScale * std::numbers::sqrt2) * k;

@@ -14,7 +14,9 @@ void BiquadTweakedButterworthLP<T>::UpdateCoefficients(double cutoff, double res
   if (m_cutoffCurve == kCurveSquare) curved = cutoff * cutoff;
   if (m_cutoffCurve == kCurveCube) curved = cutoff * cutoff * cutoff;
   const double w = std::max(kMinCutoff, curved * 0.5 * kCutoffScale);
-  const double k = 1.0 / std::tan(std::numbers::pi * w);
+  double sine, cosine;
+  SineAndCosine(std::numbers::pi * w, sine, cosine);
+  const double k = cosine / sine;
   const double q = (std::numbers::sqrt2 - resonance * kResonanceScale * std::numbers::sqrt2) * k;
   const double n = 1.0 / (1.0 + q + k * k);
   m_k = static_cast<T>(k);

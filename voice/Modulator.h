@@ -54,7 +54,7 @@ class Modulator : public AudioProcessingUnit {
   // (bypassed, rate or depth 0) keeps its phase, as in Tick.
   void Advance(int frames);
 
-  // sin(2 pi cycles) for cycles in [0, 1), within 1e-11 of std::sin and several times cheaper:
+  // sin(2 pi cycles) for cycles in [0, 1), within 1e-13 of std::sin and several times cheaper:
   // the per-frame sines of the LFOs and the sub-oscillator are a large share of a voice's cost.
   // Exact 0 at 0 and 0.5; other finite inputs are reduced into [0, 1) first.
   static double SineOfCycles(double cycles);
@@ -142,7 +142,7 @@ inline double Modulator::SineOfCycles(double cycles) {
   const double a = std::fabs(u);
   const double x = 2.0 * std::numbers::pi * (a < 0.25 ? a : 0.5 - a);
   const double x2 = x * x;
-  // Taylor series to x^15: the first omitted term is below 6.1e-12 at pi / 2.
+  // Taylor series to x^17: the first omitted term is below 6e-14 at pi / 2.
   constexpr double c3 = -1.0 / 6.0;
   constexpr double c5 = 1.0 / 120.0;
   constexpr double c7 = -1.0 / 5040.0;
@@ -150,8 +150,10 @@ inline double Modulator::SineOfCycles(double cycles) {
   constexpr double c11 = -1.0 / 39916800.0;
   constexpr double c13 = 1.0 / 6227020800.0;
   constexpr double c15 = -1.0 / 1307674368000.0;
+  constexpr double c17 = 1.0 / 355687428096000.0;
   const double s =
-      x + x * x2 * (c3 + x2 * (c5 + x2 * (c7 + x2 * (c9 + x2 * (c11 + x2 * (c13 + x2 * c15))))));
+      x + x * x2 *
+              (c3 + x2 * (c5 + x2 * (c7 + x2 * (c9 + x2 * (c11 + x2 * (c13 + x2 * (c15 + x2 * c17)))))));
   return u < 0.0 ? -s : s;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <type_traits>
 
 #include "core/Random.h"
 #include "voice/PitchEnvelope.h"
@@ -133,7 +134,12 @@ inline double Pow20(double x) {
 
 inline double Clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
 
-inline double Frac(double x) { return x - std::floor(x); }
+// x - floor(x). Phases plus an increment lie in [0, 2), where the plain form gives the same
+// numbers without the library's floor, a call on plain x86-64 and on every voice's frame.
+inline double Frac(double x) {
+  if (x >= 0.0 && x < 2.0) return x < 1.0 ? x + 0.0 : x - 1.0;
+  return x - std::floor(x);
+}
 
 }  // namespace
 
@@ -506,7 +512,112 @@ double Note::ClickSample(double a) {
   return chirp - a * transients;
 }
 
-void Note::Tick() {
+void Note::Tick() { TickWithBend(m_bendRatio ? *m_bendRatio : 1.0); }
+
+void Note::TickFrames(const double* bendRatios, int frames) {
+  while (frames > 0) {
+    const int chunk = frames < kTickChunk ? frames : kTickChunk;
+    if (!TickChunk(bendRatios, chunk)) {
+      for (int f = 0; f < chunk; ++f) TickWithBend(bendRatios[f]);
+    }
+    bendRatios += chunk;
+    frames -= chunk;
+  }
+}
+
+// The same numbers as Tick frame by frame: the pitch of each frame depends on nothing an
+// oscillator does, so all frames' pitches come first, then each oscillator runs through them.
+bool Note::TickChunk(const double* bendRatios, int frames) {
+  const double* v = Values();
+  if (m_bypassed || !v || !m_context.waveforms || IsHeldSilent() || DrawsNoise()) return false;
+  const std::uint32_t index = static_cast<std::uint32_t>(m_noteOnOffset) + m_framePosition;
+  const std::uint32_t count = static_cast<std::uint32_t>(frames);
+  // Only the last frame may wrap the frame position.
+  if (index + count > m_blockSize || m_framePosition + count > m_blockSize) return false;
+
+  double scale[kTickChunk];
+  const PitchEnvelope* env = m_context.pitchEnvelope;
+  const bool sub = v[Slot::kSubAmount] > 0.0;
+  const double click = v[Slot::kSubClick];
+  double* subOut = m_layer[kSubLayer] + index;
+  double* clickOut = m_layer[kClickLayer] + index;
+  for (int f = 0; f < frames; ++f) {
+    subOut[f] = sub ? Modulator::SineOfCycles(m_subPhase) : 0.0;
+    clickOut[f] = click > 0.0 ? ClickSample(click) : 0.0;
+    scale[f] = StepPitch(env ? env->Value(m_samplesSinceNoteOn / m_sampleRateHz) : 1.0, bendRatios[f]);
+    ++m_samplesSinceNoteOn;
+  }
+
+  for (int k = 0; k < kOscillatorCount; ++k) {
+    Oscillator& osc = m_osc[k];
+    const double* o = v + k * Slot::kOscillatorStride;
+    const double lfoTune = LfoTune(k);
+    double* out = m_layer[k] + index;
+    if (!(o[Slot::kOnOff] > 0.5 && o[Slot::kVolume] > 0.0)) {
+      // A layer that is not generated holds silence, never an older block.
+      std::fill(out, out + frames, 0.0);
+    } else if (osc.polyBlep) {
+      PolyBLEP& a = osc.blep[0];
+      PolyBLEP& b = osc.blep[1];
+      const bool unison = m_unisonCopies > 1;
+      // One loop per shape, so that the samples carry no dispatch.
+      auto run = [&](auto shape) {
+        constexpr int kShape = decltype(shape)::value;
+        for (int f = 0; f < frames; ++f) {
+          double sum = a.ValueOf<kShape>() + a.OutputOffset();
+          a.AdvancePhase();
+          if (unison) {
+            sum = 0.5 * (sum + b.ValueOf<kShape>() + b.OutputOffset());
+            b.AdvancePhase();
+          }
+          out[f] = sum;
+          const double increment = scale[f] * osc.pitchFactor * osc.tuneFactor * lfoTune;
+          a.SetIncrement(increment);
+          b.SetIncrement(increment * m_detuneDivisor);
+        }
+      };
+      // Both copies always have the oscillator's shape.
+      switch (a.Shape()) {
+        case PolyBLEP::kSine:
+          run(std::integral_constant<int, PolyBLEP::kSine>{});
+          break;
+        case PolyBLEP::kTriangle:
+          run(std::integral_constant<int, PolyBLEP::kTriangle>{});
+          break;
+        case PolyBLEP::kSquare:
+          run(std::integral_constant<int, PolyBLEP::kSquare>{});
+          break;
+        case PolyBLEP::kRectangle:
+          run(std::integral_constant<int, PolyBLEP::kRectangle>{});
+          break;
+        case PolyBLEP::kSawtooth:
+          run(std::integral_constant<int, PolyBLEP::kSawtooth>{});
+          break;
+        default:
+          run(std::integral_constant<int, -1>{});
+          break;
+      }
+    } else {
+      WaveTableOscillator& a = osc.table[0];
+      WaveTableOscillator& b = osc.table[1];
+      const bool unison = m_unisonCopies > 1;
+      for (int f = 0; f < frames; ++f) {
+        double sum = a.Read();
+        if (unison) sum = 0.5 * (sum + b.Read());
+        out[f] = sum;
+        const double increment = scale[f] * osc.pitchFactor * osc.tuneFactor * lfoTune;
+        a.SetIncrement(increment);
+        b.SetIncrement(increment * m_detuneDivisor);
+      }
+    }
+    SetIncrements(osc, scale[frames - 1] * osc.pitchFactor * osc.tuneFactor * lfoTune);
+  }
+  m_framePosition += count;
+  if (m_framePosition >= m_blockSize) m_framePosition = 0;
+  return true;
+}
+
+inline void Note::TickWithBend(double bendRatio) {
   const double* v = Values();
   if (m_bypassed || !v || !m_context.waveforms) return;
   if (!IsHeldSilent()) {
@@ -525,16 +636,35 @@ void Note::Tick() {
       m_layer[kClickLayer][index] = click > 0.0 ? ClickSample(click) : 0.0;
     }
     const PitchEnvelope* env = m_context.pitchEnvelope;
-    UpdatePitch(env ? env->Value(m_samplesSinceNoteOn / m_sampleRateHz) : 1.0);
+    UpdatePitchWithBend(env ? env->Value(m_samplesSinceNoteOn / m_sampleRateHz) : 1.0, bendRatio);
   }
   ++m_samplesSinceNoteOn;
   if (++m_framePosition >= m_blockSize) m_framePosition = 0;
 }
 
 void Note::UpdatePitch(double pitchFactor) {
+  UpdatePitchWithBend(pitchFactor, m_bendRatio ? *m_bendRatio : 1.0);
+}
+
+inline void Note::UpdatePitchWithBend(double pitchFactor, double bend) {
+  const double incrementScale = StepPitch(pitchFactor, bend);
+  for (int k = 0; k < kOscillatorCount; ++k) {
+    Oscillator& osc = m_osc[k];
+    SetIncrements(osc, incrementScale * osc.pitchFactor * osc.tuneFactor * LfoTune(k));
+  }
+}
+
+inline double Note::LfoTune(int k) const {
+  const double* v = Values();
+  if (!v) return 1.0;
+  const double x = v[k * Slot::kOscillatorStride + Slot::kLfoToTune] * m_lfo[k].Output();
+  if (x == 0.0) return 1.0;
+  return x >= 0.0 ? 1.0 + x * kSemitoneStep : 1.0 / (1.0 - x * kSemitoneStep);
+}
+
+inline double Note::StepPitch(double pitchFactor, double bend) {
   const double* v = Values();
   const double transpose = v ? v[ProgramSlot::kTransposeRatio] : 1.0;
-  const double bend = m_bendRatio ? *m_bendRatio : 1.0;
 
   const double fm = 1.0 + kFmScale * m_fm.Tick();
 
@@ -551,25 +681,10 @@ void Note::UpdatePitch(double pitchFactor) {
   }
 
   const double common = pitchFactor * transpose * bend * arp * fm;
-  const double incrementScale = m_transposedFrequencyHz * common * m_inverseSampleRate;
-  for (int k = 0; k < kOscillatorCount; ++k) {
-    Oscillator& osc = m_osc[k];
-    double lfoTune = 1.0;
-    if (v) {
-      const double x = v[k * Slot::kOscillatorStride + Slot::kLfoToTune] * m_lfo[k].Output();
-      if (x != 0.0) lfoTune = x >= 0.0 ? 1.0 + x * kSemitoneStep : 1.0 / (1.0 - x * kSemitoneStep);
-    }
-    const double a = incrementScale * osc.pitchFactor * osc.tuneFactor * lfoTune;
-    const double b = a * m_detuneDivisor;
-    osc.blep[0].SetIncrement(a);
-    osc.blep[1].SetIncrement(b);
-    osc.table[0].SetIncrement(a);
-    osc.table[1].SetIncrement(b);
-  }
-
   double sub = m_baseIncrement * pitchFactor * transpose * bend;
   if (v && v[Slot::kSubToFm] != 0.0) sub *= arp * fm;
   m_subPhase = Frac(m_subPhase + sub);
+  return m_transposedFrequencyHz * common * m_inverseSampleRate;
 }
 
 void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelopeSum,
@@ -645,64 +760,93 @@ void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelo
   const double* subIn = m_layer[kSubLayer];
   const double* clickIn = m_layer[kClickLayer];
 
-  for (int i = first; i < frames; ++i) {
-    if (i == releaseFrame) ReleaseEnvelopes();
-    double declick = 1.0;
-    if (m_declickStep < kDeclickSteps) {
-      declick = m_declickRamp[m_declickStep];
-      ++m_declickStep;
+  // In pieces of kRenderChunk frames, each in three passes with the same numbers as a frame by
+  // frame loop: the envelopes through the piece, then each oscillator through it (its state stays
+  // in registers, its filters are chosen once), then the sums into the plug-in's buffers.
+  for (int start = first; start < frames; start += kRenderChunk) {
+    const int count = std::min(kRenderChunk, frames - start);
+    double declick[kRenderChunk];
+    double volumeLevel[kRenderChunk];
+    double filterLevel[kRenderChunk];
+    for (int j = 0; j < count; ++j) {
+      if (start + j == releaseFrame) ReleaseEnvelopes();
+      declick[j] = 1.0;
+      if (m_declickStep < kDeclickSteps) {
+        declick[j] = m_declickRamp[m_declickStep];
+        ++m_declickStep;
+      }
+      volumeLevel[j] = volumeScale * m_volumeEnvelope.Level();
+      filterLevel[j] = filterScale * m_filterEnvelope.Level();
+      ++m_framePosition;
+      m_volumeEnvelope.NextSample();
+      m_filterEnvelope.NextSample();
     }
-    const double e = volumeScale * m_volumeEnvelope.Level();
-    const double f = filterScale * m_filterEnvelope.Level();
 
-    double left = 0.0;
-    double right = 0.0;
-    double lfoOut[kOscillatorCount] = {0.0, 0.0, 0.0};
+    double left[kRenderChunk];
+    double right[kRenderChunk];
+    std::fill(left, left + count, 0.0);
+    std::fill(right, right + count, 0.0);
+    double lfoOut[kOscillatorCount][kRenderChunk];
     for (int n = 0; n < activeCount; ++n) {
       Active& a = active[n];
       Oscillator& osc = *a.osc;
-      const double l = a.lfoHeard ? a.lfo->Tick() : 0.0;
-      lfoOut[a.index] = l;
-      const double volume = osc.volume.Next(a.volume);
-      const double saturation = osc.saturation.Next(a.saturation);
-      const double pan = osc.pan.Next(a.pan + 0.5 * l * a.lfoToPan);
-      double x = a.layer[i];
-      if (saturation > 0.0) {
-        x = Clamp(
-            Arctangent(x) * kInverseAtanOne * std::max(kMinSaturation, saturation) * kSaturationGain,
-            -1.0, 1.0);
+      double filterIn[kRenderChunk];
+      double cutoff[kRenderChunk];
+      double volume[kRenderChunk];
+      double pan[kRenderChunk];
+      double* lfo = lfoOut[a.index];
+      const double* layer = a.layer + start;
+      for (int j = 0; j < count; ++j) {
+        const double l = a.lfoHeard ? a.lfo->Tick() : 0.0;
+        lfo[j] = l;
+        volume[j] = osc.volume.Next(a.volume);
+        const double saturation = osc.saturation.Next(a.saturation);
+        pan[j] = osc.pan.Next(a.pan + 0.5 * l * a.lfoToPan);
+        double x = layer[j];
+        if (saturation > 0.0) {
+          x = Clamp(Arctangent(x) * kInverseAtanOne * std::max(kMinSaturation, saturation) *
+                        kSaturationGain,
+                    -1.0, 1.0);
+        }
+        const double c = a.cutoff * filterLevel[j];
+        cutoff[j] = Clamp(c + c * l * a.lfoToFilter, 0.0, 1.0);
+        filterIn[j] = x + x * l * a.lfoToVolume;
       }
-      const double c = a.cutoff * f;
-      const double cutoff = Clamp(c + c * l * a.lfoToFilter, 0.0, 1.0);
-      x += x * l * a.lfoToVolume;
-      const double y =
-          a.filter->Process(x, cutoff, a.resonance) * (a.declicked ? declick : 1.0) * volume;
-      if (pan < 0.5) {
-        left += y;
-        right += 2.0 * pan * y;
-      } else {
-        right += y;
-        left += (2.0 - 2.0 * pan) * y;
+      double filtered[kRenderChunk];
+      a.filter->ProcessRun(filterIn, cutoff, a.resonance, filtered, count);
+      for (int j = 0; j < count; ++j) {
+        const double y = filtered[j] * (a.declicked ? declick[j] : 1.0) * volume[j];
+        if (pan[j] < 0.5) {
+          left[j] += y;
+          right[j] += 2.0 * pan[j] * y;
+        } else {
+          right[j] += y;
+          left[j] += (2.0 - 2.0 * pan[j]) * y;
+        }
       }
     }
 
-    // Velocity scales the envelope output and, once more, the whole voice.
-    const double gain = m_velocity * e;
-    const double click = gain * clickIn[i];
-    outLeft[i] += gain * left + click;
-    outRight[i] += gain * right + click;
-    if (subLayer) subLayer[i] += gain * subIn[i];
-    if (scopeFeed) {
-      double* feed = scopeFeed + static_cast<std::size_t>(i) * kScopeFeedWidth;
-      feed[0] = lfoOut[0];
-      feed[1] = lfoOut[1];
-      feed[2] = lfoOut[2];
+    for (int j = 0; j < count; ++j) {
+      const int i = start + j;
+      const double e = volumeLevel[j];
+      // Velocity scales the envelope output and, once more, the whole voice.
+      const double gain = m_velocity * e;
+      const double click = gain * clickIn[i];
+      outLeft[i] += gain * left[j] + click;
+      outRight[i] += gain * right[j] + click;
+      if (subLayer) subLayer[i] += gain * subIn[i];
+      if (volumeEnvelopeSum) volumeEnvelopeSum[i] += e;
+      if (filterEnvelopeSum) filterEnvelopeSum[i] += filterLevel[j];
     }
-    if (volumeEnvelopeSum) volumeEnvelopeSum[i] += e;
-    if (filterEnvelopeSum) filterEnvelopeSum[i] += f;
-    ++m_framePosition;
-    m_volumeEnvelope.NextSample();
-    m_filterEnvelope.NextSample();
+    if (scopeFeed) {
+      // An oscillator that is off feeds 0.
+      bool on[kOscillatorCount] = {false, false, false};
+      for (int n = 0; n < activeCount; ++n) on[active[n].index] = true;
+      for (int j = 0; j < count; ++j) {
+        double* feed = scopeFeed + static_cast<std::size_t>(start + j) * kScopeFeedWidth;
+        for (int k = 0; k < kOscillatorCount; ++k) feed[k] = on[k] ? lfoOut[k][j] : 0.0;
+      }
+    }
   }
   for (int n = 0; n < activeCount; ++n) {
     if (!active[n].lfoHeard) active[n].lfo->Advance(frames - first);

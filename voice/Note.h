@@ -136,6 +136,15 @@ class Note final : public AudioProcessingUnit {
 
   // One frame of raw layer samples, then the frequencies for the next frame.
   void Tick();
+  // Tick for `frames` frames in a row, frame f with the bend ratio bendRatios[f] instead of the
+  // shared field's: the voice manager runs a voice through a stretch of frames at once.
+  void TickFrames(const double* bendRatios, int frames);
+  // Some oscillator plays noise: such voices draw from the shared generator on every frame, so
+  // they keep the frame-by-frame order of draws.
+  bool DrawsNoise() const {
+    return m_osc[0].noiseMode != kNoiseNone || m_osc[1].noiseMode != kNoiseNone ||
+           m_osc[2].noiseMode != kNoiseNone;
+  }
   // Frequencies of every oscillator copy and the sub-oscillator for the next frame, with the
   // pitch envelope's factor.
   void UpdatePitch(double pitchFactor);
@@ -256,6 +265,25 @@ class Note final : public AudioProcessingUnit {
   static int Index(int oneBased) { return oneBased <= 1 ? 0 : (oneBased >= 3 ? 2 : 1); }
   const double* Values() const { return m_values ? m_values->slots : nullptr; }
   double GenerateOscillator(Oscillator& osc);
+  void TickWithBend(double bendRatio);
+  // Up to kTickChunk frames oscillator by oscillator; false, with nothing done, where the
+  // frames must go one by one (a voice held silent or stopped, noise, the end of the layers).
+  bool TickChunk(const double* bendRatios, int frames);
+  void UpdatePitchWithBend(double pitchFactor, double bendRatio);
+  // The frame's pitch: the FM and arpeggio steps and the sub-oscillator's phase; returns the
+  // oscillators' common increment scale.
+  double StepPitch(double pitchFactor, double bendRatio);
+  // The LFO's tune factor of oscillator k (1 when it has no tune amount).
+  double LfoTune(int k) const;
+  void SetIncrements(Oscillator& osc, double a) {
+    const double b = a * m_detuneDivisor;
+    osc.blep[0].SetIncrement(a);
+    osc.blep[1].SetIncrement(b);
+    osc.table[0].SetIncrement(a);
+    osc.table[1].SetIncrement(b);
+  }
+  static constexpr int kTickChunk = 256;
+  static constexpr int kRenderChunk = 256;
   // The click layer's sample of the current frame; "Sub-Osc Click" a is above 0.
   double ClickSample(double a);
   void BindWaveTables(int k);

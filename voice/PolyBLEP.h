@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include "voice/Modulator.h"
+
 class PolyBLEP {
  public:
   static constexpr int kSine = 0;
@@ -22,6 +24,10 @@ class PolyBLEP {
   // The sample at the current phase, times the amplitude; the phase is unchanged. From an
   // increment of 0.25 (a quarter of the sample rate) up every shape is a plain sine.
   double GetValue() const;
+  // GetValue for a shape known where it is called, so that a loop over one shape's samples
+  // carries no dispatch; the same numbers. The shape must be the one set.
+  template <int Shape>
+  double ValueOf() const;
 
   // phase += increment, wrapped into [0, 1).
   void AdvancePhase() { m_phase = Frac(m_phase + m_increment); }
@@ -44,7 +50,10 @@ class PolyBLEP {
   double OutputOffset() const { return m_outputOffset; }
 
  private:
+  // Phases plus an increment or an offset lie in [0, 2), where subtracting 1 gives the same
+  // numbers as the general form without its conversions, which sit on the phase's critical path.
   static double Frac(double x) {
+    if (x >= 0.0 && x < 2.0) return x < 1.0 ? x : x - 1.0;
     const double f = x - static_cast<double>(static_cast<std::int64_t>(x));
     return f < 0.0 ? f + 1.0 : f;
   }
@@ -88,41 +97,51 @@ inline double PolyBLEP::Blamp(double u) const {
   return 0.0;
 }
 
-inline double PolyBLEP::GetValue() const {
+template <int Shape>
+inline double PolyBLEP::ValueOf() const {
   const double t = m_phase;
   const double dt = m_increment;
-  if (dt >= 0.25) return m_amplitude * std::sin(2.0 * std::numbers::pi * t);
+  // The phase stays in [0, 1): the voices' own sine serves, far cheaper than the library's.
+  if (dt >= 0.25) return m_amplitude * Quarnholt::Modulator::SineOfCycles(t);
   double y;
-  switch (m_shape) {
-    case kSine:
-      y = std::sin(2.0 * std::numbers::pi * t);
-      break;
-    case kTriangle:
-      y = 4.0 * t;
-      if (y >= 3.0) {
-        y -= 4.0;
-      } else if (y > 1.0) {
-        y = 2.0 - y;
-      }
-      y += 4.0 * dt * (Blamp(Frac(t + 0.25)) - Blamp(Frac(t + 0.75)));
-      break;
-    case kSquare:
-      y = (t < 0.5 ? 1.0 : -1.0) + Blep(t) - Blep(Frac(t + 0.5));
-      break;
-    case kRectangle: {
-      const double w = m_pulseWidth;
-      y = (t < w ? 2.0 - 2.0 * w : -2.0 * w) + Blep(t) - Blep(Frac(t + 1.0 - w));
-      break;
+  if constexpr (Shape == kSine) {
+    y = Quarnholt::Modulator::SineOfCycles(t);
+  } else if constexpr (Shape == kTriangle) {
+    y = 4.0 * t;
+    if (y >= 3.0) {
+      y -= 4.0;
+    } else if (y > 1.0) {
+      y = 2.0 - y;
     }
-    case kSawtooth: {
-      const double u = Frac(t + 0.5);
-      y = 2.0 * u - 1.0 - Blep(u);
-      break;
-    }
-    default:
-      // Shape numbers nothing selects give silence.
-      y = 0.0;
-      break;
+    y += 4.0 * dt * (Blamp(Frac(t + 0.25)) - Blamp(Frac(t + 0.75)));
+  } else if constexpr (Shape == kSquare) {
+    y = (t < 0.5 ? 1.0 : -1.0) + Blep(t) - Blep(Frac(t + 0.5));
+  } else if constexpr (Shape == kRectangle) {
+    const double w = m_pulseWidth;
+    y = (t < w ? 2.0 - 2.0 * w : -2.0 * w) + Blep(t) - Blep(Frac(t + 1.0 - w));
+  } else if constexpr (Shape == kSawtooth) {
+    const double u = Frac(t + 0.5);
+    y = 2.0 * u - 1.0 - Blep(u);
+  } else {
+    // Shape numbers nothing selects give silence.
+    y = 0.0;
   }
   return m_amplitude * y;
+}
+
+inline double PolyBLEP::GetValue() const {
+  switch (m_shape) {
+    case kSine:
+      return ValueOf<kSine>();
+    case kTriangle:
+      return ValueOf<kTriangle>();
+    case kSquare:
+      return ValueOf<kSquare>();
+    case kRectangle:
+      return ValueOf<kRectangle>();
+    case kSawtooth:
+      return ValueOf<kSawtooth>();
+    default:
+      return ValueOf<-1>();
+  }
 }

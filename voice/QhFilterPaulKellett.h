@@ -2,6 +2,8 @@
 // low-pass, high-pass or band-pass outputs.
 #pragma once
 
+#include <limits>
+
 #include "voice/IQhFilter.h"
 
 namespace Quarnholt {
@@ -30,11 +32,24 @@ class QhFilterPaulKellett final : public IQhFilter {
   // and leaves the state as it is.
   double ProcessSample(double in);
 
-  // For owners that drive the filter through ProcessSample.
-  void SetCutoffCurve(int curve) { m_cutoffCurve = curve; }
-  void SetCurvedCutoff(double cutoff) { m_curvedCutoff = cutoff; }
-  void SetCutoffOffset(double offset) { m_cutoffOffset = offset; }
-  void SetResonance(double resonance) { m_resonance = resonance; }
+  // For owners that drive the filter through ProcessSample. Each makes Process compute its
+  // feedback again.
+  void SetCutoffCurve(int curve) {
+    m_cutoffCurve = curve;
+    ForgetProcessedValues();
+  }
+  void SetCurvedCutoff(double cutoff) {
+    m_curvedCutoff = cutoff;
+    ForgetProcessedValues();
+  }
+  void SetCutoffOffset(double offset) {
+    m_cutoffOffset = offset;
+    ForgetProcessedValues();
+  }
+  void SetResonance(double resonance) {
+    m_resonance = resonance;
+    ForgetProcessedValues();
+  }
   // feedback = r / (1 - f) + r with f the limited cutoff.
   void RecomputeFeedback() { m_feedback = m_resonance / (1.0 - LimitedCutoff()) + m_resonance; }
 
@@ -47,6 +62,9 @@ class QhFilterPaulKellett final : public IQhFilter {
   double SampleRate() const { return m_sampleRateHz; }
 
  private:
+  void ForgetProcessedValues() {
+    m_processedCutoff = m_processedResonance = std::numeric_limits<double>::quiet_NaN();
+  }
   // Curved cutoff plus offset, limited to [0.01, 0.99].
   double LimitedCutoff() const {
     const double f = m_curvedCutoff + m_cutoffOffset;
@@ -60,6 +78,9 @@ class QhFilterPaulKellett final : public IQhFilter {
   double m_feedback = 0.0;
   double m_cutoffOffset = 0.0;
   double m_sampleRateHz = 44100.0;
+  // Cutoff and resonance Process last made the feedback for; NaN when it must make it again.
+  double m_processedCutoff = std::numeric_limits<double>::quiet_NaN();
+  double m_processedResonance = std::numeric_limits<double>::quiet_NaN();
   double m_b0 = 0.0;
   double m_b1 = 0.0;
   double m_b2 = 0.0;
@@ -86,6 +107,10 @@ inline double QhFilterPaulKellett::ProcessSample(double in) {
 }
 
 inline double QhFilterPaulKellett::Process(double in, double cutoff, double resonance) {
+  // The feedback takes a division: it is made again only when cutoff or resonance moved.
+  if (cutoff == m_processedCutoff && resonance == m_processedResonance) return ProcessSample(in);
+  m_processedCutoff = cutoff;
+  m_processedResonance = resonance;
   switch (m_cutoffCurve) {
     case kCurveSquare:
       m_curvedCutoff = cutoff * cutoff;

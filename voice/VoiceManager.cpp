@@ -17,9 +17,11 @@ VoiceManager::~VoiceManager() = default;
 
 void VoiceManager::ResetEvents() {
   for (PendingEvent& e : m_pending) e = PendingEvent{};
+  m_pendingCount = 0;
 }
 
 void VoiceManager::SetPlugin(const Quarnholt::VoiceContext& context) {
+  TickWaitingFrames();
   m_context = context;
   if (!m_context.bendRatio) m_context.bendRatio = &m_ownBendRatio;
   *m_context.bendRatio = m_bendState;
@@ -27,9 +29,11 @@ void VoiceManager::SetPlugin(const Quarnholt::VoiceContext& context) {
 }
 
 void VoiceManager::OnNoteOn(int note, int velocity, int offset) {
+  TickWaitingFrames();
   for (Note& voice : m_voices) {
     if (voice.IsSounding()) continue;
     voice.Trigger(note, velocity, offset);
+    m_soundingKnown = false;
     if (m_context.noteStarted) {
       const double ratio =
           m_context.values ? (*m_context.values)[ProgramSlot::kTransposeRatio] : 1.0;
@@ -41,6 +45,7 @@ void VoiceManager::OnNoteOn(int note, int velocity, int offset) {
 }
 
 void VoiceManager::OnNoteOff(int note) {
+  TickWaitingFrames();
   for (Note& voice : m_voices)
     if (voice.IsSounding() && voice.NoteNumber() == note) voice.Release();
 }
@@ -56,6 +61,7 @@ void VoiceManager::OnPitchBend(int, double value) {
   }
   // With every slot busy the newest bend replaces the latest one: it would have overridden it
   // anyway, and the return to centre is never lost.
+  if (slot->free) ++m_pendingCount;
   *slot = PendingEvent{false, 0, kPitchBendKind, value};
 }
 
@@ -83,7 +89,8 @@ void VoiceManager::ControlChangeListener(void*, int, int, double) {}
 int VoiceManager::Tick() {
   const double range = m_context.pitchBendRangeSemitones ? *m_context.pitchBendRangeSemitones
                                                          : kDefaultBendRangeSemitones;
-  for (PendingEvent& e : m_pending) {
+  for (int k = 0; k < kPendingEventCount && m_pendingCount > 0; ++k) {
+    PendingEvent& e = m_pending[k];
     if (e.free) continue;
     if (e.framesToWait > 0) {
       --e.framesToWait;
@@ -91,13 +98,15 @@ int VoiceManager::Tick() {
     }
     if (e.kind == kPitchBendKind) m_bendTarget = std::pow(kSemitoneRatio, range * e.value);
     e = PendingEvent{};
+    --m_pendingCount;
   }
-  int sounding = 0;
-  for (Note& voice : m_voices) {
-    if (!voice.IsSounding()) continue;
-    voice.Tick();
-    ++sounding;
+  if (!m_soundingKnown) ListSoundingVoices();
+  // Without a sounding voice there is nothing to tick the frame for.
+  if (m_soundingCount > 0) {
+    if (m_waitingFrames == kMaxWaitingFrames) TickWaitingFrames();
+    m_waitingBendRatios[m_waitingFrames++] = *m_context.bendRatio;
   }
+  const int sounding = m_soundingCount;
   m_bendState = m_bendA * m_bendState + m_bendB * m_bendTarget;
   *m_context.bendRatio = m_bendState;
   return sounding;
@@ -105,48 +114,87 @@ int VoiceManager::Tick() {
 
 void VoiceManager::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelopeSum,
                           double* filterEnvelopeSum, double* scopeFeed, int frames) {
+  TickWaitingFrames();
   for (Note& voice : m_voices)
     if (voice.IsSounding())
       voice.Render(voiceSum, subLayer, volumeEnvelopeSum, filterEnvelopeSum, scopeFeed, frames);
+  m_soundingKnown = false;
+}
+
+void VoiceManager::TickWaitingFrames() {
+  const int frames = m_waitingFrames;
+  if (frames == 0) return;
+  m_waitingFrames = 0;
+  if (!m_soundingKnown) ListSoundingVoices();
+  bool noise = false;
+  for (int k = 0; k < m_soundingCount; ++k) noise = noise || m_voices[m_sounding[k]].DrawsNoise();
+  if (noise) {
+    const double shared = *m_context.bendRatio;
+    for (int f = 0; f < frames; ++f) {
+      *m_context.bendRatio = m_waitingBendRatios[f];
+      for (int k = 0; k < m_soundingCount; ++k) m_voices[m_sounding[k]].Tick();
+    }
+    *m_context.bendRatio = shared;
+    return;
+  }
+  for (int k = 0; k < m_soundingCount; ++k)
+    m_voices[m_sounding[k]].TickFrames(m_waitingBendRatios, frames);
+}
+
+void VoiceManager::ListSoundingVoices() {
+  m_soundingCount = 0;
+  for (int i = 0; i < kVoiceCount; ++i)
+    if (m_voices[i].IsSounding()) m_sounding[m_soundingCount++] = static_cast<std::uint8_t>(i);
+  m_soundingKnown = true;
 }
 
 void VoiceManager::SetSampleRate(double hz) {
+  TickWaitingFrames();
   for (Note& voice : m_voices) voice.SetSampleRate(hz);
 }
 
 void VoiceManager::SetBlockSize(int frames) {
+  TickWaitingFrames();
   for (Note& voice : m_voices) voice.SetBlockSize(frames);
 }
 
 void VoiceManager::SetLfoWaveform(int lfo, double v) {
+  TickWaitingFrames();
   for (Note& voice : m_voices) voice.SetLfoWaveform(lfo, v);
 }
 
 void VoiceManager::SetLfoRate(int lfo, double v) {
+  TickWaitingFrames();
   for (Note& voice : m_voices) voice.SetLfoRate(lfo, v);
 }
 
 void VoiceManager::SetVolumeDecay(double v) {
+  TickWaitingFrames();
   for (Note& voice : m_voices) voice.VolumeEnvelope().SetDecay(v);
 }
 
 void VoiceManager::SetVolumeRelease(double v) {
+  TickWaitingFrames();
   for (Note& voice : m_voices) voice.VolumeEnvelope().SetRelease(v);
 }
 
 void VoiceManager::SetFilterDecay(double v) {
+  TickWaitingFrames();
   for (Note& voice : m_voices) voice.FilterEnvelope().SetDecay(v);
 }
 
 void VoiceManager::SetFilterRelease(double v) {
+  TickWaitingFrames();
   for (Note& voice : m_voices) voice.FilterEnvelope().SetRelease(v);
 }
 
 void VoiceManager::SetUnisonDetune(double v) {
+  TickWaitingFrames();
   for (Note& voice : m_voices) voice.SetUnisonDetune(v);
 }
 
 void VoiceManager::ApplyGlobalTranspose() {
+  TickWaitingFrames();
   for (Note& voice : m_voices) voice.ApplyGlobalTranspose();
 }
 

@@ -72,8 +72,17 @@ class VoiceManager {
   void SetUnisonDetune(double v);
   void ApplyGlobalTranspose();
 
-  Quarnholt::Note& Voice(int index) { return m_voices[index]; }
-  const Quarnholt::Note& Voice(int index) const { return m_voices[index]; }
+  // Direct access sees every frame ticked so far, and may start a voice: the list of sounding
+  // voices is made again.
+  Quarnholt::Note& Voice(int index) {
+    TickWaitingFrames();
+    m_soundingKnown = false;
+    return m_voices[index];
+  }
+  const Quarnholt::Note& Voice(int index) const {
+    const_cast<VoiceManager*>(this)->TickWaitingFrames();
+    return m_voices[index];
+  }
   int SoundingVoiceCount() const;
 
   double BendTarget() const { return m_bendTarget; }
@@ -92,9 +101,25 @@ class VoiceManager {
   static void PitchBendListener(void* object, int offset, double value);
   static void ControlChangeListener(void* object, int offset, int controller, double value);
 
+  // The sounding voices in ascending order, so that the frame loop visits only those. A voice
+  // starts only at a note on and stops only while it renders: the list is made again after each.
+  void ListSoundingVoices();
+  // Tick keeps the frames' bend ratios and ticks the voices later, each through the stretch of
+  // frames at once, with its state in registers and cache rather than visiting 64 voices every
+  // frame. Anything that starts, stops or reads a voice first ticks the waiting frames. Voices
+  // that play noise go frame by frame, so that the shared generator's draws keep their order.
+  void TickWaitingFrames();
+  static constexpr int kMaxWaitingFrames = 256;
+  double m_waitingBendRatios[kMaxWaitingFrames] = {};
+  int m_waitingFrames = 0;
+
   Quarnholt::Note m_voices[kVoiceCount];
+  std::uint8_t m_sounding[kVoiceCount] = {};
+  int m_soundingCount = 0;
+  bool m_soundingKnown = false;
   Quarnholt::VoiceContext m_context;
   PendingEvent m_pending[kPendingEventCount];
+  int m_pendingCount = 0;  // slots in use
   double m_bendTarget = 1.0;
   double m_bendA = kBendSmoothA;
   double m_bendB = 1.0 - kBendSmoothA;

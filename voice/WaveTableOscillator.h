@@ -26,7 +26,10 @@ class WaveTableOscillator {
   double Read();
 
   // Null leaves the oscillator silent.
-  void SetWaveTableSet(const WaveTableSet* set) { m_set = set; }
+  void SetWaveTableSet(const WaveTableSet* set) {
+    m_set = set;
+    m_table = 0;
+  }
   void SetPhase(double cycles) { m_phase = WrapPhase(cycles); }
   void SetIncrement(double cyclesPerSample) { m_increment = cyclesPerSample; }
   void SetSampleRate(double hz) { m_sampleRateHz = hz; }
@@ -46,6 +49,7 @@ class WaveTableOscillator {
   }
 
   const WaveTableSet* m_set = nullptr;  // not owned
+  int m_table = 0;  // the table the last sample was read from; kept while the increment fits it
   double m_phase = 0.0;                 // cycles, kept in [0, 1)
   double m_increment = 0.0;             // cycles per sample
   double m_sampleRateHz = 44100.0;
@@ -54,7 +58,13 @@ class WaveTableOscillator {
 inline double WaveTableOscillator::Read() {
   double value = 0.0;
   if (m_set != nullptr && m_set->Count() > 0) {
-    const WaveTableSet::Table& t = m_set->TableAt(m_set->TableFor(m_increment));
+    // The increment moves little from sample to sample: the last table is checked first.
+    const int last = m_set->Count() - 1;
+    int k = m_table;
+    const bool fits = k <= last && (k == last || m_increment < m_set->TableAt(k).topFrequency) &&
+                      (k == 0 || m_increment >= m_set->TableAt(k - 1).topFrequency);
+    if (!fits) m_table = k = m_set->TableFor(m_increment);
+    const WaveTableSet::Table& t = m_set->TableAt(k);
     // The phase stays in [0, 1) and the length is a power of two, so x < length exactly.
     const double x = static_cast<double>(t.length) * m_phase;
     const std::uint32_t i = static_cast<std::uint32_t>(x);

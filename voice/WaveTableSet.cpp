@@ -17,25 +17,35 @@ void Fft4096(double re[4096], double im[4096]) {
       std::swap(im[i], im[j]);
     }
   }
+  // Twiddles by rotation: one cosine and sine per stage keeps the build cheap. They are made
+  // first, so that the butterflies can run through the arrays in order.
+  double twiddleRe[kN / 2];
+  double twiddleIm[kN / 2];
   for (int half = 1; half < kN; half <<= 1) {
-    // Twiddles by rotation: one cosine and sine per stage keeps the build cheap.
     const double stepRe = std::cos(std::numbers::pi / half);
     const double stepIm = -std::sin(std::numbers::pi / half);
     double wRe = 1.0;
     double wIm = 0.0;
     for (int k = 0; k < half; ++k) {
-      for (int a = k; a < kN; a += 2 * half) {
-        const int b = a + half;
-        const double tRe = wRe * re[b] - wIm * im[b];
-        const double tIm = wRe * im[b] + wIm * re[b];
-        re[b] = re[a] - tRe;
-        im[b] = im[a] - tIm;
-        re[a] += tRe;
-        im[a] += tIm;
-      }
+      twiddleRe[k] = wRe;
+      twiddleIm[k] = wIm;
       const double nextRe = wRe * stepRe - wIm * stepIm;
       wIm = wRe * stepIm + wIm * stepRe;
       wRe = nextRe;
+    }
+    for (int start = 0; start < kN; start += 2 * half) {
+      double* aRe = re + start;
+      double* aIm = im + start;
+      double* bRe = aRe + half;
+      double* bIm = aIm + half;
+      for (int k = 0; k < half; ++k) {
+        const double tRe = twiddleRe[k] * bRe[k] - twiddleIm[k] * bIm[k];
+        const double tIm = twiddleRe[k] * bIm[k] + twiddleIm[k] * bRe[k];
+        bRe[k] = aRe[k] - tRe;
+        bIm[k] = aIm[k] - tIm;
+        aRe[k] += tRe;
+        aIm[k] += tIm;
+      }
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "voice/WaveformProvider.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <numbers>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/Random.h"
@@ -112,11 +114,58 @@ int WaveformIndexFromName(const std::string& name) {
 
 namespace Quarnholt {
 
-WaveformProvider::WaveformProvider()
-    : m_baseWaveTables(std::make_unique<double[]>(static_cast<std::size_t>(kWaveformCount) * kN)),
-      m_scratch(std::make_unique<double[]>(kN)) {
-  FillStoredCycles();
-  for (int n = 1; n <= kUserWaveCount; ++n) BuiltInUserWave(n, UserWave(n));
+// Everything but the user files: the same in every instance, so it is computed once for the
+// process (on first use, under the static's guard) and only read afterwards.
+struct WaveformProvider::SharedCycles {
+  std::unique_ptr<double[]> cycles;  // kWaveformCount cycles of kN samples
+  WaveTableSet sets[kWaveformCount];
+  std::uint32_t randomStateAfter = 0;  // the generator as generating the cycles leaves it
+
+  SharedCycles() : cycles(std::make_unique<double[]>(static_cast<std::size_t>(kWaveformCount) * kN)) {
+    // The building thread's generator is left as it was: GenerateBaseTables sets every
+    // provider's thread as the generation would have left it.
+    const std::uint32_t before = RandomState();
+    GenerateCycles(cycles.get());
+    randomStateAfter = RandomState();
+    SeedRandom(before);
+    // The sets do not depend on each other: a few threads build them side by side, so that the
+    // first instance in a process is ready sooner. Without threads, this one builds them all.
+    std::vector<int> played;
+    for (int w = 0; w < kWaveformCount; ++w)
+      if (IsTablePlayed(w)) played.push_back(w);
+    std::atomic<std::size_t> next{0};
+    auto build = [&] {
+      for (std::size_t k = next.fetch_add(1); k < played.size(); k = next.fetch_add(1))
+        sets[played[k]].BuildFromWave(cycles.get() + played[k] * kN);
+    };
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned helpers = cores > 1 ? std::min(cores - 1, 3u) : 0u;
+    std::vector<std::thread> threads;
+    try {
+      for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(build);
+    } catch (const std::system_error&) {
+      // Fewer helpers; the ones started and this thread share the rest.
+    }
+    build();
+    for (std::thread& t : threads) t.join();
+  }
+};
+
+const WaveformProvider::SharedCycles& WaveformProvider::Shared() {
+  static const SharedCycles shared;
+  return shared;
+}
+
+WaveformProvider::WaveformProvider() : m_scratch(std::make_unique<double[]>(kN)) { UseSharedCycles(); }
+
+void WaveformProvider::UseSharedCycles() {
+  const SharedCycles& shared = Shared();
+  for (int w = 0; w < kWaveformCount; ++w) {
+    m_cycle[w] = shared.cycles.get() + w * kN;
+    m_set[w] = &shared.sets[w];
+  }
+  m_ownCycles.reset();
+  m_ownSets.reset();
 }
 
 WaveformProvider::~WaveformProvider() = default;
@@ -132,17 +181,17 @@ bool WaveformProvider::IsTablePlayed(int waveform) {
 }
 
 const WaveTableSet& WaveformProvider::Set(int waveform) const {
-  return m_sets[std::clamp(waveform, 0, kWaveformCount - 1)];
+  return *m_set[std::clamp(waveform, 0, kWaveformCount - 1)];
 }
 
 const double* WaveformProvider::BaseCycle(int waveform) const {
   if (!IsTablePlayed(waveform)) return nullptr;
-  return m_baseWaveTables.get() + waveform * kN;
+  return m_cycle[waveform];
 }
 
-void WaveformProvider::FillStoredCycles() {
-  double* trapez = Cycle(6);
-  double* xTrapez = Cycle(7);
+void WaveformProvider::FillStoredCycles(double* cycles) {
+  double* trapez = cycles + 6 * kN;
+  double* xTrapez = cycles + 7 * kN;
   for (int i = 0; i < kN; ++i) {
     trapez[i] = std::clamp(2.0 * Tri((i + 1) / static_cast<double>(kN)), -1.0, 1.0);
     xTrapez[i] = trapez[i];
@@ -223,7 +272,14 @@ void WaveformProvider::BuiltInUserWave(int n, double* table) {
   if (!keepLevel) NormalizePeak(table, kN, peak);
 }
 
-void WaveformProvider::GenerateBaseTables() {
+void WaveformProvider::GenerateCycles(double* cycles) {
+  FillStoredCycles(cycles);
+  auto Cycle = [cycles](int w) { return cycles + w * kN; };
+  for (int n = 1; n <= kUserWaveCount; ++n) {
+    double* wave = Cycle(kFirstUserWave + n - 1);
+    BuiltInUserWave(n, wave);
+    if (n <= kScaledUserWaves) NormalizePeak(wave, kN, kUserWavePeak);
+  }
   SeedRandom(1800);
   double* noize = Cycle(kNoize);
   double* lowQ1 = Cycle(kLowQ1);
@@ -305,36 +361,59 @@ void WaveformProvider::GenerateBaseTables() {
     geoChirp[i] = Tri(Frac(60.0 * std::pow(1.0 - x, 15))) * std::cos(kPi * x / 2.0);
   }
 
-  LoadUserWaves();
-
   for (int w : {kNoize, kLowQ1, kLowQ2, kLowQ3, kPyrokinesis, kSReceptor, kDReceptor, kShikoku,
                 kKic, kSynapsis, kGeoChirp, kWaveGarden}) {
     NormalizePeak(Cycle(w), kN, kGeneratedPeak);
   }
 }
 
+void WaveformProvider::GenerateBaseTables() {
+  SeedRandom(Shared().randomStateAfter);
+  LoadUserWaves();
+}
+
 void WaveformProvider::BuildWaveTableSets() {
-  for (int w = 0; w < kWaveformCount; ++w) {
-    m_sets[w].Clear();
-    if (IsTablePlayed(w)) m_sets[w].BuildFromWave(Cycle(w));
+  if (!m_ownSets) return;
+  for (int n = 1; n <= kUserWaveCount; ++n) {
+    const int w = kFirstUserWave + n - 1;
+    WaveTableSet& set = m_ownSets[n - 1];
+    set.Clear();
+    if (m_cycle[w] != Shared().cycles.get() + w * kN) set.BuildFromWave(m_cycle[w]);
   }
 }
 
 void WaveformProvider::LoadUserWaves() {
+  UseSharedCycles();
   // Never the current directory or a drive root: without a known folder no file is read.
   const std::string directory =
       m_userWaveDirectory.empty() ? DefaultUserWaveDirectory() : m_userWaveDirectory;
-  if (!directory.empty()) {
-    for (int n = 1; n <= kUserWaveFileCount; ++n) {
-      char name[24];
-      std::snprintf(name, sizeof name, "user%02d.raw", n);
-      const std::string path = (std::filesystem::path(directory) / name).string();
-      LoadUserWaveFile(path.c_str(), UserWave(n));
-      if (n != kUserWaveFileCount) continue;
-      for (int m = n + 1; m <= kLastWaveOfFileTen; ++m) LoadUserWaveFile(path.c_str(), UserWave(m));
+  if (directory.empty()) return;
+  // A user wave a file feeds gets a cycle (and, once built, a set) of this provider's own.
+  std::unique_ptr<double[]> wave = std::make_unique<double[]>(kN);
+  auto load = [&](const std::string& path, int n) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(path), error)) return;
+    BuiltInUserWave(n, wave.get());
+    if (!LoadUserWaveFile(path.c_str(), wave.get())) return;
+    if (!m_ownCycles) {
+      m_ownCycles = std::make_unique<double[]>(static_cast<std::size_t>(kUserWaveCount) * kN);
+      m_ownSets = std::make_unique<WaveTableSet[]>(kUserWaveCount);
     }
+    double* own = m_ownCycles.get() + (n - 1) * kN;
+    std::copy(wave.get(), wave.get() + kN, own);
+    if (n <= kScaledUserWaves) NormalizePeak(own, kN, kUserWavePeak);
+    const int w = kFirstUserWave + n - 1;
+    m_cycle[w] = own;
+    m_set[w] = &m_ownSets[n - 1];  // empty until BuildWaveTableSets
+  };
+  for (int n = 1; n <= kUserWaveFileCount; ++n) {
+    char name[24];
+    std::snprintf(name, sizeof name, "user%02d.raw", n);
+    const std::string path = (std::filesystem::path(directory) / name).string();
+    load(path, n);
+    if (n != kUserWaveFileCount) continue;
+    for (int m = n + 1; m <= kLastWaveOfFileTen; ++m) load(path, m);
   }
-  for (int n = 1; n <= kScaledUserWaves; ++n) NormalizePeak(UserWave(n), kN, kUserWavePeak);
 }
 
 bool WaveformProvider::LoadUserWaveFile(const char* path, double* table) {
@@ -407,7 +486,7 @@ std::string WaveformProvider::WaveToText(double waveformValue) const {
       blep.AdvancePhase();
     }
   } else {
-    const WaveTableSet& set = m_sets[w];
+    const WaveTableSet& set = *m_set[w];
     const WaveTableSet::Table* table = set.Count() > 0 ? &set.TableAt(0) : nullptr;
     for (int k = 0; k < kN; ++k) {
       if (k > 0) text.push_back(',');
@@ -452,7 +531,7 @@ void WaveformProvider::RenderPreview(double waveformValue, double phaseCycles, d
     }
     return;
   }
-  const WaveTableSet& set = m_sets[w];
+  const WaveTableSet& set = *m_set[w];
   if (set.Count() == 0) {
     std::fill(out, out + kPreviewPoints, 0.0);
     return;

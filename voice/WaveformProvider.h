@@ -56,7 +56,8 @@ class WaveformProvider {
   static constexpr int kLastWaveOfFileTen = 13;   // "user10.raw" feeds user waves 10 to this
   static constexpr int kPreviewPoints = 105;
 
-  // Stored cycles and built-in user waves in place; generated cycles and sets still empty.
+  // Every cycle and set as they are without user files. They are computed once for the process,
+  // by the first provider made, and shared by all providers.
   WaveformProvider();
   virtual ~WaveformProvider();
   WaveformProvider(const WaveformProvider&) = delete;
@@ -73,16 +74,18 @@ class WaveformProvider {
   // is unknown, in which case no user file is read at all.
   static std::string DefaultUserWaveDirectory();
 
-  // Seeds the calling thread's generator with 1800, computes the generated cycles, reads the
-  // user files (LoadUserWaves), then scales the louder generated cycles to a common peak.
+  // Leaves the calling thread's generator as seeding it with 1800 and computing the generated
+  // cycles leaves it, then reads the user files (LoadUserWaves). The generated cycles, the
+  // louder ones scaled to a common peak, are the shared ones.
   void GenerateBaseTables();
 
-  // Builds the band-limited sets of every table-played waveform from its cycle.
+  // Builds the band-limited sets of the user waves read from files; the other sets are shared.
   void BuildWaveTableSets();
 
   // User waves 1-10 from "user01.raw" ... "user10.raw", and 11-13 from "user10.raw" as well
   // (each read on its own, so a missing file leaves each built-in cycle); then user waves 1-13
-  // scaled to the peak 0.998777. User waves 14-16 keep their built-in cycles.
+  // scaled to the peak 0.998777. User waves 14-16 keep their built-in cycles. Forgets the files
+  // read before.
   void LoadUserWaves();
 
   // Reads one user file into table (kCycleLength doubles). False, with the table untouched, for
@@ -108,16 +111,22 @@ class WaveformProvider {
   static void BuiltInUserWave(int n, double* table);
 
  private:
+  struct SharedCycles;
+  static const SharedCycles& Shared();
   static bool IsTablePlayed(int waveform);
-  double* Cycle(int waveform) { return m_baseWaveTables.get() + waveform * kCycleLength; }
-  double* UserWave(int n) { return Cycle(kFirstUserWave + n - 1); }
-  void FillStoredCycles();
+  static void FillStoredCycles(double* cycles);
+  // Every cycle as it is without user files, the louder ones scaled; seeds the calling thread's
+  // generator with 1800 and draws from it.
+  static void GenerateCycles(double* cycles);
+  void UseSharedCycles();
 
-  WaveTableSet m_sets[kWaveformCount];
+  // Each waveform's cycle and set: the process's shared ones, or this provider's own for a user
+  // wave read from a file, so that a file read by one instance never leaks into another.
+  const double* m_cycle[kWaveformCount] = {};
+  const WaveTableSet* m_set[kWaveformCount] = {};
+  std::unique_ptr<double[]> m_ownCycles;  // kUserWaveCount cycles, made when a file is read
+  std::unique_ptr<WaveTableSet[]> m_ownSets;
   std::string m_userWaveDirectory;
-  // One cycle per waveform number (the rows of non-table waveforms stay unused), so that each
-  // provider has its own user waves: a file read by one instance never leaks into another.
-  std::unique_ptr<double[]> m_baseWaveTables;
   std::unique_ptr<double[]> m_scratch;  // kCycleLength doubles, a user file being read
 };
 

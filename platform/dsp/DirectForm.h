@@ -6,6 +6,7 @@
 // scale and glide as quietly as Direct Form I.
 #pragma once
 
+#include <cstring>
 #include <limits>
 
 #include "platform/dsp/Biquad.h"
@@ -74,14 +75,42 @@ void LimitStates(State* states, int count) {
   }
 }
 
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Every sample holds the same zero.
+inline bool IsSilentRun(const double* samples, int count) {
+  if (count <= 0 || samples[0] != 0.0) return false;
+  for (int n = 1; n < count; ++n)
+    if (!SameBits(samples[n], samples[0])) return false;
+  return true;
+}
+
 // Runs count samples of one channel in place through the cascade's sections, one section over
 // the whole run at a time (states holds one entry per section).
 template <class State>
 void RunCascade(const Cascade& cascade, State* states, double* samples, int count) {
+  bool silent = IsSilentRun(samples, count);
   for (int s = 0; s < cascade.stageCount; ++s) {
     const Biquad c = cascade.stages[s];
     State state = states[s];
-    for (int n = 0; n < count; ++n) samples[n] = state.Process(samples[n], c);
+    int n = 0;
+    if (silent) {
+      // A section at rest fed silence: when one sample leaves it exactly as it was and passes
+      // the zero through, every further one does the same, so the rest of the run is skipped.
+      const State before = state;
+      const double in = samples[0];
+      samples[0] = state.Process(in, c);
+      n = 1;
+      if (SameBits(state, before) && SameBits(samples[0], in)) {
+        n = count;
+      } else {
+        silent = false;
+      }
+    }
+    for (; n < count; ++n) samples[n] = state.Process(samples[n], c);
     states[s] = state;
   }
 }

@@ -11,13 +11,17 @@ IGraphics::IGraphics(IPlugBase* plug, int width, int height, int fps)
       m_Width(width > 0 ? width : 1),
       m_Height(height > 0 ? height : 1),
       m_Fps(fps > 0 && fps <= 1000 ? fps : 25),
-      m_Surface(m_Width, m_Height, MakePixel(255, 0, 0, 0)),
       m_Clip(Bounds()),
       m_Drawn(std::make_unique<DrawnPopups>(Bounds())),
       m_Popups(m_Drawn.get()) {}
 
 // Nothing open may answer a control that is about to go.
 IGraphics::~IGraphics() { m_Drawn->CancelAll(); }
+
+LiceBitmap& IGraphics::Surface() {
+  if (m_Surface.IsEmpty()) m_Surface.Resize(m_Width, m_Height, MakePixel(255, 0, 0, 0));
+  return m_Surface;
+}
 
 int IGraphics::AddControl(IControl* control) {
   if (!control) return -1;
@@ -67,22 +71,22 @@ void IGraphics::ShowParamValue(int index, double value) {
 
 void IGraphics::PaintBitmap(const BitmapStrip& bitmap, const IntRect& dest, int frame, const BlendMode* blend) {
   if (!bitmap.IsValid()) return;
-  LiceBlit(m_Surface, *bitmap.Bitmap, dest.Left, dest.Top, bitmap.FrameRect(frame), blend ? *blend : BlendMode{},
+  LiceBlit(Surface(), *bitmap.Bitmap, dest.Left, dest.Top, bitmap.FrameRect(frame), blend ? *blend : BlendMode{},
            &m_Clip);
 }
 
 void IGraphics::PaintFilledRect(const ArgbColor& colour, const IntRect& rect, const BlendMode* blend) {
-  LiceFillRect(m_Surface, rect, colour.ToPixel(), blend ? *blend : BlendMode{}, &m_Clip);
+  LiceFillRect(Surface(), rect, colour.ToPixel(), blend ? *blend : BlendMode{}, &m_Clip);
 }
 
 void IGraphics::PaintFilledTriangle(const ArgbColor& colour, int x1, int y1, int x2, int y2, int x3, int y3,
                                     const BlendMode* blend) {
-  LiceFillTriangle(m_Surface, x1, y1, x2, y2, x3, y3, colour.ToPixel(), blend ? *blend : BlendMode{}, &m_Clip);
+  LiceFillTriangle(Surface(), x1, y1, x2, y2, x3, y3, colour.ToPixel(), blend ? *blend : BlendMode{}, &m_Clip);
 }
 
 bool IGraphics::PaintText(const TextStyle& style, const char* text, const IntRect& rect) {
   if (!text || !*text) return false;
-  return TextRenderer::Render(m_Surface, text, style, rect, &m_Clip);
+  return TextRenderer::Render(Surface(), text, style, rect, &m_Clip);
 }
 
 void IGraphics::SetAllControlsDirty() { m_FullRedraw.store(true, std::memory_order_release); }
@@ -112,7 +116,7 @@ void IGraphics::PaintArea(const IntRect& area) {
     IControl* c = m_Controls.Get(i);
     if (!c->IsHidden() && c->PaintBounds().Intersects(m_Clip)) c->Paint(this);
   }
-  m_Drawn->Paint(m_Surface, m_Clip);
+  m_Drawn->Paint(Surface(), m_Clip);
   m_Clip = Bounds();
 }
 

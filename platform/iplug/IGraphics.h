@@ -58,8 +58,10 @@ class IGraphics {
 
   // ---- Painting, on the user-interface thread. Controls draw through these, clipped to the
   // area being repainted.
-  LiceBitmap& Surface() { return m_Surface; }
-  LiceBitmap* GetDrawBitmap() { return &m_Surface; }
+  // Made on first use: an instance whose editor is never drawn (a host scanning, a track
+  // without its window open) carries no surface.
+  LiceBitmap& Surface();
+  LiceBitmap* GetDrawBitmap() { return &Surface(); }
   const IntRect* DrawClip() const { return &m_Clip; }
   void PaintBitmap(const BitmapStrip& bitmap, const IntRect& dest, int frame, const BlendMode* blend = nullptr);
   void PaintFilledRect(const ArgbColor& colour, const IntRect& rect, const BlendMode* blend = nullptr);

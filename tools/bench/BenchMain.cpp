@@ -1,3 +1,30 @@
+// kv_bench: first the instrument's headline figures, then the benchmarks.
+// "--figures-only" prints the figures alone; "--no-figures" runs the benchmarks alone.
 #include <benchmark/benchmark.h>
 
-BENCHMARK_MAIN();
+#include <cstring>
+
+#include "InstrumentFigures.h"
+
+int main(int argc, char** argv) {
+  bool figures = true;
+  bool benchmarks = true;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--figures-only") == 0) {
+      benchmarks = false;
+    } else if (std::strcmp(argv[i], "--no-figures") == 0) {
+      figures = false;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  if (figures) PrintInstrumentFigures();
+  if (!benchmarks) return 0;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

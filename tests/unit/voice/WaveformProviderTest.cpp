@@ -331,9 +331,13 @@ TEST_F(WaveformProviderTest, PreviewOfATableWaveform) {
   P().RenderPreview(ValueOf(6), kNaN, out);
   EXPECT_EQ(out[0], Table0(6)[0]);
 
-  WaveformProvider unbuilt;
-  unbuilt.RenderPreview(ValueOf(6), 0.0, out);
-  EXPECT_TRUE(std::all_of(out, out + 105, [](double v) { return v == 0.0; }));
+  // A provider without user files reads the process's one shared set from its construction on.
+  WaveformProvider fresh;
+  EXPECT_EQ(&fresh.Set(6), &P().Set(6));
+  double shared[105];
+  P().RenderPreview(ValueOf(6), 0.25, out);
+  fresh.RenderPreview(ValueOf(6), 0.25, shared);
+  EXPECT_TRUE(std::equal(out, out + 105, shared));
 }
 
 TEST_F(WaveformProviderTest, PreviewOfShapesAndNoises) {
@@ -561,6 +565,15 @@ TEST(UserWaves, EachProviderHasItsOwnWaves) {
   const double scale = 0.998777 / PeakOf(builtIn.data());
   EXPECT_EQ(UserCycle(loaded, 3)[0], 0.25 / 0.5 * 0.998777);
   for (int i = 0; i < kN; i += 53) ASSERT_NEAR(UserCycle(plain, 3)[i], builtIn[i] * scale, 1e-12);
+
+  // The file's wave plays from a set of the loading provider's own; the others share theirs.
+  loaded.BuildWaveTableSets();
+  plain.BuildWaveTableSets();
+  constexpr int kUser3 = 27;
+  ASSERT_GT(loaded.Set(kUser3).Count(), 0);
+  EXPECT_NE(&loaded.Set(kUser3), &plain.Set(kUser3));
+  EXPECT_NE(loaded.Set(kUser3).TableAt(0).samples[0], plain.Set(kUser3).TableAt(0).samples[0]);
+  EXPECT_EQ(&loaded.Set(kUser3 + 1), &plain.Set(kUser3 + 1));
 }
 
 TEST(UserWaves, DefaultFolderIsBesideTheLibraryNotTheCurrentDirectory) {
