@@ -88,8 +88,6 @@ class KromVelto : public IPlugVST {
   void RequestCurveOperation(unsigned operation);
   // Both held peaks back to 0: at once while inactive, else by the next block.
   void RequestPeakReset();
-  // The edited curve as comma-separated text to a ".csv" name; false when nothing was written.
-  bool ExportCurveCsv(const std::string& path);
   void SetScopeFrozen(bool frozen);
   void ZoomScope(bool zoomIn, double step);
   int ZoomPercent() const { return m_ZoomPercent; }
@@ -134,6 +132,24 @@ class KromVelto : public IPlugVST {
   // Reads a comma-separated curve file (outside the lock) and installs it in both copies; a file
   // that is not a whole, valid curve changes nothing.
   bool ImportCurveCsv(const std::string& path);
+
+  // ---- Program files and the curve export (presets/ProgramFiles.cpp), on the user-interface
+  // thread. Files are read and written outside the plug-in lock; only handing a sound to the
+  // engine takes it. Each answers whether it wrote or loaded the file; a failure changes
+  // nothing: neither the sound, the presets, the curves nor the file on disk.
+  // The current program as preset text.
+  bool SavePresetTextFile(const std::string& path);
+  // A preset text into the current program. The current preset takes the file's name at once
+  // but keeps the state from before the load until it is stored again.
+  bool LoadPresetTextFile(const std::string& path);
+  // The current program as a VST program file in chunk form.
+  bool SaveFxpFile(const std::string& path);
+  // A VST program file of this instrument, chunk or parameter form, whole and valid, into the
+  // current program and its preset.
+  bool LoadFxpFile(const std::string& path);
+  // The edited curve as comma-separated text, to a name holding ".csv" (appended to a name
+  // without an extension); no backup.
+  bool ExportCurveCsv(const std::string& path);
 
   // The +-12 semitone pitch factor of the oscillators and the global transpose: exactly 1.0 at 0.5.
   static double PitchFactor(double v);

@@ -97,6 +97,31 @@ class VstXSynthProgram {
   // curveSource, then GetValueByIndex(i) for i = 0-159.
   std::vector<double> BuildStateVector(const Distortion& curveSource) const;
 
+  // ---- Preset text: 163 lines, "Name = ...;", one "key = value;" line per parameter index
+  // 0-159 (numbers as "%g" in the classic locale; waveforms, curve type and filter types by
+  // name), then the curve line and the oscillator-1 waveform line, which is never read back.
+
+  // The whole text. "Sub-Osc Amount" is written normalised (value / 1.259), as every other value
+  // is, so that it reads back to itself.
+  std::string ToText(const std::string& curveText, const std::string& waveformText) const;
+  // ToText into a file, replacing it only once the whole text is written; false when nothing
+  // was written (empty path, unwritable folder, failed write).
+  bool WriteTextFile(const std::string& path, const std::string& curveText,
+                     const std::string& waveformText) const;
+
+  // Reads a preset text positionally into this record: line n must carry the key expected at n,
+  // so values of lines that are missing or shifted stay as they were. A text that does not
+  // start with a name line ("Name = ...;"), or holds a NUL, is refused (false, nothing
+  // changed): it is no preset. A number that is
+  // not finite takes the value of the same index in nonFinite when given, else the line is
+  // skipped. curveText is set only when a curve line was found.
+  bool FromText(std::string_view text, std::string& curveText,
+                const VstXSynthProgram* nonFinite = nullptr);
+  // FromText on a whole file; false, with nothing changed, for a file that cannot be read, is
+  // no regular file or is larger than a preset text can be.
+  bool ReadTextFile(const std::string& path, std::string& curveText,
+                    const VstXSynthProgram* nonFinite = nullptr);
+
   ProgramValues& Values() { return m_Values; }
   const ProgramValues& Values() const { return m_Values; }
 
@@ -117,5 +142,9 @@ class VstXSynthProgram {
 
 // Curve type floor(clamp(v, 0, 1) * 41 + 0.5) of a "Distortion Type" value; 0 for a NaN.
 int CurveTypeOfValue(double v);
+
+// The range of "Sub-Osc Amount" (index 80); the preset text holds it divided by this.
+inline constexpr int kSubOscAmountIndex = 80;
+inline constexpr double kSubOscAmountMax = 1.259;
 
 }  // namespace Quarnholt

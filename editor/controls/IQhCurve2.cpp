@@ -117,9 +117,13 @@ void IQhCurve2::MenuChosen(int position) {
 void IQhCurve2::AskForCsv(int action, const std::function<void(const std::string& path)>& chosen) {
   IGraphics* g = GetGUI();
   if (!g) return;
-  HeapString file;
-  g->AskForFile(&file, action, &m_Directory, "csv");
-  if (!file.IsEmpty()) chosen(file.Get());
+  // The answer comes later; the editor and the host carry on meanwhile.
+  g->AskForFile(action, m_Directory.Get(), "csv", [this, chosen](const std::string& path) {
+    if (path.empty()) return;
+    const std::size_t separator = path.find_last_of('/');
+    if (separator != std::string::npos) m_Directory.Set(path.substr(0, separator == 0 ? 1 : separator).c_str());
+    chosen(path);
+  });
 }
 
 void IQhCurve2::ImportCsv() {
@@ -210,5 +214,3 @@ void KromVelto::RequestCurveOperation(unsigned operation) {
   RefreshCurveEditorFromDistortion();
 }
 
-// The program-file work writes the real export; until then nothing is written.
-bool KromVelto::ExportCurveCsv(const std::string&) { return false; }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/draw/DrawTypes.h"
 #include "platform/iplug/ContextMenu.h"
@@ -19,6 +20,8 @@ class EditorPopups {
   // Receives the position of the chosen item (separators count). Not called when the menu is
   // dismissed.
   using MenuChoice = std::function<void(int position)>;
+  // Receives the chosen path later; an empty one when the user cancelled.
+  using FileChoice = std::function<void(const std::string& path)>;
 
   virtual ~EditorPopups() = default;
   // Opens menu at rect and returns at once; a menu or entry field already open is dismissed.
@@ -27,10 +30,11 @@ class EditorPopups {
   // characters) arrives later through control->TextEntered. A cancelled entry calls nothing.
   virtual void ShowTextEntry(IControl* control, const TextStyle& style, const IntRect& rect,
                              const char* initialText, int maxLength) = 0;
-  // Leaves the chosen path in file (empty on cancel) and its folder in directory; without a
-  // dialog nothing is chosen.
-  virtual void AskForFile(HeapString* file, int /*action*/, HeapString* /*directory*/, const char* /*extensions*/) {
-    if (file) file->Clear();
+  // Takes a file question over: true when chosen will be called later (with the path, or an
+  // empty one on cancel); false leaves it to the desktop's dialog (IGraphics' FileChooser).
+  virtual bool AskForFile(int /*action*/, const char* /*directory*/, const char* /*extensions*/,
+                          const FileChoice& /*chosen*/) {
+    return false;
   }
   // True when the address was handed to the desktop's opener.
   virtual bool OpenWebPage(const char* address) = 0;

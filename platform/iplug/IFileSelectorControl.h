@@ -1,6 +1,9 @@
 // A bitmap button that opens a file dialog: open (action 0) or save (action 1), with a list of
-// extensions. The chosen path (empty on cancel) and its folder stay in the control.
+// extensions. The dialog does not hold the editor up: the answer comes later through
+// FileChosen. The chosen path (empty on cancel) and its folder stay in the control.
 #pragma once
+
+#include <string>
 
 #include "platform/iplug/BitmapStrip.h"
 #include "platform/iplug/HeapString.h"
@@ -15,8 +18,11 @@ class IFileSelectorControl : public IControl {
                        const char* directory = "", const char* extensions = "");
   ~IFileSelectorControl() override = default;
 
+  // Opens the dialog (a press while it is open does nothing).
   void MousePressed(int x, int y, MouseState* mouse) override;
   bool Paint(IGraphics* graphics) override;
+  // The dialog's answer: keeps the path and its folder, toggles the value and redraws.
+  virtual void FileChosen(const std::string& path);
 
   const HeapString& GetFile() const { return m_File; }
   const HeapString& GetDirectory() const { return m_Directory; }

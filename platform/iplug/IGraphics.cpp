@@ -1,5 +1,6 @@
 #include "platform/iplug/IGraphics.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/draw/TextRenderer.h"
@@ -13,10 +14,27 @@ IGraphics::IGraphics(IPlugBase* plug, int width, int height, int fps)
       m_Fps(fps > 0 && fps <= 1000 ? fps : 25),
       m_Clip(Bounds()),
       m_Drawn(std::make_unique<DrawnPopups>(Bounds())),
-      m_Popups(m_Drawn.get()) {}
+      m_Popups(m_Drawn.get()),
+      m_Files(CreateFileDialog()) {
+  // Where the desktop has no file dialog, the path is typed into an entry field. A field of
+  // the drawn popups that closed without an answer was cancelled; of other popups the editor
+  // cannot tell.
+  m_Files.SetEntryField(
+      [this](IControl* receiver, const std::string& initialText) {
+        if (!m_Popups) return false;
+        ShowTextEntry(receiver, nullptr, PathEntryRect(), initialText.c_str());
+        return true;
+      },
+      [this](const IControl* receiver) {
+        return m_Popups != m_Drawn.get() || m_Drawn->Entry().Control() == receiver;
+      });
+}
 
 // Nothing open may answer a control that is about to go.
-IGraphics::~IGraphics() { m_Drawn->CancelAll(); }
+IGraphics::~IGraphics() {
+  m_Files.Cancel(false);
+  m_Drawn->CancelAll();
+}
 
 LiceBitmap& IGraphics::Surface() {
   if (m_Surface.IsEmpty()) m_Surface.Resize(m_Width, m_Height, MakePixel(255, 0, 0, 0));
@@ -267,10 +285,20 @@ void IGraphics::ShowTextEntry(IControl* control, const TextStyle* style, const I
                           control->TextEntryLength());
 }
 
-void IGraphics::AskForFile(HeapString* file, int action, HeapString* directory, const char* extensions) {
-  if (file) file->Clear();
-  if (!file || !m_Popups) return;
-  m_Popups->AskForFile(file, action, directory, extensions ? extensions : "");
+void IGraphics::AskForFile(int action, const char* directory, const char* extensions,
+                           EditorPopups::FileChoice chosen) {
+  if (!chosen) return;
+  if (!directory) directory = "";
+  if (!extensions) extensions = "";
+  if (m_Popups && m_Popups->AskForFile(action, directory, extensions, chosen)) return;
+  m_Files.Ask(action, directory, extensions, std::move(chosen));
+}
+
+IntRect IGraphics::PathEntryRect() const {
+  const int width = std::min(m_Width, kPathEntryWidth);
+  const int left = (m_Width - width) / 2;
+  const int top = m_Height / 3;
+  return IntRect{left, top, left + width, top + kPathEntryHeight};
 }
 
 bool IGraphics::OpenWebPage(const char* address, const char*, const char*, const char*) {

@@ -16,6 +16,7 @@
 #include "platform/iplug/ContextMenu.h"
 #include "platform/iplug/DrawnPopups.h"
 #include "platform/iplug/EditorPopups.h"
+#include "platform/iplug/FileChooser.h"
 #include "platform/iplug/HeapString.h"
 #include "platform/iplug/IControl.h"
 #include "platform/iplug/KeyStroke.h"
@@ -117,7 +118,15 @@ class IGraphics {
   // control->TextEntered; style null means the control's own.
   void ShowTextEntry(IControl* control, const TextStyle* style, const IntRect& rect, const char* initialText,
                      int paramIdx = -1);
-  void AskForFile(HeapString* file, int action, HeapString* directory, const char* extensions);
+  // Asks for a file to open (action 0) or save (1) and returns at once; chosen hears the path
+  // later (empty on cancel), from PollFileDialog, or at once when nothing can ask. The
+  // installed EditorPopups may take the question; otherwise the desktop's dialog answers.
+  void AskForFile(int action, const char* directory, const char* extensions, EditorPopups::FileChoice chosen);
+  // Hands over a file dialog's answer once it has come; the window's idle calls it.
+  void PollFileDialog() { m_Files.Poll(); }
+  // Ends an open file dialog; the one who asked hears "cancelled".
+  void EndFileDialog() { m_Files.Cancel(true); }
+  FileChooser& Files() { return m_Files; }
   bool OpenWebPage(const char* address, const char* title = nullptr, const char* confirmText = nullptr,
                    const char* errorText = nullptr);
 
@@ -129,7 +138,11 @@ class IGraphics {
   virtual void Idle() {}
 
  private:
+  static constexpr int kPathEntryWidth = 600;  // pixels
+  static constexpr int kPathEntryHeight = 24;
   void Adopt();
+  // Where the entry field for a typed path opens: a wide strip across the window.
+  IntRect PathEntryRect() const;
   IControl* Captured() const { return m_Controls.Get(m_Captured); }
 
   IPlugBase* m_Plug;
@@ -152,4 +165,6 @@ class IGraphics {
   std::chrono::steady_clock::time_point m_LastPointerMove{};
   std::unique_ptr<DrawnPopups> m_Drawn;
   EditorPopups* m_Popups = nullptr;
+  // After the controls: it goes first, so no answer can reach a control that is gone.
+  FileChooser m_Files;
 };

@@ -17,8 +17,9 @@ bool IGraphicsWin::OpenWindow(void* parent) {
 }
 
 void IGraphicsWin::CloseWindow() {
-  // A menu left open would answer into a window that is gone.
+  // A menu or a dialog left open would answer into a window that is gone.
   Drawn().CancelAll();
+  EndFileDialog();
   m_KeyboardTaken = false;
   m_TimerRunning = false;
   m_Window.reset();
@@ -27,6 +28,7 @@ void IGraphicsWin::CloseWindow() {
 void IGraphicsWin::Idle() {
   if (!m_Window) return;
   m_Window->PumpEvents();
+  PollFileDialog();
   // A click may have closed the window from inside (the host's close on a key, say).
   if (!m_Window || !m_TimerRunning) return;
   // An open menu or entry field wants the keys the host's window would otherwise get.

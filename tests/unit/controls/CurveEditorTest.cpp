@@ -166,7 +166,10 @@ TEST_F(CurveEditorTest, ImportTakesOnlyAWholeCsvFileAndRestoreBringsTheFactoryCu
     std::string path;
     void ShowContextMenu(std::unique_ptr<ContextMenu>, const IntRect&, MenuChoice) override {}
     void ShowTextEntry(IControl*, const TextStyle&, const IntRect&, const char*, int) override {}
-    void AskForFile(HeapString* file, int, HeapString*, const char*) override { file->Set(path.c_str()); }
+    bool AskForFile(int, const char*, const char*, const FileChoice& chosen) override {
+      chosen(path);
+      return true;
+    }
     bool OpenWebPage(const char*) override { return false; }
   } files;
   g->SetPopups(&files);

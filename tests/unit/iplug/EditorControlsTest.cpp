@@ -315,9 +315,10 @@ TEST_F(EditorControlsTest, InstalledPopupsAnswerLaterAndWithoutPopupsNothingIsCh
       chosen = std::move(c);
     }
     void ShowTextEntry(IControl*, const TextStyle&, const IntRect&, const char*, int) override {}
-    void AskForFile(HeapString* f, int, HeapString* d, const char*) override {
-      f->Set("/tmp/a.csv");
-      d->Set("/tmp");
+    FileChoice fileChosen;
+    bool AskForFile(int, const char*, const char*, const FileChoice& c) override {
+      fileChosen = c;
+      return true;
     }
     bool OpenWebPage(const char*) override { return true; }
   } later;
@@ -329,16 +330,20 @@ TEST_F(EditorControlsTest, InstalledPopupsAnswerLaterAndWithoutPopupsNothingIsCh
   later.chosen(2);
   later.chosen(7);  // not an item: never reaches the caller
   EXPECT_EQ(answers, (std::vector<int>{2}));
-  HeapString file("old"), folder("");
-  graphics->AskForFile(&file, 0, &folder, "csv");
-  EXPECT_TRUE(file == "/tmp/a.csv");
-  EXPECT_TRUE(folder == "/tmp");
+  std::string file = "none";
+  graphics->AskForFile(0, "", "csv", [&](const std::string& path) { file = path; });
+  EXPECT_EQ(file, "none") << "the call must return before the user chooses";
+  ASSERT_TRUE(later.fileChosen);
+  later.fileChosen("/tmp/a.csv");
+  EXPECT_EQ(file, "/tmp/a.csv");
 
   graphics->SetPopups(nullptr);
   graphics->ShowContextMenu(makeMenu(), IntRect{}, [&](int position) { answers.push_back(position); });
   EXPECT_EQ(answers.size(), 1u);
-  graphics->AskForFile(&file, 0, &folder, "csv");
-  EXPECT_TRUE(file.IsEmpty());
+  // With neither a desktop dialog nor popups for an entry field: "cancelled" at once.
+  graphics->Files().SetDialog(nullptr);
+  graphics->AskForFile(0, "", "csv", [&](const std::string& path) { file = path; });
+  EXPECT_EQ(file, "");
   EXPECT_FALSE(graphics->OpenWebPage("https://example.invalid/"));
 }
 

@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/KromVelto.h"
+#include "effects/Distortion.h"
+#include "presets/ProgramFiles.h"
+#include "tests/unit/presets/TempFolder.h"
+
+namespace {
+
+std::unique_ptr<KromVelto> MakePlug() { return std::make_unique<KromVelto>(nullptr); }
+
+std::vector<std::uint8_t> Body(KromVelto& plug) {
+  StateChunk c;
+  plug.SaveStateChunk(&c);
+  return std::vector<std::uint8_t>(c.Data(), c.Data() + c.Size());
+}
+
+double DoubleAt(const std::vector<std::uint8_t>& body, std::size_t offset) {
+  double v = 0.0;
+  std::memcpy(&v, body.data() + offset, 8);
+  return v;
+}
+
+// What a number becomes through "%g".
+double SixDigits(double v) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6).ptr;
+  double back = 0.0;
+  std::from_chars(text, end, back);
+  return back;
+}
+
+std::uint32_t BigEndianAt(const std::string& bytes, std::size_t offset) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<std::uint8_t>(bytes[offset + i]);
+  return v;
+}
+
+void PutBigEndian(std::string& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift));
+}
+
+// A parameter-form program file ("FxCk") of normalised values as another host writes it.
+std::string ParameterFormFile(const std::vector<float>& values, std::uint32_t id = 0x6172746F) {
+  std::string file = "CcnK";
+  PutBigEndian(file, static_cast<std::uint32_t>(48 + 4 * values.size()));
+  file += "FxCk";
+  PutBigEndian(file, 1);
+  PutBigEndian(file, id);
+  PutBigEndian(file, 10801);
+  PutBigEndian(file, 160);
+  file += std::string("Bank Sound") + std::string(18, '\0');
+  for (float f : values) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, 4);
+    PutBigEndian(file, bits);
+  }
+  return file;
+}
+
+}  // namespace
+
+TEST(ProgramFilesTest, ProgramFileLayout) {
+  TempFolder folder;
+  auto plug = MakePlug();
+  ASSERT_TRUE(plug->SelectPreset(91));  // "Dark Organ by Oswin Tarrabel", 28 characters
+  ASSERT_TRUE(plug->SaveFxpFile(folder / "organ.fxp"));
+  const std::string file = TempFolder::Read(folder / "organ.fxp");
+  ASSERT_EQ(file.size(), 5448u);
+  EXPECT_EQ(file.substr(0, 4), "CcnK");
+  EXPECT_EQ(BigEndianAt(file, 4), 5440u);
+  EXPECT_EQ(file.substr(8, 4), "FPCh");
+  EXPECT_EQ(BigEndianAt(file, 12), 1u);
+  EXPECT_EQ(BigEndianAt(file, 16), 0x6172746Fu);
+  EXPECT_EQ(BigEndianAt(file, 20), 10801u);
+  EXPECT_EQ(BigEndianAt(file, 24), 160u);
+  EXPECT_EQ(std::string(file.data() + 28), "Dark Organ by Oswin Tarrabe");
+  EXPECT_EQ(std::string(file.data() + 28, 28).find_first_not_of('\0', 27), std::string::npos);
+  EXPECT_EQ(BigEndianAt(file, 56), 5388u);
+  // The state: the little-endian chunk header, then the same body a host chunk holds.
+  EXPECT_EQ(file.substr(60, 8), std::string("tffp\0\0\1\0", 8));
+  const std::vector<std::uint8_t> body = Body(*plug);
+  EXPECT_EQ(std::memcmp(file.data() + 68, body.data(), body.size()), 0);
+
+  auto other = MakePlug();
+  ASSERT_TRUE(other->LoadFxpFile(folder / "organ.fxp"));
+  EXPECT_STREQ(other->GetPreset(0)->name, "Dark Organ by Oswin Tarrabe");
+}
+
+TEST(ProgramFilesTest, EveryFactoryProgramSurvivesBothFileForms) {
+  TempFolder folder;
+  auto source = MakePlug();
+  auto target = MakePlug();
+  const std::size_t kValues = 4 + 8 * 512;
+  for (int program = 0; program < 128; ++program) {
+    ASSERT_TRUE(source->SelectPreset(program));
+    const std::vector<std::uint8_t> original = Body(*source);
+
+    ASSERT_TRUE(source->SaveFxpFile(folder / "p.fxp"));
+    ASSERT_TRUE(target->LoadFxpFile(folder / "p.fxp")) << program;
+    EXPECT_EQ(Body(*target), original) << "program file, program " << program;
+
+    // The text holds six significant digits and ten curve decimals; to those it is exact, and
+    // a second trip gives the same text again.
+    ASSERT_TRUE(source->SavePresetTextFile(folder / "p.qh"));
+    ASSERT_TRUE(target->LoadPresetTextFile(folder / "p.qh")) << program;
+    const std::vector<std::uint8_t> loaded = Body(*target);
+    ASSERT_EQ(loaded.size(), original.size());
+    for (int k = 0; k < 512; ++k) {
+      EXPECT_NEAR(DoubleAt(loaded, 4 + 8 * k), DoubleAt(original, 4 + 8 * k), 5.1e-11)
+          << "program " << program << " point " << k;
+    }
+    for (int i = 0; i < 160; ++i) {
+      const double v = DoubleAt(original, kValues + 8 * i);
+      // Waveforms, curve type and filter types travel by name, exactly.
+      const bool byName = i == 1 || i == 22 || i == 43 || i == 102 || i == 118 || i == 119;
+      const double expected = byName ? v : i == 80 ? SixDigits(v / 1.259) * 1.259 : SixDigits(v);
+      EXPECT_DOUBLE_EQ(DoubleAt(loaded, kValues + 8 * i), expected) << "program " << program << " index " << i;
+    }
+    // The waveform listing is never read back (and a noise's differs every time).
+    ASSERT_TRUE(target->SavePresetTextFile(folder / "again.qh"));
+    const std::string first = TempFolder::Read(folder / "p.qh");
+    const std::string second = TempFolder::Read(folder / "again.qh");
+    EXPECT_TRUE(first.substr(0, first.find("OscWaveData")) == second.substr(0, second.find("OscWaveData")))
+        << "program " << program;
+  }
+}
+
+TEST(ProgramFilesTest, SubOscillatorAmountReadsBackToItself) {
+  TempFolder folder;
+  auto plug = MakePlug();
+  for (double amount : {1.259, 1.0, 0.6295, 0.0}) {
+    plug->GetParam(80)->Set(amount);
+    plug->HandleParamChange(80);
+    ASSERT_TRUE(plug->SavePresetTextFile(folder / "sub.qh"));
+    plug->GetParam(80)->Set(0.3);
+    ASSERT_TRUE(plug->LoadPresetTextFile(folder / "sub.qh"));
+    EXPECT_NEAR(plug->GetParam(80)->Value(), amount, 1e-6) << amount;
+  }
+  // A file holding the raw value reads it as normalised, as older files did.
+  std::string text = TempFolder::Read(folder / "sub.qh");
+  const std::size_t line = text.find("BassLayerAmount = ");
+  text.replace(line, text.find(';', line) - line, "BassLayerAmount = 0.5");
+  TempFolder::Write(folder / "raw.qh", text);
+  ASSERT_TRUE(plug->LoadPresetTextFile(folder / "raw.qh"));
+  EXPECT_NEAR(plug->GetParam(80)->Value(), 0.6295, 1e-12);
+}
+
+TEST(ProgramFilesTest, ParameterFormProgramFileLoadsWithItsTypesFactoryCurve) {
+  TempFolder folder;
+  auto source = MakePlug();
+  ASSERT_TRUE(source->SelectPreset(17));
+  std::vector<float> values;
+  for (int i = 0; i < 160; ++i) values.push_back(static_cast<float>(source->GetParam(i)->GetNormalized()));
+  values[80] = 0.5f;
+  values[102] = 20.0f / 41.0f;  // curve type 20
+  TempFolder::Write(folder / "bank.fxp", ParameterFormFile(values));
+
+  auto plug = MakePlug();
+  // An edited curve of type 20 and a curve on screen must not survive into the loaded sound.
+  plug->GetParam(102)->Set(20.0 / 41.0);
+  plug->HandleParamChange(102);
+  plug->ApplyCurveOperationNow(Quarnholt::Distortion::kResetToLinear);
+  ASSERT_TRUE(plug->LoadFxpFile(folder / "bank.fxp"));
+  EXPECT_STREQ(plug->GetPreset(0)->name, "Bank Sound");
+  EXPECT_NEAR(plug->GetParam(80)->Value(), 0.6295, 1e-7);
+  for (int i = 0; i < 160; ++i) {
+    if (i == 80 || i == 102 || i == 137) continue;
+    EXPECT_NEAR(plug->GetParam(i)->Value(), source->GetParam(i)->Value(), 1e-7) << i;
+  }
+  const double* factory = plug->DisplayDistortionStage().DistortionUnit().FactoryCurveData(20);
+  for (Quarnholt::Distortion* d : {&plug->DisplayDistortionStage().DistortionUnit(),
+                                   &plug->AudioDistortionStage().DistortionUnit()}) {
+    for (int k = 0; k < 512; ++k) ASSERT_EQ(d->CurrentCurve()->Points()[k], factory[k]) << k;
+  }
+  // The preset holds the loaded sound: reselecting it brings that back.
+  plug->GetParam(4)->Set(0.01);
+  plug->HandleParamChange(4);
+  ASSERT_TRUE(plug->SelectPreset(0));
+  EXPECT_NEAR(plug->GetParam(4)->Value(), source->GetParam(4)->Value(), 1e-7);
+}
+
+TEST(ProgramFilesTest, PresetTextLoadNamesThePresetButKeepsTheOldStateInIt) {
+  TempFolder folder;
+  auto plug = MakePlug();
+  ASSERT_TRUE(plug->SelectPreset(100));
+  ASSERT_TRUE(plug->SavePresetTextFile(folder / "lead.qh"));
+  ASSERT_TRUE(plug->SelectPreset(3));
+  const std::vector<std::uint8_t> before = Body(*plug);
+  ASSERT_TRUE(plug->LoadPresetTextFile(folder / "lead.qh"));
+  EXPECT_STREQ(plug->GetPreset(3)->name, "Saw Lead 1");
+  EXPECT_NE(Body(*plug), before);
+  ASSERT_TRUE(plug->SelectPreset(3));
+  EXPECT_EQ(Body(*plug), before);
+}
+
+TEST(ProgramFilesTest, BadFilesAreRefusedAndChangeNothing) {
+  TempFolder folder;
+  auto donor = MakePlug();
+  ASSERT_TRUE(donor->SelectPreset(40));
+  ASSERT_TRUE(donor->SaveFxpFile(folder / "good.fxp"));
+  const std::string good = TempFolder::Read(folder / "good.fxp");
+  std::vector<float> values(160, 0.5f);
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::vector<Case> cases = {
+      {"empty.fxp", ""},
+      {"empty.qh", ""},
+      {"header-only.fxp", good.substr(0, 56)},
+      {"truncated.fxp", good.substr(0, 5000)},
+      {"longer.fxp", good + "x"},
+      {"other-id.fxp", good.substr(0, 16) + "ABCD" + good.substr(20)},
+      {"other-count.fxp", good.substr(0, 24) + std::string("\0\0\0\x9f", 4) + good.substr(28)},
+      {"other-format.fxp", good.substr(0, 8) + "FBCh" + good.substr(12)},
+      {"other-version.fxp", good.substr(0, 12) + std::string("\0\0\0\2", 4) + good.substr(16)},
+      {"size-mismatch.fxp", good.substr(0, 56) + std::string("\0\0\x15\x0b", 4) + good.substr(60)},
+      {"bad-state.fxp", good.substr(0, 68) + std::string(8, '\xff') + good.substr(76)},
+      {"short-params.fxp", ParameterFormFile(values).substr(0, 56 + 4 * 159)},
+      {"other-id-params.fxp", ParameterFormFile(values, 0x12345678)},
+      {"binary.qh", std::string("\x7f" "ELF\2\1\1\0\0\0\0\0Name = x;\n", 22)},
+  };
+  values[7] = std::nanf("");
+  cases.push_back({"nan-params.fxp", ParameterFormFile(values)});
+  for (const Case& c : cases) TempFolder::Write(folder / c.name, c.bytes);
+  // 2 GB that take no room on disk.
+  const std::string huge = folder / "huge.qh";
+  TempFolder::Write(huge, "Name = huge;\n");
+  std::filesystem::resize_file(huge, std::uintmax_t{2} << 30);
+  const std::string hugeFxp = folder / "huge.fxp";
+  TempFolder::Write(hugeFxp, good);
+  std::filesystem::resize_file(hugeFxp, std::uintmax_t{2} << 30);
+  std::filesystem::create_directory(folder / "folder.fxp");
+  std::filesystem::create_directory(folder / "folder.qh");
+
+  auto plug = MakePlug();
+  ASSERT_TRUE(plug->SelectPreset(9));
+  const std::vector<std::uint8_t> before = Body(*plug);
+  std::vector<std::string> paths = {"", huge, hugeFxp, folder / "folder.fxp", folder / "folder.qh",
+                                    folder / "missing.fxp", folder / "missing.qh"};
+  for (const Case& c : cases) paths.push_back(folder / c.name);
+  for (const std::string& path : paths) {
+    const bool program = path.size() > 4 && path.substr(path.size() - 4) == ".fxp";
+    EXPECT_FALSE(program ? plug->LoadFxpFile(path) : plug->LoadPresetTextFile(path)) << path;
+    EXPECT_EQ(Body(*plug), before) << path;
+    EXPECT_STREQ(plug->GetPreset(9)->name, "Oldschool Bass Drum 1") << path;
+    ASSERT_TRUE(plug->SelectPreset(9));
+    EXPECT_EQ(Body(*plug), before) << path << ": the stored preset changed";
+  }
+  // A program file whose state starts directly with its body is whole too.
+  TempFolder::Write(folder / "bare.fxp", good.substr(0, 4) + std::string("\0\0\x15\x40", 4) + good.substr(8, 48) +
+                                             std::string("\0\0\x15\x04", 4) + good.substr(68));
+  EXPECT_TRUE(plug->LoadFxpFile(folder / "bare.fxp"));
+}
+
+TEST(ProgramFilesTest, FormatFollowsTheFilesOwnExtension) {
+  struct Case {
+    const char* path;
+    bool programFile;
+  };
+  for (const Case& c : {Case{"Kick.FXP", true}, Case{"/a/b/kick.fxp", true}, Case{"kick.Fxp", true},
+                        Case{"my.fxp.folder/kick.txt", false}, Case{"kick.fxp.qh", false},
+                        Case{"kick.fxpx", false}, Case{"fxp", false}}) {
+    EXPECT_EQ(IsProgramFilePath(c.path), c.programFile) << c.path;
+  }
+}
+
+TEST(ProgramFilesTest, BackupNames) {
+  const LocalTime t{2024, 3, 5, 7, 8, 9};
+  struct Case {
+    const char* path;
+    int counter;
+    const char* backup;
+  };
+  for (const Case& c : {Case{"presets/bass.qh", 1, "presets/bass_20240305_070809.qh"},
+                        Case{"presets/bass.qh", 2, "presets/bass_20240305_070809_2.qh"},
+                        Case{"kick.preset", 1, "kick_20240305_070809.pre"},
+                        Case{"my.presets/bass", 1, "my.presets/bass_20240305_070809"},
+                        Case{"a.b/kick.v1.fxp", 3, "a.b/kick.v1_20240305_070809_3.fxp"}}) {
+    EXPECT_EQ(BackupPathFor(c.path, t, c.counter), c.backup) << c.path;
+  }
+}
+
+TEST(ProgramFilesTest, BackupsKeepEveryOverwrittenVersion) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder / "my.presets");
+  const std::string path = folder / "my.presets/bass";
+  EXPECT_EQ(BackupExistingFile(path), "");  // nothing to back up yet
+  EXPECT_TRUE(folder.Names(folder / "my.presets").empty());
+  TempFolder::Write(path, "first");
+  const std::string one = BackupExistingFile(path);
+  TempFolder::Write(path, "second");
+  const std::string two = BackupExistingFile(path);
+  ASSERT_FALSE(one.empty());
+  ASSERT_FALSE(two.empty());
+  EXPECT_NE(one, two);
+  EXPECT_EQ(TempFolder::Read(one), "first");
+  EXPECT_EQ(TempFolder::Read(two), "second");
+  EXPECT_EQ(one.rfind(path + "_", 0), 0u) << one;
+  EXPECT_EQ(folder.Names(folder / "my.presets").size(), 3u);
+  EXPECT_EQ(BackupExistingFile(folder / "my.presets"), "");  // a folder is no file
+}
+
+TEST(ProgramFilesTest, SaveIntoAReadOnlyFolderFailsAndChangesNothing) {
+  TempFolder folder;
+  const std::string locked = folder / "locked";
+  std::filesystem::create_directory(locked);
+  TempFolder::Write(locked + "/old.fxp", "old program");
+  TempFolder::Write(locked + "/old.qh", "old text");
+  chmod(folder.Path().c_str(), 0755);
+  chmod(locked.c_str(), 0555);
+  auto plug = MakePlug();
+  // Each failed expectation sets one bit.
+  auto attempt = [&] {
+    int failures = 0;
+    failures |= BackupExistingFile(locked + "/old.fxp").empty() ? 0 : 1;
+    failures |= plug->SaveFxpFile(locked + "/old.fxp") ? 2 : 0;
+    failures |= plug->SavePresetTextFile(locked + "/old.qh") ? 4 : 0;
+    failures |= plug->ExportCurveCsv(locked + "/curve.csv") ? 8 : 0;
+    return failures;
+  };
+  int failures = 0;
+  if (geteuid() != 0) {
+    failures = attempt();
+  } else {
+    // Permissions do not bind root: the saves run in a child process as an ordinary user.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
+      _exit(dropped ? attempt() : 64);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    failures = WEXITSTATUS(status);
+    ASSERT_NE(failures, 64) << "could not become an ordinary user";
+  }
+  EXPECT_EQ(failures, 0) << "bits: 1 backup made, 2 program file saved, 4 text saved, 8 curve exported";
+  EXPECT_EQ(TempFolder::Read(locked + "/old.fxp"), "old program");
+  EXPECT_EQ(TempFolder::Read(locked + "/old.qh"), "old text");
+  EXPECT_EQ(folder.Names(locked), (std::vector<std::string>{"old.fxp", "old.qh"}));
+}
+
+TEST(ProgramFilesTest, FailedSaveLeavesTheOldFile) {
+  TempFolder folder;
+  auto plug = MakePlug();
+  // A folder in the way of the file: nothing can replace it, and no temporary file stays.
+  std::filesystem::create_directory(folder / "taken.fxp");
+  EXPECT_FALSE(plug->SaveFxpFile(folder / "taken.fxp"));
+  EXPECT_FALSE(plug->SavePresetTextFile(folder / "taken.fxp"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.fxp"));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"taken.fxp"});
+  EXPECT_FALSE(plug->SaveFxpFile(""));
+  EXPECT_FALSE(plug->SavePresetTextFile(std::string("a\0b.qh", 6)));
+  // Replacing keeps the old file's permissions.
+  TempFolder::Write(folder / "mine.qh", "old");
+  chmod((folder / "mine.qh").c_str(), 0600);
+  ASSERT_TRUE(plug->SavePresetTextFile(folder / "mine.qh"));
+  struct stat info {};
+  ASSERT_EQ(stat((folder / "mine.qh").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(ProgramFilesTest, CurveExport) {
+  TempFolder folder;
+  auto plug = MakePlug();
+  plug->GetParam(102)->Set(20.0 / 41.0);
+  plug->HandleParamChange(102);
+  const std::string curve = plug->DisplayDistortionStage().DistortionUnit().CurveToText();
+  struct Case {
+    const char* name;
+    bool written;
+    const char* file;  // where it lands
+  };
+  for (const Case& c : {Case{"a.csv", true, "a.csv"}, Case{"b.CSV", true, "b.CSV"},
+                        Case{"my.csv.bak", true, "my.csv.bak"}, Case{"plain", true, "plain.csv"},
+                        Case{"c.txt", false, "c.txt"}, Case{"d.Csv", false, "d.Csv"}}) {
+    EXPECT_EQ(plug->ExportCurveCsv(folder / c.name), c.written) << c.name;
+    EXPECT_EQ(std::filesystem::exists(folder / c.file), c.written) << c.name;
+    if (c.written) {
+      EXPECT_EQ(TempFolder::Read(folder / c.file), curve) << c.name;
+    }
+  }
+  EXPECT_FALSE(plug->ExportCurveCsv(folder.Path() + "/"));
+  // What it writes is what the import reads.
+  auto other = MakePlug();
+  ASSERT_TRUE(other->ImportCurveCsv(folder / "a.csv"));
+  EXPECT_EQ(other->DisplayDistortionStage().DistortionUnit().CurveToText(), curve);
+}
