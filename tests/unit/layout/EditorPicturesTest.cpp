@@ -1,7 +1,7 @@
 // The three pages as a user first sees them (every parameter applied, as a host's open does),
 // against reference pictures in the tests' data. The references were looked at and are what the
 // finished editor must look like; KV_UPDATE_REFERENCES=1 rewrites them. A page that differs
-// leaves its picture beside the test binary for a look.
+// leaves its picture in the tests' build folder for a look.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,7 +76,7 @@ TEST(EditorPicturesTest, EachPageLooksLikeItsReference) {
     ASSERT_EQ(expected.Height(), g->Height());
     const Difference d = Compare(g->Surface(), expected);
     EXPECT_LE(d.differing, kDifferingPixels) << d.differing << " pixels differ, by up to " << d.worst;
-    if (d.differing > kDifferingPixels) PngCodec::EncodeFile(g->Surface(), std::string("editor-page-") + page.name + ".png");
+    if (d.differing > kDifferingPixels) PngCodec::EncodeFile(g->Surface(), std::string(KV_TEST_OUTPUT_DIR "/editor-page-") + page.name + ".png");
   }
 }
 
