@@ -105,6 +105,22 @@ LiceBitmap PngCodec::Decode(const uint8_t* data, size_t size) {
   return bitmap;
 }
 
+bool PngCodec::ReadSize(const uint8_t* data, size_t size, int& width, int& height) {
+  // Signature, then the first chunk, which must be the 13-byte header: big-endian width, height.
+  if (data == nullptr || size < 24 || png_sig_cmp(data, 0, 8) != 0) return false;
+  if (std::memcmp(data + 8, "\0\0\0\15IHDR", 8) != 0) return false;
+  const auto bigEndian = [data](size_t at) {
+    return (uint32_t{data[at]} << 24) | (uint32_t{data[at + 1]} << 16) | (uint32_t{data[at + 2]} << 8) |
+           uint32_t{data[at + 3]};
+  };
+  const uint32_t w = bigEndian(16);
+  const uint32_t h = bigEndian(20);
+  if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || uint64_t{w} * h > kMaxPixels) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
 LiceBitmap PngCodec::DecodeFile(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return LiceBitmap{};

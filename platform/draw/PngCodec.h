@@ -17,6 +17,9 @@ class PngCodec {
   // An empty bitmap when the bytes are not a complete, valid PNG.
   static LiceBitmap Decode(const uint8_t* data, size_t size);
   static LiceBitmap DecodeFile(const std::string& path);
+  // The size a PNG's header gives, without decoding it; false when the bytes do not start with a
+  // PNG signature and header or the size lies outside the limits above.
+  static bool ReadSize(const uint8_t* data, size_t size, int& width, int& height);
 
   // 8-bit RGBA PNG of the bitmap; false (and out emptied) for an empty bitmap or a libpng error.
   static bool Encode(const LiceBitmap& bitmap, std::vector<uint8_t>& out);

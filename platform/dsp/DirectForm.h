@@ -4,7 +4,14 @@
 // cutoff scales up by 1/(1 + a1 + a2) (1e7 at 10 Hz), so every coefficient change of a glide
 // multiplies that large state by new numerator weights; the transposed states stay at signal
 // scale and glide as quietly as Direct Form I.
+//
+// Each form also runs one section on two channels at once, one channel per SSE2 lane. A lane
+// performs the scalar Process's operations in the same order, and SSE2 rounds exactly as the
+// scalar code does (nothing is contracted into a fused multiply-add on the x86-64 baseline), so
+// a stereo pair gives the same numbers either way, in half the instructions.
 #pragma once
+
+#include <emmintrin.h>
 
 #include <cstring>
 #include <limits>
@@ -12,6 +19,14 @@
 #include "platform/dsp/Biquad.h"
 
 namespace Dsp {
+
+// A section's coefficients in both lanes.
+struct PairCoefficients {
+  explicit PairCoefficients(const Biquad& c)
+      : b0(_mm_set1_pd(c.b0)), b1(_mm_set1_pd(c.b1)), b2(_mm_set1_pd(c.b2)), a1(_mm_set1_pd(c.a1)),
+        a2(_mm_set1_pd(c.a2)) {}
+  __m128d b0, b1, b2, a1, a2;
+};
 
 class DirectFormI {
  public:
@@ -28,6 +43,40 @@ class DirectFormI {
     m_y1 = out;
     return out;
   }
+
+  // Two channels' states, left in the low lane.
+  class Pair {
+   public:
+    Pair(const DirectFormI& left, const DirectFormI& right)
+        : m_x1(_mm_set_pd(right.m_x1, left.m_x1)),
+          m_x2(_mm_set_pd(right.m_x2, left.m_x2)),
+          m_y1(_mm_set_pd(right.m_y1, left.m_y1)),
+          m_y2(_mm_set_pd(right.m_y2, left.m_y2)) {}
+    void Store(DirectFormI& left, DirectFormI& right) const {
+      _mm_storel_pd(&left.m_x1, m_x1);
+      _mm_storeh_pd(&right.m_x1, m_x1);
+      _mm_storel_pd(&left.m_x2, m_x2);
+      _mm_storeh_pd(&right.m_x2, m_x2);
+      _mm_storel_pd(&left.m_y1, m_y1);
+      _mm_storeh_pd(&right.m_y1, m_y1);
+      _mm_storel_pd(&left.m_y2, m_y2);
+      _mm_storeh_pd(&right.m_y2, m_y2);
+    }
+    __m128d Process(__m128d in, const PairCoefficients& c) {
+      __m128d out = _mm_add_pd(_mm_mul_pd(c.b0, in), _mm_mul_pd(c.b1, m_x1));
+      out = _mm_add_pd(out, _mm_mul_pd(c.b2, m_x2));
+      out = _mm_sub_pd(out, _mm_mul_pd(c.a1, m_y1));
+      out = _mm_sub_pd(out, _mm_mul_pd(c.a2, m_y2));
+      m_x2 = m_x1;
+      m_x1 = in;
+      m_y2 = m_y1;
+      m_y1 = out;
+      return out;
+    }
+
+   private:
+    __m128d m_x1, m_x2, m_y1, m_y2;
+  };
 
  private:
   double m_x1 = 0.0;
@@ -48,6 +97,28 @@ class DirectFormII {
     m_s2 = c.b2 * in - c.a2 * out;
     return out;
   }
+
+  // Two channels' states, left in the low lane.
+  class Pair {
+   public:
+    Pair(const DirectFormII& left, const DirectFormII& right)
+        : m_s1(_mm_set_pd(right.m_s1, left.m_s1)), m_s2(_mm_set_pd(right.m_s2, left.m_s2)) {}
+    void Store(DirectFormII& left, DirectFormII& right) const {
+      _mm_storel_pd(&left.m_s1, m_s1);
+      _mm_storeh_pd(&right.m_s1, m_s1);
+      _mm_storel_pd(&left.m_s2, m_s2);
+      _mm_storeh_pd(&right.m_s2, m_s2);
+    }
+    __m128d Process(__m128d in, const PairCoefficients& c) {
+      const __m128d out = _mm_add_pd(_mm_mul_pd(c.b0, in), m_s1);
+      m_s1 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(c.b1, in), _mm_mul_pd(c.a1, out)), m_s2);
+      m_s2 = _mm_sub_pd(_mm_mul_pd(c.b2, in), _mm_mul_pd(c.a2, out));
+      return out;
+    }
+
+   private:
+    __m128d m_s1, m_s2;
+  };
 
  private:
   double m_s1 = 0.0;
@@ -135,6 +206,46 @@ void RunCascadeRamp(const Cascade& from, const Cascade& step, int position, Stat
       samples[n] = state.Process(samples[n], c);
     }
     states[s] = state;
+  }
+}
+
+// As RunCascade on the two channels of a stereo pair side by side (same numbers).
+template <class State>
+void RunCascadePair(const Cascade& cascade, State* leftStates, State* rightStates, double* left,
+                    double* right, int count) {
+  for (int s = 0; s < cascade.stageCount; ++s) {
+    const PairCoefficients c(cascade.stages[s]);
+    typename State::Pair state(leftStates[s], rightStates[s]);
+    for (int n = 0; n < count; ++n) {
+      const __m128d out = state.Process(_mm_loadh_pd(_mm_load_sd(left + n), right + n), c);
+      _mm_storel_pd(left + n, out);
+      _mm_storeh_pd(right + n, out);
+    }
+    state.Store(leftStates[s], rightStates[s]);
+  }
+}
+
+// As RunCascadeRamp on the two channels of a stereo pair side by side (same numbers).
+template <class State>
+void RunCascadeRampPair(const Cascade& from, const Cascade& step, int position, State* leftStates,
+                        State* rightStates, double* left, double* right, int count) {
+  for (int s = 0; s < from.stageCount; ++s) {
+    const Biquad f = from.stages[s];
+    const Biquad d = step.stages[s];
+    typename State::Pair state(leftStates[s], rightStates[s]);
+    for (int n = 0; n < count; ++n) {
+      const double k = position + n + 1;
+      Biquad c;
+      c.b0 = f.b0 + k * d.b0;
+      c.b1 = f.b1 + k * d.b1;
+      c.b2 = f.b2 + k * d.b2;
+      c.a1 = f.a1 + k * d.a1;
+      c.a2 = f.a2 + k * d.a2;
+      const __m128d out = state.Process(_mm_loadh_pd(_mm_load_sd(left + n), right + n), PairCoefficients(c));
+      _mm_storel_pd(left + n, out);
+      _mm_storeh_pd(right + n, out);
+    }
+    state.Store(leftStates[s], rightStates[s]);
   }
 }
 

@@ -95,6 +95,29 @@ class SmoothedFilterDesign final : public SmoothedFilterBase {
     if (channels == nullptr) return;
     for (int offset = 0; offset < frames;) {
       const Run run = BeginRun(frames - offset);
+      if constexpr (Channels == 2) {
+        double* left = channels[0];
+        double* right = channels[1];
+        if (left != nullptr && right != nullptr && left != right) {
+          left += offset;
+          right += offset;
+          // A silent channel takes the single-channel path, which skips sections left at rest.
+          if (run.ramping) {
+            RunCascadeRampPair(m_rampFrom, m_rampStep, run.position, m_state[0], m_state[1], left, right,
+                               run.samples);
+          } else if (!IsSilentRun(left, run.samples) && !IsSilentRun(right, run.samples)) {
+            RunCascadePair(m_cascade, m_state[0], m_state[1], left, right, run.samples);
+          } else {
+            RunCascade(m_cascade, m_state[0], left, run.samples);
+            RunCascade(m_cascade, m_state[1], right, run.samples);
+          }
+          LimitStates(m_state[0], m_cascade.stageCount);
+          LimitStates(m_state[1], m_cascade.stageCount);
+          EndRun(run);
+          offset += run.samples;
+          continue;
+        }
+      }
       for (int c = 0; c < Channels; ++c) {
         if (channels[c] == nullptr) continue;
         double* samples = channels[c] + offset;

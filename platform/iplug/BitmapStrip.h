@@ -1,17 +1,18 @@
 // A bitmap of one or more frames stacked vertically, as the editor loads it by resource number.
-// The pixels belong to the process-wide bitmap cache and live until the library unloads.
+// The bitmap belongs to the process-wide bitmap cache and lives until the library unloads; its
+// pixels are decoded when first drawn.
 #pragma once
 
 #include "platform/draw/DrawTypes.h"
-#include "platform/draw/LiceBitmap.h"
+#include "platform/iplug/BitmapCache.h"
 
 struct BitmapStrip {
-  const LiceBitmap* Bitmap = nullptr;
+  const SharedBitmap* Bitmap = nullptr;
   int Width = 0;   // pixels, the whole strip
   int Height = 0;  // pixels, the whole strip
   int Frames = 1;
 
-  bool IsValid() const { return Bitmap && !Bitmap->IsEmpty() && Frames > 0; }
+  bool IsValid() const { return Bitmap && Frames > 0; }
   int FrameHeight() const { return Frames > 0 ? Height / Frames : Height; }
   // Frame index clamped to the strip.
   IntRect FrameRect(int frame) const {

@@ -59,7 +59,7 @@ void IGraphics::Adopt() {
 BitmapStrip IGraphics::LoadBitmapStrip(int resourceNumber, const char*, int frames) {
   BitmapStrip strip;
   strip.Frames = frames > 0 ? frames : 1;
-  strip.Bitmap = BitmapCache::Instance().Load(resourceNumber);
+  strip.Bitmap = BitmapCache::Instance().Find(resourceNumber);
   if (strip.Bitmap) {
     strip.Width = strip.Bitmap->Width();
     strip.Height = strip.Bitmap->Height();
@@ -88,8 +88,9 @@ void IGraphics::ShowParamValue(int index, double value) {
 }
 
 void IGraphics::PaintBitmap(const BitmapStrip& bitmap, const IntRect& dest, int frame, const BlendMode* blend) {
-  if (!bitmap.IsValid()) return;
-  LiceBlit(Surface(), *bitmap.Bitmap, dest.Left, dest.Top, bitmap.FrameRect(frame), blend ? *blend : BlendMode{},
+  const LiceBitmap* pixels = bitmap.IsValid() ? bitmap.Bitmap->Pixels() : nullptr;
+  if (!pixels) return;
+  LiceBlit(Surface(), *pixels, dest.Left, dest.Top, bitmap.FrameRect(frame), blend ? *blend : BlendMode{},
            &m_Clip);
 }
 

@@ -118,6 +118,39 @@ TEST(PngCodecTest, BadDataGivesAnEmptyBitmap) {
   EXPECT_TRUE(PngCodec::DecodeFile(::testing::TempDir() + "kv_no_such_file.png").IsEmpty());
 }
 
+TEST(PngCodecTest, SizeIsReadFromTheHeaderAlone) {
+  std::vector<uint8_t> good;
+  ASSERT_TRUE(PngCodec::Encode(Gradient(40, 30), good));
+  std::vector<uint8_t> corrupt = good;
+  corrupt[corrupt.size() / 2] ^= 0x5A;
+  std::vector<uint8_t> notHeaderFirst = good;
+  notHeaderFirst[12] = 'X';
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool read;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"whole file", good, true, 40, 30},
+      {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 24), true, 40, 30},
+      {"image data broken (found when decoding)", corrupt, true, 40, 30},
+      {"cut inside the header", std::vector<uint8_t>(good.begin(), good.begin() + 23), false, 0, 0},
+      {"first chunk not the header", notHeaderFirst, false, 0, 0},
+      {"zero width", WithSize(good, 0, 30), false, 0, 0},
+      {"forged side", WithSize(good, 20000, 2), false, 0, 0},
+      {"forged area", WithSize(good, 16000, 16000), false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int width = 0, height = 0;
+    EXPECT_EQ(PngCodec::ReadSize(c.bytes.data(), c.bytes.size(), width, height), c.read) << c.name;
+    EXPECT_EQ(width, c.width) << c.name;
+    EXPECT_EQ(height, c.height) << c.name;
+  }
+  int width = 0, height = 0;
+  EXPECT_FALSE(PngCodec::ReadSize(nullptr, 100, width, height));
+}
+
 TEST(PngCodecTest, EmptyBitmapIsNotEncoded) {
   std::vector<uint8_t> bytes{1, 2, 3};
   EXPECT_FALSE(PngCodec::Encode(LiceBitmap{}, bytes));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/dsp/ChebyshevI.h"
@@ -223,3 +224,46 @@ TEST(DspSmoothing, GlideIsHeardGradually) {
 }
 
 }  // namespace
+
+// A stereo filter runs both channels side by side; each channel must come out bit for bit as a
+// one-channel filter of the same design makes it: steady, gliding, and with one channel silent.
+template <class Design, class State>
+void ExpectPairMatchesSingleChannels(const std::vector<Dsp::Params>& settings) {
+  Dsp::SmoothedFilterDesign<Design, 2, State> stereo(300);
+  Dsp::SmoothedFilterDesign<Design, 1, State> left(300), right(300);
+  std::vector<double> l(700), r(700);
+  std::uint32_t seed = 12345;
+  const auto noise = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / (1u << 23) - 1.0;
+  };
+  int block = 0;
+  for (const Dsp::Params& p : settings) {
+    stereo.ApplyParamValues(p);
+    left.ApplyParamValues(p);
+    right.ApplyParamValues(p);
+    for (int k = 0; k < 3; ++k, ++block) {
+      const int frames = 100 + 211 * k;
+      for (int n = 0; n < frames; ++n) {
+        l[n] = noise();
+        r[n] = block % 4 == 3 ? 0.0 : 0.5 * noise();  // now and then a silent right channel
+      }
+      std::vector<double> l1(l.begin(), l.begin() + frames), r1(r.begin(), r.begin() + frames);
+      double* both[2] = {l.data(), r.data()};
+      double* one[1] = {l1.data()};
+      stereo.FilterInPlace(frames, both);
+      left.FilterInPlace(frames, one);
+      one[0] = r1.data();
+      right.FilterInPlace(frames, one);
+      ASSERT_EQ(std::memcmp(l.data(), l1.data(), frames * sizeof(double)), 0) << "block " << block;
+      ASSERT_EQ(std::memcmp(r.data(), r1.data(), frames * sizeof(double)), 0) << "block " << block;
+    }
+  }
+}
+
+TEST(DspSmoothing, StereoPairGivesTheNumbersOfTwoSingleChannels) {
+  ExpectPairMatchesSingleChannels<Dsp::RBJ::Design::LowPass, Dsp::DirectFormII>(
+      {LowPassAt(500.0), LowPassAt(12000.0), {48000.0, 300.0, 40.0}, LowPassAt(2000.0)});
+  ExpectPairMatchesSingleChannels<Dsp::ChebyshevI::Design::LowPass<4>, Dsp::DirectFormI>(
+      {{44100.0, 4.0, 800.0, 1.0}, {44100.0, 4.0, 15000.0, 3.0}, {44100.0, 2.0, 100.0, 1.0}});
+}

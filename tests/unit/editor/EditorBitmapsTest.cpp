@@ -1,9 +1,17 @@
 // Every editor bitmap is embedded under its resource number with its file name, frame count and
-// frame size, and decodes to exactly that many stacked frames.
+// frame size, and decodes to exactly that many stacked frames; bitmaps are decoded when first
+// drawn, not when an instance is made.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "core/KromVelto.h"
+#include "platform/iplug/IBitmapControl.h"
+#include "platform/iplug/IGraphicsWin.h"
 
 #include "platform/draw/PngCodec.h"
 #include "platform/iplug/BitmapCache.h"
@@ -75,4 +83,50 @@ TEST(EditorBitmapsTest, PicturesLetWhatLiesBeneathShowThrough) {
   EXPECT_EQ(PixelAlpha(info->GetPixel(450, 3)), 0);
   // Knob corners are clear.
   EXPECT_EQ(PixelAlpha(BitmapCache::Instance().Load(1001)->GetPixel(0, 0)), 0);
+}
+
+TEST(EditorBitmapsTest, BitmapsAreDecodedWhenFirstDrawnAndBadPixelsDrawNothing) {
+  LiceBitmap picture(6, 8, MakePixel(255, 10, 20, 30));
+  picture.SetPixel(1, 5, MakePixel(255, 200, 100, 50));
+  std::vector<uint8_t> good;
+  ASSERT_TRUE(PngCodec::Encode(picture, good));
+  std::vector<uint8_t> broken = good;
+  broken[broken.size() / 2] ^= 0x5A;  // the header stands, the image data does not
+  EmbeddedResource goodResource{1, 2, 6, 4, "good.png", good.data(), good.size()};
+  EmbeddedResource brokenResource{2, 2, 6, 4, "broken.png", broken.data(), broken.size()};
+  const SharedBitmap goodBitmap(goodResource, 6, 8);
+  const SharedBitmap brokenBitmap(brokenResource, 6, 8);
+
+  IGraphics g(nullptr, 20, 20);
+  g.AddControl(new IBitmapControl(nullptr, 0, 0, -1, BitmapStrip{&goodBitmap, 6, 8, 2}, BlendMode{kBlendCopy, 1.0f}));
+  g.AddControl(new IBitmapControl(nullptr, 10, 0, -1, BitmapStrip{&brokenBitmap, 6, 8, 2}, BlendMode{kBlendCopy, 1.0f}));
+  EXPECT_FALSE(goodBitmap.IsDecoded());
+  g.GetControl(0)->SetValue(1.0);  // the second frame
+  g.SetAllControlsDirty();
+  g.Redraw();
+  EXPECT_TRUE(goodBitmap.IsDecoded());
+  EXPECT_EQ(g.Surface().GetPixel(1, 1), MakePixel(255, 200, 100, 50));
+  EXPECT_EQ(g.Surface().GetPixel(0, 0), MakePixel(255, 10, 20, 30));
+  EXPECT_FALSE(brokenBitmap.IsDecoded());
+  EXPECT_EQ(brokenBitmap.Pixels(), nullptr);
+  EXPECT_EQ(brokenBitmap.GetPixel(0, 0), 0u);
+  EXPECT_EQ(g.Surface().GetPixel(11, 1), MakePixel(255, 0, 0, 0)) << "a bitmap that does not decode draws nothing";
+}
+
+// A host scanning plug-ins makes an instance and never opens its editor: that decodes no bitmap.
+// Run in a process of its own (the other tests here decode them all).
+TEST(EditorBitmapsTest, MakingAnInstanceDecodesNoBitmap) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        BitmapCache& cache = BitmapCache::Instance();
+        const int before = cache.DecodedCount();
+        auto plug = std::make_unique<KromVelto>(nullptr);
+        const int made = cache.DecodedCount();
+        plug->Graphics()->PaintArea(plug->Graphics()->Bounds());
+        const int drawn = cache.DecodedCount();
+        std::fprintf(stderr, "decoded: %d before, %d once made, %d once drawn\n", before, made, drawn);
+        std::exit(before == 0 && made == 0 && drawn > 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "decoded: 0 before, 0 once made, [1-9][0-9]* once drawn");
 }

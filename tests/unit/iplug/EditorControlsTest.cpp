@@ -53,13 +53,17 @@ class RecordingPlug : public IPlugBase {
 
 // A strip of `frames` square frames, frame k filled with grey 10 * (k + 1).
 struct TestStrip {
-  TestStrip(int size, int frames, int alpha = 255) : bitmap(size, size * frames, 0) {
-    for (int k = 0; k < frames; ++k)
-      LiceFillRect(bitmap, IntRect{0, k * size, size, (k + 1) * size}, MakePixel(alpha, 10 * (k + 1), 10 * (k + 1), 10 * (k + 1)),
-                   BlendMode{kBlendCopy, 1.0f});
+  TestStrip(int size, int frames, int alpha = 255) : bitmap(Frames(size, frames, alpha)) {
     strip = BitmapStrip{&bitmap, size, size * frames, frames};
   }
-  LiceBitmap bitmap;
+  static LiceBitmap Frames(int size, int frames, int alpha) {
+    LiceBitmap pixels(size, size * frames, 0);
+    for (int k = 0; k < frames; ++k)
+      LiceFillRect(pixels, IntRect{0, k * size, size, (k + 1) * size}, MakePixel(alpha, 10 * (k + 1), 10 * (k + 1), 10 * (k + 1)),
+                   BlendMode{kBlendCopy, 1.0f});
+    return pixels;
+  }
+  SharedBitmap bitmap;
   BitmapStrip strip;
 };
 
@@ -205,10 +209,10 @@ TEST_F(EditorControlsTest, HiddenGreyedAndPlainControlsAndTheMouse) {
 }
 
 TEST_F(EditorControlsTest, HiddenIsNotPaintedGreyedPaintsAtAQuarter) {
-  LiceBitmap white(10, 10, MakePixel(255, 200, 200, 200));
+  const SharedBitmap white(LiceBitmap(10, 10, MakePixel(255, 200, 200, 200)));
   BitmapStrip strip{&white, 10, 10, 1};
   auto* back = new IBitmapControl(&plug, 0, 0, -1, strip, BlendMode{kBlendCopy, 1.0f});
-  LiceBitmap black(10, 10, MakePixel(255, 0, 0, 0));
+  const SharedBitmap black(LiceBitmap(10, 10, MakePixel(255, 0, 0, 0)));
   auto* front = new IBitmapControl(&plug, 0, 0, -1, BitmapStrip{&black, 10, 10, 1});
   graphics->AddControl(back);
   graphics->AddControl(front);
@@ -251,7 +255,7 @@ TEST_F(EditorControlsTest, TextIsRewrittenOnlyWhenItDiffersAndRunsOverItsRectang
   style.Alignment = kTextAlignLeft;
   style.Color = ArgbColor{255, 255, 255, 255};
   style.Size = 13;
-  LiceBitmap black(200, 100, MakePixel(255, 0, 0, 0));
+  const SharedBitmap black(LiceBitmap(200, 100, MakePixel(255, 0, 0, 0)));
   graphics->AddControl(new IBitmapControl(&plug, 0, 0, -1, BitmapStrip{&black, 200, 100, 1}));
   auto* text = new ITextControl(&plug, IntRect{10, 10, 30, 26}, style, "a rather long text");
   graphics->AddControl(text);
