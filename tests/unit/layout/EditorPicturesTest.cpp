@@ -132,7 +132,7 @@ TEST(EditorPicturesTest, PitchLabelsShowThroughTheirDisplayFrame) {
     int clear = 0, lit = 0;
     for (int y = label.Top; y < label.Bottom; ++y)
       for (int x = label.Left; x < label.Right; ++x) {
-        clear += PixelAlpha(frame.Bitmap->GetPixel(x - frameRect.Left, y - frameRect.Top)) == 0;
+        clear += PixelAlpha(frame.Bitmap->Pixels()->GetPixel(x - frameRect.Left, y - frameRect.Top)) == 0;
         const uint32_t p = g->Surface().GetPixel(x, y);
         lit += PixelRed(p) > 200 && PixelGreen(p) > 200 && PixelBlue(p) > 200;
       }

@@ -61,7 +61,7 @@ int ResourceOf(const IControl& c) {
   if (!b || !b->GetBitmap().Bitmap) return 0;
   for (int i = 0; i < EmbeddedResourceCount(); ++i) {
     const int n = EmbeddedResourceTable()[i].Number;
-    if (BitmapCache::Instance().Load(n) == b->GetBitmap().Bitmap) return n;
+    if (BitmapCache::Instance().Find(n) == b->GetBitmap().Bitmap) return n;
   }
   return -1;
 }
