@@ -10,3 +10,12 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 ${KV_MINGW_DEPS_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Always these static libraries, never an import library that a mingw package may have put under
+# /usr/x86_64-w64-mingw32 (a zlib1.dll import would make the DLL fail to load on a stock Windows).
+set(ZLIB_INCLUDE_DIR ${KV_MINGW_DEPS_PREFIX}/include CACHE PATH "" FORCE)
+set(ZLIB_LIBRARY ${KV_MINGW_DEPS_PREFIX}/lib/libz.a CACHE FILEPATH "" FORCE)
+set(PNG_PNG_INCLUDE_DIR ${KV_MINGW_DEPS_PREFIX}/include CACHE PATH "" FORCE)
+set(PNG_LIBRARY ${KV_MINGW_DEPS_PREFIX}/lib/libpng16.a CACHE FILEPATH "" FORCE)
+set(FREETYPE_INCLUDE_DIR_ft2build ${KV_MINGW_DEPS_PREFIX}/include/freetype2 CACHE PATH "" FORCE)
+set(FREETYPE_INCLUDE_DIR_freetype2 ${KV_MINGW_DEPS_PREFIX}/include/freetype2 CACHE PATH "" FORCE)
+set(FREETYPE_LIBRARY ${KV_MINGW_DEPS_PREFIX}/lib/libfreetype.a CACHE FILEPATH "" FORCE)

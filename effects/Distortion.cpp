@@ -10,6 +10,7 @@
 
 #include "core/Random.h"
 #include "effects/DistortionDataProvider.h"
+#include "platform/Utf8Path.h"
 
 namespace Quarnholt {
 
@@ -443,7 +444,7 @@ bool Distortion::ParseCurveText(std::string_view text, CurveValues& out) {
 bool Distortion::ReadCurveCsv(const std::string& path, CurveValues& out) {
   // A path with a NUL in it would name some other file.
   if (path.empty() || path.find('\0') != std::string::npos) return false;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenFileUtf8(path, "rb");
   if (!file) return false;
   std::string text;
   char chunk[4096];

@@ -7,6 +7,7 @@
 
 #include "core/ClampBufferToUnit.h"
 #include "core/Random.h"
+#include "core/TableMath.h"
 
 void NormalizePeak(double* data, int count, double peak) {
   double largest = 0.0;
@@ -287,16 +288,16 @@ void DistortionDataProvider::BuildShapers() {
   FillOdd(Data(3), [](int, double x) { return x < 0.5 ? x : 0.5; });
   BuildSoftKneeLimiter(Data(4), 0.5, 0.2, 4.0);
 
-  FillOdd(Data(5), [](int, double x) { return std::sin(x * kPi / 2.0); });
-  const double atanOne = std::atan(1.0);
+  FillOdd(Data(5), [](int, double x) { return TableSin(x * kPi / 2.0); });
+  const double atanOne = TableAtan(1.0);
   FillOdd(Data(6),
-          [=](int, double x) { return std::atan(std::clamp(x * 1.777, -1.0, 1.0)) / atanOne; });
+          [=](int, double x) { return TableAtan(std::clamp(x * 1.777, -1.0, 1.0)) / atanOne; });
   FillOdd(Data(7), [](int, double x) {
     return x * 70.68609865470853 / (std::fabs(x) * 69.68609865470853 + 1.0);
   });
   FillOdd(Data(8), [](int i, double) { return i < 2 ? 0.0 : 1.0; });
-  const double k = std::fabs(std::log(0.00390625));
-  FillOdd(Data(9), [=](int i, double x) { return i == 0 ? 0.0 : (std::log(x) + k) / k; });
+  const double k = std::fabs(TableLog(0.00390625));
+  FillOdd(Data(9), [=](int i, double x) { return i == 0 ? 0.0 : (TableLog(x) + k) / k; });
 }
 
 void DistortionDataProvider::BuildFolds() {
@@ -307,10 +308,10 @@ void DistortionDataProvider::BuildFolds() {
   SmoothTable(Data(13), kN);
 
   FillOdd(Data(14), [](int i, double x) {
-    double y = x - std::sin(x * 2.5 * kPi) * 0.4777 + std::sin(x * 25.0 * kPi) * 0.144 -
-               std::cos(x * 77.7 * kPi) * 0.1777;
+    double y = x - TableSin(x * 2.5 * kPi) * 0.4777 + TableSin(x * 25.0 * kPi) * 0.144 -
+               TableCos(x * 77.7 * kPi) * 0.1777;
     if (i < 25) {
-      const double s = std::sin(i / 25.0 * kPi);
+      const double s = TableSin(i / 25.0 * kPi);
       y += s * s;
     }
     return std::clamp(y, 0.0, 1.0);
@@ -319,9 +320,9 @@ void DistortionDataProvider::BuildFolds() {
 
   for (int i = 0; i < kHalf; ++i) {
     const double x = PointX(i);
-    const double p = std::sin(x * 4.0 * kPi) * 0.35777 + x;
+    const double p = TableSin(x * 4.0 * kPi) * 0.35777 + x;
     SetPair(Data(15), i, p, -p);
-    SetPair(Data(16), i, p, -(p - std::cos(x * 3.0 * kPi) * 0.1777));
+    SetPair(Data(16), i, p, -(p - TableCos(x * 3.0 * kPi) * 0.1777));
   }
   SmoothTable(Data(15), kN);
   SmoothTable(Data(16), kN);
@@ -329,7 +330,7 @@ void DistortionDataProvider::BuildFolds() {
   FillOdd(Data(17), [](int i, double x) {
     return i < 128 ? (x + x) * 0.97 : (1.0 - (i - 128) * 0.0078125) * 0.2425 + 0.7275;
   });
-  FillOdd(Data(18), [](int, double x) { return std::sin(x * kPi) * (1.0 - x) + x; });
+  FillOdd(Data(18), [](int, double x) { return TableSin(x * kPi) * (1.0 - x) + x; });
 
   double* e19 = Data(19);
   double* e20 = Data(20);
@@ -337,13 +338,13 @@ void DistortionDataProvider::BuildFolds() {
   for (int i = 0; i < kHalf; ++i) {
     const double x = PointX(i);
     const double d = 1.0 - x;
-    const double v19 = std::clamp(std::sin(x * 7.77 * kPi) * 0.1 * d +
-                                 (std::sin(2.0 * x * kPi) * 0.4 + x) +
-                                 std::cos(x * 21.0 * kPi) * 0.2 * d,
+    const double v19 = std::clamp(TableSin(x * 7.77 * kPi) * 0.1 * d +
+                                 (TableSin(2.0 * x * kPi) * 0.4 + x) +
+                                 TableCos(x * 21.0 * kPi) * 0.2 * d,
                              0.0, 1.0);
-    const double v20 = std::cos(x * 7.0 * kPi) * 0.3 * d +
-                       (std::sin(2.0 * x * kPi - 1.0084512418023237) * 0.3777 + x) -
-                       std::sin(x * 17.0 * kPi) * 0.15 * d;
+    const double v20 = TableCos(x * 7.0 * kPi) * 0.3 * d +
+                       (TableSin(2.0 * x * kPi - 1.0084512418023237) * 0.3777 + x) -
+                       TableSin(x * 17.0 * kPi) * 0.15 * d;
     SetPair(e19, i, v19, -v19);
     SetPair(e20, i, v20, -v20);
   }
@@ -370,13 +371,13 @@ void DistortionDataProvider::BuildRandomFamilies() {
     a = a * 0.5 + x;
     b = b + x;
     const double f = (2.0 * c - 1.0) * 0.7 + x;
-    if (i < 25) a = a + std::sin(i / 25.0 * kPi * 3.0) * 0.5;
+    if (i < 25) a = a + TableSin(i / 25.0 * kPi * 3.0) * 0.5;
     if (i < 32) {
-      const double s = std::sin(2.0 * (i / 32.0 * kPi));
+      const double s = TableSin(2.0 * (i / 32.0 * kPi));
       b = b + 0.5 * (s * s);
     }
     b = b * d;
-    const double g = f + std::sin(x * kPi * 10.0) * 0.5 * d;
+    const double g = f + TableSin(x * kPi * 10.0) * 0.5 * d;
     SetPair(e23, i, a, -b);
     SetPair(e24, i, b, -g);
     SetPair(e25, i, g, -a);
@@ -397,13 +398,13 @@ void DistortionDataProvider::BuildRandomFamilies() {
     }
     p = p * 0.777;
     const double q = (2.0 * r1 - 1.0) * 0.44;
-    const double s2 = std::sin(2.0 * x * kPi);
-    const double s4 = std::sin(x * 4.0 * kPi);
+    const double s2 = TableSin(2.0 * x * kPi);
+    const double s4 = TableSin(x * 4.0 * kPi);
     const double bump = s2 > 0.0 ? s2 * 1.25 * s2 * d + q : 0.0;
     const double base = (s4 > 0.0 ? s4 * d + x * 0.75 : x * 0.75) + bump;
     const double v28 =
-        std::cos(x * 10.0 * kPi) * 0.25 + base - std::sin(x * 12.0 * kPi) * (d * 0.4) + p;
-    const double v27 = std::sin(x * 8.0 * kPi) * 0.25 + q + (s4 + x);
+        TableCos(x * 10.0 * kPi) * 0.25 + base - TableSin(x * 12.0 * kPi) * (d * 0.4) + p;
+    const double v27 = TableSin(x * 8.0 * kPi) * 0.25 + q + (s4 + x);
     SetPair(e28, i, v28, -v28);
     SetPair(e27, i, v27, -v27);
   }
@@ -440,20 +441,20 @@ void DistortionDataProvider::BuildSteppedFamilies() {
   for (int i = 0; i < kHalf; ++i) {
     const double x = PointX(i);
     const double d = 1.0 - x;
-    SetPair(Data(32), i, std::sin(x * 4.0 * kPi) * 1.25 * d + x,
-            -(std::sin(x * 8.0 * kPi) * 1.5 * d * d + x));
+    SetPair(Data(32), i, TableSin(x * 4.0 * kPi) * 1.25 * d + x,
+            -(TableSin(x * 8.0 * kPi) * 1.5 * d * d + x));
   }
   ClampBufferToUnit(Data(32), kN);
 
   // Noise gate.
   FillOdd(Data(34), [](int, double x) {
     if (x < 0.25) return 0.0;
-    if (x < 0.5) return std::sin((x - 0.25) * 4.0 * kPi / 2.0) * x;
+    if (x < 0.5) return TableSin((x - 0.25) * 4.0 * kPi / 2.0) * x;
     return x;
   });
   FillOdd(Data(35), [](int, double x) {
     if (x >= 0.8) return x - (x - 0.8) * 0.8;
-    const double s = std::sin(x / 0.8 * kPi);
+    const double s = TableSin(x / 0.8 * kPi);
     return x - s * s * s * 0.2;
   });
   // Inverting curve: 1 next to the centre falling to 0 at the ends.
@@ -462,25 +463,25 @@ void DistortionDataProvider::BuildSteppedFamilies() {
 
 void DistortionDataProvider::BuildHarmonicFamilies() {
   FillOdd(Data(42), [](int, double x) {
-    return (std::cos(x * 8.0 * kPi) * 0.5 + std::sin(2.0 * x * 8.0 * kPi) * 0.5) * (1.0 - x) + x;
+    return (TableCos(x * 8.0 * kPi) * 0.5 + TableSin(2.0 * x * 8.0 * kPi) * 0.5) * (1.0 - x) + x;
   });
   FillOdd(Data(43), [](int, double x) {
-    return (std::cos(x * 6.0 * kPi) * 0.5 + std::sin(2.0 * x * 6.0 * kPi) * 0.5 +
-            std::cos(4.0 * x * 6.0 * kPi) * 0.5) *
+    return (TableCos(x * 6.0 * kPi) * 0.5 + TableSin(2.0 * x * 6.0 * kPi) * 0.5 +
+            TableCos(4.0 * x * 6.0 * kPi) * 0.5) *
                (1.0 - x) +
            x;
   });
   FillOdd(Data(44), [](int, double x) {
     const double d = 1.0 - x;
-    return (std::sin(3.0 * x * 5.0 * kPi) * 0.5 + std::cos(5.0 * x * kPi) * 0.5 +
-            std::sin(5.0 * x * 5.0 * kPi) * 0.5) *
+    return (TableSin(3.0 * x * 5.0 * kPi) * 0.5 + TableCos(5.0 * x * kPi) * 0.5 +
+            TableSin(5.0 * x * 5.0 * kPi) * 0.5) *
                d * d +
            x;
   });
   FillOdd(Data(45), [](int, double x) {
     const double d = 1.0 - x;
-    return (std::sin(3.0 * x * 4.0 * kPi) * 0.5 + std::cos(4.0 * x * kPi) * 0.5 +
-            std::cos(4.0 * x * 4.0 * kPi) * 0.5 + std::cos(5.0 * x * 4.0 * kPi) * 0.5) *
+    return (TableSin(3.0 * x * 4.0 * kPi) * 0.5 + TableCos(4.0 * x * kPi) * 0.5 +
+            TableCos(4.0 * x * 4.0 * kPi) * 0.5 + TableCos(5.0 * x * 4.0 * kPi) * 0.5) *
                d * d +
            x;
   });
@@ -491,12 +492,12 @@ void DistortionDataProvider::BuildHarmonicFamilies() {
   double sign = -1.0;
   for (int i = 0; i < kHalf; ++i) {
     const double u = i / 256.0;
-    const double s1 = std::sin(u * kPi);
-    const double s2 = std::sin(2.0 * u * kPi);
-    A[i] = u + 0.2 * s1 + 0.1 * std::fabs(std::sin(4.0 * u * kPi));
-    B[i] = u + 0.25 * s1 + 0.15 * std::fabs(std::sin(6.0 * u * kPi));
-    C[i] = u + 0.25 * s1 + 0.15 * std::fabs(std::sin(10.0 * u * kPi));
-    D[i] = u + 0.2 * s1 + 0.25 * std::fabs(std::sin(8.0 * u * kPi));
+    const double s1 = TableSin(u * kPi);
+    const double s2 = TableSin(2.0 * u * kPi);
+    A[i] = u + 0.2 * s1 + 0.1 * std::fabs(TableSin(4.0 * u * kPi));
+    B[i] = u + 0.25 * s1 + 0.15 * std::fabs(TableSin(6.0 * u * kPi));
+    C[i] = u + 0.25 * s1 + 0.15 * std::fabs(TableSin(10.0 * u * kPi));
+    D[i] = u + 0.2 * s1 + 0.25 * std::fabs(TableSin(8.0 * u * kPi));
     if (i % 42 == 0) sign = -sign;
     const double v = (i % 42) / 42.0 * sign * 1.5 * (1.0 - u);
     E[i] = u - 0.2 * s1 + v;
@@ -562,10 +563,10 @@ void DistortionDataProvider::BuildStoredAndSaturators() {
   std::copy(kDrawnCurve77, kDrawnCurve77 + kN, Data(77));
 
   FillOdd(Data(kOutputSaturatorEntry),
-          [](int, double x) { return std::min(1.0, std::sin(x * kPi / 2.0) * 1.16); });
+          [](int, double x) { return std::min(1.0, TableSin(x * kPi / 2.0) * 1.16); });
   FillOdd(Data(kInputSaturatorEntry), [](int, double x) {
-    return std::sin(2.0 * x * kPi) * (1.0 - x) + x - std::cos(x * 3.0 * kPi) * x -
-           std::cos(x * 6.0 * kPi) * (x * x);
+    return TableSin(2.0 * x * kPi) * (1.0 - x) + x - TableCos(x * 3.0 * kPi) * x -
+           TableCos(x * 6.0 * kPi) * (x * x);
   });
   NormalizePeak(Data(kInputSaturatorEntry), kN, 1.0);
 }

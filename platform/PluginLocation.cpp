@@ -1,5 +1,7 @@
 #include "platform/PluginLocation.h"
 
+#include "platform/Utf8Path.h"
+
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -32,15 +34,16 @@ std::string DirectoryPart(const std::string& path, const char* separators) {
 
 std::string PluginLibraryDirectory() {
   HMODULE module = nullptr;
-  if (!GetModuleHandleExA(
+  if (!GetModuleHandleExW(
           GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          &kModuleAnchor, &module)) {
+          reinterpret_cast<LPCWSTR>(&kModuleAnchor), &module)) {
     return {};
   }
-  // GetModuleFileNameA truncates silently; grow until the whole path fits.
-  std::string path(MAX_PATH, '\0');
+  // GetModuleFileNameW truncates silently; grow until the whole path fits (32767 characters
+  // is the longest path Windows has).
+  std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD written = GetModuleFileNameA(module, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD written = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
     if (written == 0) return {};
     if (written < path.size()) {
       path.resize(written);
@@ -49,7 +52,7 @@ std::string PluginLibraryDirectory() {
     if (path.size() >= 32768) return {};
     path.resize(path.size() * 2);
   }
-  return DirectoryPart(path, "\\/");
+  return DirectoryPart(Utf8FromPath(std::filesystem::path(path)), "\\/");
 }
 
 #else

@@ -3,13 +3,19 @@
 set -e
 PACKAGES="cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev \
 libfreetype-dev fonts-liberation2 libx11-dev xvfb g++-mingw-w64-x86-64-posix dpkg-dev valgrind"
-missing=""
-for p in $PACKAGES; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
-done
-[ -z "$missing" ] && exit 0
+# wine runs the Windows build's tests; the extras it recommends (fonts, media, 32-bit) are not needed.
+WINE_PACKAGES="wine wine64"
+missing_in() {
+  for p in "$@"; do
+    dpkg -s "$p" >/dev/null 2>&1 || printf ' %s' "$p"
+  done
+}
+missing=$(missing_in $PACKAGES)
+missing_wine=$(missing_in $WINE_PACKAGES)
+[ -z "$missing$missing_wine" ] && exit 0
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
-$SUDO apt-get install -y -q $missing
+[ -z "$missing" ] || $SUDO apt-get install -y -q $missing
+[ -z "$missing_wine" ] || $SUDO apt-get install -y -q --no-install-recommends $missing_wine

@@ -15,6 +15,7 @@
 #include "core/Random.h"
 #include "effects/DistortionDataProvider.h"
 #include "platform/PluginLocation.h"
+#include "platform/Utf8Path.h"
 #include "voice/WaveTableOscillator.h"
 
 namespace {
@@ -173,7 +174,7 @@ WaveformProvider::~WaveformProvider() = default;
 std::string WaveformProvider::DefaultUserWaveDirectory() {
   const std::string library = PluginLibraryDirectory();
   if (library.empty()) return {};
-  return (std::filesystem::path(library) / "waves").string();
+  return Utf8FromPath(PathFromUtf8(library) / "waves");
 }
 
 bool WaveformProvider::IsTablePlayed(int waveform) {
@@ -392,7 +393,7 @@ void WaveformProvider::LoadUserWaves() {
   std::unique_ptr<double[]> wave = std::make_unique<double[]>(kN);
   auto load = [&](const std::string& path, int n) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(path), error)) return;
+    if (!std::filesystem::is_regular_file(PathFromUtf8(path), error)) return;
     BuiltInUserWave(n, wave.get());
     if (!LoadUserWaveFile(path.c_str(), wave.get())) return;
     if (!m_ownCycles) {
@@ -409,7 +410,7 @@ void WaveformProvider::LoadUserWaves() {
   for (int n = 1; n <= kUserWaveFileCount; ++n) {
     char name[24];
     std::snprintf(name, sizeof name, "user%02d.raw", n);
-    const std::string path = (std::filesystem::path(directory) / name).string();
+    const std::string path = Utf8FromPath(PathFromUtf8(directory) / name);
     load(path, n);
     if (n != kUserWaveFileCount) continue;
     for (int m = n + 1; m <= kLastWaveOfFileTen; ++m) load(path, m);
@@ -419,8 +420,8 @@ void WaveformProvider::LoadUserWaves() {
 bool WaveformProvider::LoadUserWaveFile(const char* path, double* table) {
   if (path == nullptr || path[0] == '\0' || table == nullptr) return false;
   std::error_code error;
-  if (!std::filesystem::is_regular_file(std::filesystem::path(path), error)) return false;
-  std::FILE* file = std::fopen(path, "rb");
+  if (!std::filesystem::is_regular_file(PathFromUtf8(path), error)) return false;
+  std::FILE* file = OpenFileUtf8(path, "rb");
   if (file == nullptr) return false;
 
   // Only the first kN doubles matter, so a huge file costs no more than a full one.

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Utf8Path.h"
+
 // libpng reports errors by longjmp back into the function that called setjmp. The functions that
 // do so keep every object with a destructor in their callers, so the jump skips no destructor.
 namespace {
@@ -122,7 +124,7 @@ bool PngCodec::ReadSize(const uint8_t* data, size_t size, int& width, int& heigh
 }
 
 LiceBitmap PngCodec::DecodeFile(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenFileUtf8(path, "rb");
   if (file == nullptr) return LiceBitmap{};
   std::vector<uint8_t> bytes;
   uint8_t buffer[65536];
@@ -164,7 +166,7 @@ bool PngCodec::Encode(const LiceBitmap& bitmap, std::vector<uint8_t>& out) {
 bool PngCodec::EncodeFile(const LiceBitmap& bitmap, const std::string& path) {
   std::vector<uint8_t> bytes;
   if (!Encode(bitmap, bytes)) return false;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = OpenFileUtf8(path, "wb");
   if (file == nullptr) return false;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   const bool closed = std::fclose(file) == 0;

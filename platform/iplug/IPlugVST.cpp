@@ -188,7 +188,7 @@ VstIntPtr IPlugVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, v
       }
       return 0;
     case effEditOpen:
-      // ptr is the host's native window (an X11 Window id on Linux).
+      // ptr is the host's native window (an X11 Window id on Linux, an HWND on Windows).
       return GetGUI() && GetGUI()->OpenWindow(ptr) ? 1 : 0;
     case effEditClose:
       if (GetGUI()) GetGUI()->CloseWindow();

@@ -26,6 +26,22 @@ using harness::ScheduledEvent;
 using harness::VstHost;
 
 constexpr const char* kFakePath = KV_FAKE_SYNTH_PATH;
+#ifdef _WIN32
+constexpr const char* kLibraryWithoutEntry = "kernel32.dll";
+#else
+constexpr const char* kLibraryWithoutEntry = "libm.so.6";
+#endif
+
+void SetFakeFault(const char* fault) {
+#ifdef _WIN32
+  _putenv_s("KV_FAKE_SYNTH_FAULT", fault);  // an empty value removes it
+#else
+  if (*fault)
+    setenv("KV_FAKE_SYNTH_FAULT", fault, 1);
+  else
+    unsetenv("KV_FAKE_SYNTH_FAULT");
+#endif
+}
 
 // The stand-in's effVendorSpecific questions.
 enum FakeQuery : vst::VstInt32 {
@@ -217,17 +233,17 @@ TEST(HarnessHost, LoadFailuresSayWhyAndLeaveNothingLoaded) {
     const char* message;
   } cases[] = {
       {"/nonexistent/NoSuch.so", EntryPoint::Auto, "", "cannot load '/nonexistent/NoSuch.so'"},
-      {"libm.so.6", EntryPoint::Auto, "", "has no VSTPluginMain or main entry point"},
-      {"libm.so.6", EntryPoint::VstPluginMain, "", "has no VSTPluginMain entry point"},
+      {kLibraryWithoutEntry, EntryPoint::Auto, "", "has no VSTPluginMain or main entry point"},
+      {kLibraryWithoutEntry, EntryPoint::VstPluginMain, "", "has no VSTPluginMain entry point"},
       {kFakePath, EntryPoint::Main, "no-effect", "returned no effect"},
       {kFakePath, EntryPoint::Auto, "bad-magic", "returned an effect with bad magic 0x12345678"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " " + c.fault);
     VstHost host;
-    setenv("KV_FAKE_SYNTH_FAULT", c.fault, 1);
+    SetFakeFault(c.fault);
     const bool loaded = host.Load(c.path, c.entry);
-    unsetenv("KV_FAKE_SYNTH_FAULT");
+    SetFakeFault("");
     EXPECT_FALSE(loaded);
     EXPECT_NE(host.LastError().find(c.message), std::string::npos) << host.LastError();
     EXPECT_FALSE(host.IsLoaded());

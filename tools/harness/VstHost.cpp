@@ -1,6 +1,16 @@
 #include "harness/VstHost.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +82,63 @@ vst::VstIntPtr AnswerWithoutHost(vst::VstInt32 opcode, void* ptr) {
   }
 }
 
+#ifdef _WIN32
+
+// Paths arrive as UTF-8; the wide-character loader takes any name Windows can hold.
+std::wstring WidePath(const std::string& path) {
+  if (path.empty()) return {};
+  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
+                                         nullptr, 0);
+  if (length <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()), wide.data(), length);
+  // The loader wants backslashes, though most other calls take either.
+  std::replace(wide.begin(), wide.end(), L'/', L'\\');
+  return wide;
+}
+
+std::string SystemErrorText(DWORD code) {
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+      reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = length > 0 && text ? std::string(text, length) : "error " + std::to_string(code);
+  if (text) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+    message.pop_back();
+  return message;
+}
+
+void* OpenLibrary(const std::string& path, std::string& why) {
+  const std::wstring wide = WidePath(path);
+  HMODULE module = wide.empty() ? nullptr : LoadLibraryW(wide.c_str());
+  if (!module) why = wide.empty() ? "not a UTF-8 path" : SystemErrorText(GetLastError());
+  return reinterpret_cast<void*>(module);
+}
+
+void* FindSymbol(void* library, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void CloseLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+
+#else
+
+void* OpenLibrary(const std::string& path, std::string& why) {
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    const char* text = dlerror();
+    why = text ? text : "unknown error";
+  }
+  return library;
+}
+
+void* FindSymbol(void* library, const char* name) { return dlsym(library, name); }
+
+void CloseLibrary(void* library) { dlclose(library); }
+
+#endif
+
 }  // namespace
 
 VstHost::~VstHost() { Unload(); }
@@ -92,20 +159,20 @@ bool VstHost::Load(const std::string& libraryPath, EntryPoint entry) {
   getTime_ = 0;
   getTimeOutsideProcess_ = 0;
   wantsMidi_ = false;
-  library_ = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string why;
+  library_ = OpenLibrary(libraryPath, why);
   if (library_ == nullptr) {
-    const char* why = dlerror();
-    error_ = "cannot load '" + libraryPath + "': " + (why ? why : "unknown error");
+    error_ = "cannot load '" + libraryPath + "': " + why;
     return false;
   }
   void* symbol = nullptr;
   if (entry != EntryPoint::Main) {
     entrySymbol_ = "VSTPluginMain";
-    symbol = dlsym(library_, entrySymbol_);
+    symbol = FindSymbol(library_, entrySymbol_);
   }
   if (symbol == nullptr && entry != EntryPoint::VstPluginMain) {
     entrySymbol_ = "main";
-    symbol = dlsym(library_, entrySymbol_);
+    symbol = FindSymbol(library_, entrySymbol_);
   }
   if (symbol == nullptr) {
     error_ = "'" + libraryPath + "' has no " +
@@ -143,7 +210,7 @@ bool VstHost::Load(const std::string& libraryPath, EntryPoint entry) {
 
 void VstHost::Unload() {
   Close();
-  if (library_ != nullptr) dlclose(library_);
+  if (library_ != nullptr) CloseLibrary(library_);
   library_ = nullptr;
 }
 

@@ -1,6 +1,6 @@
-// A small VST 2.4 host for tests and tools: loads a plug-in library with dlopen, answers its
-// callbacks and drives it as a sequencer would, block by block with sample-accurate MIDI.
-// Linux only. Several hosts may live at once; each finds its own callbacks.
+// A small VST 2.4 host for tests and tools: loads a plug-in library (dlopen on Linux,
+// LoadLibraryW on Windows), answers its callbacks and drives it as a sequencer would, block by
+// block with sample-accurate MIDI. Several hosts may live at once; each finds its own callbacks.
 #pragma once
 
 #include <atomic>
@@ -49,10 +49,10 @@ class VstHost {
   VstHost(const VstHost&) = delete;
   VstHost& operator=(const VstHost&) = delete;
 
-  // dlopen()s the library, calls its entry point with this host's callback and checks the magic.
+  // Loads the library (a UTF-8 path), calls its entry point with this host's callback and checks the magic.
   // On failure returns false, LastError() says why and nothing stays loaded.
   bool Load(const std::string& libraryPath, EntryPoint entry = EntryPoint::Auto);
-  // Suspends and closes the effect if needed, then dlclose()s the library.
+  // Suspends and closes the effect if needed, then unloads the library.
   void Unload();
   bool IsLoaded() const { return effect_ != nullptr; }
   const std::string& LastError() const { return error_; }
@@ -131,7 +131,7 @@ class VstHost {
   vst::VstIntPtr CanDo(const std::string& what);
   std::optional<vst::ERect> EditorRect();
   // The editor window as a host drives it: opened inside a native parent window (an X11
-  // Window id), redrawn from idle calls, closed.
+  // Window id, an HWND), redrawn from idle calls, closed.
   bool EditorOpen(void* parentWindow) { return Dispatch(vst::effEditOpen, 0, 0, parentWindow) != 0; }
   void EditorIdle() { Dispatch(vst::effEditIdle); }
   void EditorClose() { Dispatch(vst::effEditClose); }

@@ -1,9 +1,9 @@
 // A folder of its own for one test, removed with everything in it afterwards.
 #pragma once
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,9 +12,17 @@
 
 class TempFolder {
  public:
+  // A new folder each time: create_directory answers false for one that already exists.
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kv-files-XXXXXX").string();
-    m_Path = mkdtemp(pattern.data()) ? pattern : std::string();
+    static std::atomic<unsigned> counter{0};
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    for (int attempt = 0; attempt < 100 && m_Path.empty(); ++attempt) {
+      const std::filesystem::path candidate =
+          std::filesystem::temp_directory_path() /
+          ("kv-files-" + std::to_string(stamp) + "-" + std::to_string(counter.fetch_add(1)));
+      std::error_code error;
+      if (std::filesystem::create_directory(candidate, error)) m_Path = candidate.string();
+    }
   }
   ~TempFolder() {
     std::error_code ec;

@@ -1,10 +1,20 @@
 #include "voice/WaveformProvider.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -32,9 +42,16 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 class TempDir {
  public:
+  // A new folder each time: create_directory answers false for one that already exists.
   TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "kv-waves-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+    static std::atomic<unsigned> counter{0};
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+      const fs::path candidate = fs::temp_directory_path() / ("kv-waves-" + std::to_string(stamp) + "-" +
+                                                              std::to_string(counter.fetch_add(1)));
+      std::error_code error;
+      if (fs::create_directory(candidate, error)) m_path = candidate;
+    }
   }
   ~TempDir() {
     std::error_code ignored;
@@ -46,6 +63,16 @@ class TempDir {
  private:
   fs::path m_path;
 };
+
+fs::path ExecutablePath() {
+#ifdef _WIN32
+  std::wstring path(32768, L'\0');
+  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  return fs::path(path);
+#else
+  return fs::canonical("/proc/self/exe");
+#endif
+}
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -577,7 +604,7 @@ TEST(UserWaves, EachProviderHasItsOwnWaves) {
 }
 
 TEST(UserWaves, DefaultFolderIsBesideTheLibraryNotTheCurrentDirectory) {
-  const fs::path binaryDir = fs::canonical("/proc/self/exe").parent_path();
+  const fs::path binaryDir = ExecutablePath().parent_path();
   EXPECT_EQ(PluginLibraryDirectory(), binaryDir.string());
   EXPECT_EQ(WaveformProvider::DefaultUserWaveDirectory(), (binaryDir / "waves").string());
   if (fs::exists(binaryDir / "waves")) GTEST_SKIP() << "a waves folder sits beside the tests";
@@ -587,7 +614,9 @@ TEST(UserWaves, DefaultFolderIsBesideTheLibraryNotTheCurrentDirectory) {
   std::vector<double> loud(kN, 0.0);
   loud[7] = 1.0;
   WriteDoubles(cwd.File("user01.raw"), loud);
-  WriteDoubles(cwd.File("\\user01.raw"), loud);
+#ifndef _WIN32
+  WriteDoubles(cwd.File("\\user01.raw"), loud);  // on Windows this name is the drive's root
+#endif
   const fs::path previous = fs::current_path();
   fs::current_path(cwd.Path());
   WaveformProvider p;
