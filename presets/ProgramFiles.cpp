@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/KromVelto.h"
+#include "platform/Utf8Path.h"
 #include "effects/Distortion.h"
 #include "platform/iplug/IGraphicsWin.h"
 #include "presets/VstXSynthProgram.h"
@@ -32,12 +33,12 @@ bool UsablePath(const std::string& path) { return !path.empty() && path.find('\0
 
 bool Exists(const std::string& path) {
   std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
+  return fs::exists(fs::symlink_status(PathFromUtf8(path), ec));
 }
 
 bool IsRegularFile(const std::string& path) {
   std::error_code ec;
-  return fs::is_regular_file(fs::status(path, ec));
+  return fs::is_regular_file(fs::status(PathFromUtf8(path), ec));
 }
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
@@ -96,9 +97,9 @@ std::uint32_t FxpVersion(std::int32_t packed) {
 bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxBytes) {
   if (!UsablePath(path) || !IsRegularFile(path)) return false;
   std::error_code ec;
-  const std::uintmax_t size = fs::file_size(path, ec);
+  const std::uintmax_t size = fs::file_size(PathFromUtf8(path), ec);
   if (ec || size > maxBytes) return false;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenFileUtf8(path, "rb");
   if (!file) return false;
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(size));
@@ -121,7 +122,7 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxByt
   return true;
 }
 
-bool WriteFileSafely(const std::string& path, std::string_view bytes, bool text) {
+bool WriteFileSafely(const std::string& path, std::string_view bytes) {
   if (!UsablePath(path)) return false;
   std::string temporary;
   for (int n = 1; n < 100 && temporary.empty(); ++n) {
@@ -130,22 +131,22 @@ bool WriteFileSafely(const std::string& path, std::string_view bytes, bool text)
     if (!Exists(candidate)) temporary = candidate;
   }
   if (temporary.empty()) return false;
-  std::FILE* file = std::fopen(temporary.c_str(), text ? "w" : "wb");
+  std::FILE* file = OpenFileUtf8(temporary, "wb");
   if (!file) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   ok = std::fflush(file) == 0 && ok;
   ok = std::fclose(file) == 0 && ok;
   std::error_code ec;
   if (ok && IsRegularFile(path)) {
-    const fs::perms kept = fs::status(path, ec).permissions();
-    if (!ec) fs::permissions(temporary, kept, ec);
+    const fs::perms kept = fs::status(PathFromUtf8(path), ec).permissions();
+    if (!ec) fs::permissions(PathFromUtf8(temporary), kept, ec);
     ec.clear();
   }
   if (ok) {
-    fs::rename(temporary, path, ec);
+    fs::rename(PathFromUtf8(temporary), PathFromUtf8(path), ec);
     ok = !ec;
   }
-  if (!ok) fs::remove(temporary, ec);
+  if (!ok) fs::remove(PathFromUtf8(temporary), ec);
   return ok;
 }
 
@@ -175,9 +176,9 @@ std::string BackupExistingFile(const std::string& path) {
     if (!Exists(candidate)) backup = candidate;
   }
   if (backup.empty()) return std::string();
-  std::FILE* source = std::fopen(path.c_str(), "rb");
+  std::FILE* source = OpenFileUtf8(path, "rb");
   if (!source) return std::string();
-  std::FILE* copy = std::fopen(backup.c_str(), "wb");
+  std::FILE* copy = OpenFileUtf8(backup, "wb");
   if (!copy) {
     std::fclose(source);
     return std::string();
@@ -197,7 +198,7 @@ std::string BackupExistingFile(const std::string& path) {
   ok = std::fclose(copy) == 0 && ok;
   if (!ok) {
     std::error_code ec;
-    fs::remove(backup, ec);
+    fs::remove(PathFromUtf8(backup), ec);
     return std::string();
   }
   return backup;
@@ -294,7 +295,7 @@ bool KromVelto::SaveFxpFile(const std::string& path) {
   file.append(kFxpNameBytes - name.size(), '\0');
   PutBigEndian(file, static_cast<std::uint32_t>(state.Size()));
   file.append(reinterpret_cast<const char*>(state.Data()), static_cast<std::size_t>(state.Size()));
-  return WriteFileSafely(path, file, false);
+  return WriteFileSafely(path, file);
 }
 
 bool KromVelto::LoadFxpFile(const std::string& path) {
@@ -354,5 +355,5 @@ bool KromVelto::LoadFxpFile(const std::string& path) {
 bool KromVelto::ExportCurveCsv(const std::string& path) {
   const std::string target = CurveExportPath(path);
   if (target.empty() || !m_DisplayDistortion.DistortionUnit().CurrentCurve()) return false;
-  return WriteFileSafely(target, m_DisplayDistortion.DistortionUnit().CurveToText(), false);
+  return WriteFileSafely(target, m_DisplayDistortion.DistortionUnit().CurveToText());
 }

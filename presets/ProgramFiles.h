@@ -22,9 +22,9 @@ bool ReadWholeFile(const std::string& path, std::string& out,
 
 // Writes bytes to a new temporary file beside path, checks every write and the close, then puts
 // it in path's place (keeping the old file's permissions). On any failure the temporary file is
-// removed, path is left as it was and the answer is false. text: through a text stream, so line
-// ends follow the system's convention.
-bool WriteFileSafely(const std::string& path, std::string_view bytes, bool text);
+// removed, path is left as it was and the answer is false. The bytes are written as they are, so a
+// preset file is the same on every system (the readers take CR LF line ends too).
+bool WriteFileSafely(const std::string& path, std::string_view bytes);
 
 // The name of a backup of path taken at a time: the file's own name is split at its last "."
 // (a dot in a folder name does not count); the stem gets "_YYYYMMDD_hhmmss" and, when

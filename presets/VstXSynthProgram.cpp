@@ -200,7 +200,7 @@ std::string VstXSynthProgram::ToText(const std::string& curveText,
 bool VstXSynthProgram::WriteTextFile(const std::string& path, const std::string& curveText,
                                      const std::string& waveformText) const {
   if (path.empty()) return false;
-  return WriteFileSafely(path, ToText(curveText, waveformText), true);
+  return WriteFileSafely(path, ToText(curveText, waveformText));
 }
 
 bool VstXSynthProgram::FromText(std::string_view text, std::string& curveText,

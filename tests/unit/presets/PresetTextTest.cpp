@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "presets/FactoryPresets.h"
+#include "presets/ProgramFiles.h"
 #include "presets/VstXSynthProgram.h"
 #include "tests/unit/presets/TempFolder.h"
 
@@ -204,4 +205,29 @@ TEST(PresetTextTest, UnreadableFilesAreRefused) {
   EXPECT_FALSE(program.ReadTextFile(folder.Path(), curve));
   EXPECT_FALSE(program.WriteTextFile("", "", ""));
   EXPECT_FALSE(program.WriteTextFile(folder / "no-such-folder/x.qh", "", ""));
+}
+
+// A preset file is written byte for byte the same on every system, and one saved with CR LF line
+// ends (by an editor, or by an older Windows build) reads as the LF form does.
+TEST(PresetTextTest, LineEndsAreTheWritersOnEverySystemAndCrLfReadsAlike) {
+  const auto presets = BuildFactoryPresets();
+  const VstXSynthProgram& source = presets[80];
+  TempFolder folder;
+  const std::string path = folder.Path() + "/acid.qh";
+  ASSERT_TRUE(source.WriteTextFile(path, "", ""));
+  std::string written;
+  ASSERT_TRUE(ReadWholeFile(path, written, 1 << 20));
+  EXPECT_EQ(written, source.ToText("", ""));
+  EXPECT_EQ(written.find('\r'), std::string::npos);
+
+  std::string crlf;
+  for (char c : written) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  VstXSynthProgram fromLf, fromCrLf;
+  std::string curveLf, curveCrLf;
+  ASSERT_TRUE(fromLf.FromText(written, curveLf));
+  ASSERT_TRUE(fromCrLf.FromText(crlf, curveCrLf));
+  EXPECT_EQ(fromCrLf.Name(), fromLf.Name());
+  EXPECT_EQ(curveCrLf, curveLf);
+  for (int index = 0; index < 160; ++index)
+    EXPECT_EQ(fromCrLf.GetValueByIndex(index), fromLf.GetValueByIndex(index)) << index;
 }
