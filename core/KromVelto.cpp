@@ -117,10 +117,9 @@ KromVelto::KromVelto(vst::HostCallback host) : IPlugVST(host, MakeConfig()) {
   // Program 0 is the start-up sound, and the parameters take their defaults from it.
   const std::vector<Quarnholt::VstXSynthProgram> programs = BuildFactoryPresets();
   m_Values = programs[0].Values();
-  DeclareParameters();
-  // The editor: its frame and pages, then attached with every bound control's tool-tip.
-  BuildEditorFrame();
-  BuildFrameBitmaps();
+  // The editor's sections declare the other parameters; then it is attached with every bound
+  // control's tool-tip.
+  BuildEditor();
   AttachEditorWithTooltips();
   // Every program, the factory ones too, is stored as a state: a program change is a state load.
   for (const Quarnholt::VstXSynthProgram& program : programs) {
@@ -141,15 +140,6 @@ KromVelto::~KromVelto() {
   m_VolumeEnvelopeBuffer.Release();
   m_FilterEnvelopeBuffer.Release();
   m_ScopeFeed.Release();
-}
-
-void KromVelto::InitReservedParams() {
-  DeclareParameterRange(GetParam(0), ParameterIndex::kFirstReserved, ParameterIndex::kCount - 1,
-                        m_Values);
-}
-
-void KromVelto::DeclareParameters() {
-  DeclareParameterRange(GetParam(0), 0, ParameterIndex::kFirstReserved - 1, m_Values);
 }
 
 // ---- Parameter application.

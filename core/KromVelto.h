@@ -169,6 +169,9 @@ class KromVelto : public IPlugVST {
 
   // ---- The editor: frame, pages and text styles (editor/layout/EditorFrame.cpp), page
   // switching (editor/controls/IQhTabButton.cpp).
+  // The whole editor: frame, the sections in their order, the frame's last bitmaps, the about
+  // and scope pages.
+  void BuildEditor();
   void BuildEditorFrame();
   void BuildFrameBitmaps();
   void AttachEditorWithTooltips();
@@ -177,6 +180,31 @@ class KromVelto : public IPlugVST {
   void ShowAboutTab();
   // Null until the editor is made; the framework owns and deletes it once attached.
   IGraphicsWin* Graphics() const { return m_Graphics; }
+
+  // ---- The section builders (editor/layout/), run by the constructor in this order. Each
+  // declares its parameters before it makes the controls bound to them.
+  void InitReservedParams();
+  void BuildPitchEnvelopeSection();
+  void BuildOscillator1Section();
+  void BuildOscillator2Section();
+  void BuildOscillator3Section();
+  void BuildVolumeEnvelopeSection();
+  void BuildFilterEnvelopeSection();
+  void BuildUnisonSection();
+  void BuildFmSection();
+  void BuildGlobalTransposeSection();
+  void BuildSubOscSection();
+  void BuildPitchBendRangeSection();
+  void BuildFilterUnitSection();
+  void BuildModulationFxSection();
+  void BuildDistortionSection();
+  void BuildEqSection();
+  void BuildTempoDelaySection();
+  void BuildOutputSection();
+  void BuildPresetBar();
+  void BuildInfoBar();
+  void BuildAboutPage();
+  void BuildScopePage();
 
   // ---- Controls the sections keep, owned by the editor (null until built), and the arrays
   // their previews draw.
@@ -283,14 +311,18 @@ class KromVelto : public IPlugVST {
     double Next(double target) { return state = a * state + b * target; }
   };
 
-  void DeclareParameters();
+  // Declares parameters first to last from the parameter table, defaults from the current values.
+  void DeclareParams(int first, int last);
+  // Oscillator k = 1, 2, 3: the three sections are one design.
+  void BuildOscillatorSection(int k);
+  // The volume (true) or filter envelope section: the filter one is the volume one moved right.
+  void BuildEnvelopeSection(bool volume);
   void ApplyLfoLinkCopy(int lfo, double rate);
   void ApplyLfoLinkExclusivity(int lfo, double link);
   void ApplyTempoSync(int lfo, double sync);
   void ApplyEnvelopeParam(bool volume, int offset, double value);
   void ApplyOscillatorParam(int oscillator, int offset, double value);
   void ApplyDistortionParam(DistortionStage& stage, int index, double value);
-  void InitReservedParams();
   void FeedDisplays(const double* left, const double* right, int frames);
 
   double m_BendRatio = 1.0;

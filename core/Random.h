@@ -9,6 +9,8 @@ namespace Quarnholt {
 
 // Replaces the calling thread's state.
 void SeedRandom(std::uint32_t seed);
+// The calling thread's state, to put back with SeedRandom.
+std::uint32_t RandomState();
 
 // The calling thread's state: work done once for the whole process leaves every thread's
 // generator as doing it on that thread would have left it.

@@ -505,10 +505,14 @@ std::string WaveformProvider::WaveToText(double waveformValue) const {
 void WaveformProvider::RenderPreview(double waveformValue, double phaseCycles, double* out) const {
   const int w = WaveformNumberFromValue(waveformValue);
   if (w == kWhiteNoise || w == kPinkNoise) {
+    // The picture leaves the thread's generator as it found it: a host that plays and draws on
+    // one thread must not hear the editor in the voices' noise.
+    const std::uint32_t saved = RandomState();
     const double level = w == kWhiteNoise ? 1.0 : 0.5;
     for (int k = 0; k < kPreviewPoints; ++k) {
       out[k] = (2.0 * DrawRandom() / kRandomMax - 1.0) * level;
     }
+    SeedRandom(saved);
     return;
   }
   const double start = WrapPhase(phaseCycles);

@@ -5,6 +5,7 @@
 
 #include "core/KromVelto.h"
 #include "editor/controls/IQhTabButton.h"
+#include "editor/layout/ParameterTable.h"
 #include "platform/iplug/IBitmapControl.h"
 #include "platform/iplug/IGraphicsWin.h"
 
@@ -29,6 +30,35 @@ constexpr BlendMode kPlainCopy{kBlendCopy, 1.0f};
 constexpr BlendMode kOver{kBlendSourceOver, 1.0f};
 
 }  // namespace
+
+void KromVelto::BuildEditor() {
+  BuildEditorFrame();
+  // The order fixes the control indices, the drawing order and the order of the declarations.
+  BuildPitchEnvelopeSection();
+  BuildOscillator1Section();
+  BuildOscillator2Section();
+  BuildOscillator3Section();
+  BuildVolumeEnvelopeSection();
+  BuildFilterEnvelopeSection();
+  BuildUnisonSection();
+  BuildFmSection();
+  BuildGlobalTransposeSection();
+  BuildSubOscSection();
+  BuildPitchBendRangeSection();
+  BuildFilterUnitSection();
+  BuildModulationFxSection();
+  BuildDistortionSection();
+  BuildEqSection();
+  BuildTempoDelaySection();
+  BuildOutputSection();
+  BuildPresetBar();
+  BuildInfoBar();
+  BuildFrameBitmaps();
+  BuildAboutPage();
+  BuildScopePage();
+}
+
+void KromVelto::DeclareParams(int first, int last) { DeclareParameterRange(GetParam(0), first, last, m_Values); }
 
 void KromVelto::BuildEditorFrame() {
   using namespace EditorFrame;

@@ -1,18 +1,30 @@
 // The editor in a real X window inside a host's window, driven through the harness as a host
-// drives it. Needs an X display: ctest runs these under a private Xvfb (tests/with-xvfb.sh);
-// without a display they are skipped.
+// drives it: page switching, the window's life cycle, and on the synth page every knob, fader
+// and switch bound to a parameter, dragged or clicked where it shows, editing its parameter as
+// the host sees it (begin, automation, end), and host changes moving controls and captions.
+// Where the controls sit is read from an instance built in this process; the window belongs to
+// the loaded library. Needs an X display: ctest runs these under a private Xvfb
+// (tests/with-xvfb.sh); without a display they are skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
 
+#include "core/KromVelto.h"
 #include "harness/VstHost.h"
 #include "harness/X11TestWindow.h"
+#include "platform/iplug/ICaptionControl.h"
+#include "platform/iplug/IFaderControl.h"
+#include "platform/iplug/IGraphicsWin.h"
+#include "platform/iplug/IKnobMultiControl.h"
+#include "platform/iplug/ISwitchControl.h"
 
 #include <X11/Xlib.h>
 
+using harness::EditCall;
 using harness::VstHost;
 using harness::X11TestWindow;
 
@@ -39,12 +51,93 @@ void ExpectEditorRect(VstHost& host) {
   EXPECT_EQ(rect->right, kWidth);
 }
 
+constexpr int kLfoSync[] = {15, 36, 57};  // a synced LFO greys its rate knob
+
+enum class Kind { Knob, Fader, Switch };
+
+struct Target {
+  int index;  // in the editor's list
+  int param;
+  Kind kind;
+  IntRect rect;
+  int x, y;  // a point where this control is the topmost one that takes the mouse
+};
+
+// Every bound knob, fader and switch of the synth page, and every bound caption.
+struct Layout {
+  std::vector<Target> targets;
+  std::vector<Target> captions;
+
+  Layout() {
+    KromVelto plug(nullptr);
+    IGraphicsWin& g = *plug.Graphics();
+    for (int index : plug.SynthPageControls) {
+      IControl* c = g.GetControl(index);
+      if (c->ParamIdx() < 0) continue;
+      if (dynamic_cast<ICaptionControl*>(c)) {
+        captions.push_back({index, c->ParamIdx(), Kind::Switch, c->GetRect(), 0, 0});
+        continue;
+      }
+      Kind kind;
+      if (dynamic_cast<IKnobMultiControl*>(c))
+        kind = Kind::Knob;
+      else if (dynamic_cast<IFaderControl*>(c))
+        kind = Kind::Fader;
+      else if (dynamic_cast<ISwitchControl*>(c))
+        kind = Kind::Switch;
+      else
+        continue;
+      const IntRect r = c->GetRect();
+      Target t{index, c->ParamIdx(), kind, r, -1, -1};
+      // Nearest the centre first.
+      for (int ring = 0; ring < r.Width() && t.x < 0; ++ring)
+        for (int y = r.Top; y < r.Bottom && t.x < 0; ++y)
+          for (int x : {(r.Left + r.Right) / 2 - ring, (r.Left + r.Right) / 2 + ring})
+            if (t.x < 0 && r.Contains(x, y) && g.ControlIndexAt(x, y) == index) {
+              t.x = x;
+              t.y = y;
+            }
+      targets.push_back(t);
+    }
+  }
+};
+
+// Idle calls until the edit of a parameter has ended, a second at most.
+std::vector<EditCall> EditOf(VstHost& host, int param) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  for (;;) {
+    host.EditorIdle();
+    std::vector<EditCall> mine;
+    for (const EditCall& call : host.EditLog())
+      if (call.index == param) mine.push_back(call);
+    if ((!mine.empty() && mine.back().kind == EditCall::Kind::EndEdit) || std::chrono::steady_clock::now() > end)
+      return mine;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+int Changed(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, const IntRect& r) {
+  int changed = 0;
+  for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, kHeight); ++y)
+    for (int x = std::max(r.Left, 0); x < std::min(r.Right, kWidth); ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
+      changed += before[i] != after[i];
+    }
+  return changed;
+}
+
 class EditorWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!parent.Open(kWidth, kHeight)) GTEST_SKIP() << "no X display";
     ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
     host.Start(44100.0, 512);
+  }
+  // The editor open on the synth page, with unsynced LFOs, so their rate knobs take the mouse.
+  void OpenUnsynced() {
+    for (int p : kLfoSync) host.SetParameter(p, 0.0f);
+    ASSERT_TRUE(host.EditorOpen(parent.ParentHandle()));
+    IdleFor(host, 100);
   }
   X11TestWindow parent;
   VstHost host;
@@ -113,6 +206,65 @@ TEST_F(EditorWindowTest, LifecycleOpenCloseHundredTimesThenCloseThePluginWithThe
   parent.Sync();
   EXPECT_EQ(parent.ChildCount(), 0);
   host.Unload();
+}
+
+TEST_F(EditorWindowTest, EveryKnobFaderAndSwitchEditsItsParameterAsTheHostSeesIt) {
+  const Layout layout;
+  OpenUnsynced();
+  ASSERT_EQ(layout.targets.size(), 118u);  // one per parameter that has a control
+  for (const Target& t : layout.targets) {
+    SCOPED_TRACE(testing::Message() << "control " << t.index << ", parameter " << t.param);
+    ASSERT_GE(t.x, 0) << "nowhere to press it";
+    // An earlier drag may have synced an LFO, which greys its rate knob.
+    for (int p : kLfoSync)
+      if (p != t.param) host.SetParameter(p, 0.0f);
+    const float before = host.GetParameter(t.param);
+    host.ClearEditLog();
+    // Knobs turn up or down as they can, faders slide, switches take a click.
+    const int away = before > 0.5f ? -1 : 1;
+    switch (t.kind) {
+      case Kind::Knob:
+        parent.Drag(t.x, t.y, 0, -24 * away);
+        break;
+      case Kind::Fader:
+        parent.Drag(t.x, t.y, 24 * away, 0);
+        break;
+      case Kind::Switch:
+        parent.Drag(t.x, t.y, 0, 0, 1);
+        break;
+    }
+    const std::vector<EditCall> edit = EditOf(host, t.param);
+    ASSERT_GE(edit.size(), 3u);
+    EXPECT_EQ(edit.front().kind, EditCall::Kind::BeginEdit);
+    EXPECT_EQ(edit.back().kind, EditCall::Kind::EndEdit);
+    for (std::size_t i = 1; i + 1 < edit.size(); ++i) EXPECT_EQ(edit[i].kind, EditCall::Kind::Automate);
+    const float last = edit[edit.size() - 2].value;
+    EXPECT_NE(last, before);
+    EXPECT_FLOAT_EQ(host.GetParameter(t.param), last);
+  }
+}
+
+TEST_F(EditorWindowTest, AHostChangeMovesTheControlAndItsCaption) {
+  const Layout layout;
+  OpenUnsynced();
+  parent.Sync();
+  const std::vector<uint32_t> before = parent.Capture(0, 0, kWidth, kHeight);
+  std::vector<float> start(160);
+  for (int p = 0; p < 160; ++p) start[p] = host.GetParameter(p);
+  for (const Target& t : layout.targets) host.SetParameter(t.param, start[t.param] > 0.5f ? 0.1f : 0.9f);
+  IdleFor(host, 150);
+  parent.Sync();
+  const std::vector<uint32_t> after = parent.Capture(0, 0, kWidth, kHeight);
+  int moved = 0;
+  for (const std::vector<Target>* list : {&layout.targets, &layout.captions})
+    for (const Target& t : *list) {
+      // Changing one parameter may move another (a linked LFO switches the others' links off).
+      if (host.GetParameter(t.param) == start[t.param]) continue;
+      ++moved;
+      EXPECT_GT(Changed(before, after, t.rect), 4) << "control " << t.index << ", parameter " << t.param;
+    }
+  // All but the two LFO links that the third one's switched off again.
+  EXPECT_EQ(moved, static_cast<int>(layout.targets.size() + layout.captions.size()) - 2);
 }
 
 namespace {

@@ -272,6 +272,17 @@ void DrawModeButton(LiceBitmap& b, int w, int h) {
 
 void LcdStrip(LiceBitmap& b, int w, int h, int top = 0) { Screen(b, 0, static_cast<float>(top), w, h, 3.0f, false); }
 
+// A back-lit mid-grey plate: black text (the oscillators' filter menus draw in the menus' plain
+// style) and light text (the LFO mode and filter-unit menus) both read on it.
+void LitPlate(LiceBitmap& b, int w, int h) {
+  const IntRect area{0, 0, w, h};
+  const float r = static_cast<float>(w), bt = static_cast<float>(h);
+  Fill(b, area, [=](float x, float y) { return RoundBox(x, y, 0, 0, r, bt, 3.0f); },
+       Vertical(Rgb(14, 15, 17), Rgb(84, 90, 98), 0, bt));
+  Fill(b, area, [=](float x, float y) { return RoundBox(x, y, 1, 1, r - 1, bt - 1, 2.0f); },
+       Vertical(Rgb(138, 150, 162), Rgb(104, 116, 128), 0, bt));
+}
+
 void WaveformDisplay(LiceBitmap& b, int w, int h, const Colour& tint) {
   Screen(b, 0, 0, w, h, 5.0f, true);
   Fill(b, b.Bounds(), [=](float x, float y) { return RoundBox(x, y, 10, 7, 28, 24, 3); }, tint);
@@ -507,8 +518,9 @@ std::map<std::string, Painter> Painters() {
   p["disto_curve_display_128x128"] = [](LiceBitmap& b, int, int w, int h) { CurveDisplay(b, w, h); };
   auto strip = [](LiceBitmap& b, int, int w, int h) { LcdStrip(b, w, h); };
   for (const char* name : {"preset_display_185x20", "disto_name_display_135x20", "eq_frequency_display",
-                           "waveform_name_display", "filter_type_display", "zoom_display"})
+                           "waveform_name_display", "zoom_display"})
     p[name] = strip;
+  p["filter_type_display"] = [](LiceBitmap& b, int, int w, int h) { LitPlate(b, w, h); };
   // Clear at the top: captions of the sections above reach into it.
   p["info_display"] = [](LiceBitmap& b, int, int w, int h) { LcdStrip(b, w, h, 9); };
   p["wave_display"] = [](LiceBitmap& b, int, int w, int h) { ScopeFrame(b, w, h); };

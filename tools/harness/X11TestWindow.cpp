@@ -150,6 +150,45 @@ bool X11TestWindow::Click(int x, int y) const {
   return true;
 }
 
+bool X11TestWindow::Drag(int x, int y, int dx, int dy, int steps) {
+  const ::Window child = Child();
+  if (!child) return false;
+  if (steps < 1) steps = 1;
+  m_TimeMs += 1000;
+  auto button = [&](int type, int bx, int by) {
+    XEvent event{};
+    event.xbutton.type = type;
+    event.xbutton.display = D(m_Display);
+    event.xbutton.window = child;
+    event.xbutton.root = DefaultRootWindow(D(m_Display));
+    event.xbutton.time = m_TimeMs++;
+    event.xbutton.x = bx;
+    event.xbutton.y = by;
+    event.xbutton.button = Button1;
+    event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+    event.xbutton.same_screen = True;
+    XSendEvent(D(m_Display), child, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+  };
+  button(ButtonPress, x, y);
+  for (int i = 1; i <= steps; ++i) {
+    XEvent event{};
+    event.xmotion.type = MotionNotify;
+    event.xmotion.display = D(m_Display);
+    event.xmotion.window = child;
+    event.xmotion.root = DefaultRootWindow(D(m_Display));
+    event.xmotion.time = m_TimeMs++;
+    event.xmotion.x = x + dx * i / steps;
+    event.xmotion.y = y + dy * i / steps;
+    event.xmotion.state = Button1Mask;
+    event.xmotion.is_hint = NotifyNormal;
+    event.xmotion.same_screen = True;
+    XSendEvent(D(m_Display), child, True, PointerMotionMask | Button1MotionMask, &event);
+  }
+  button(ButtonRelease, x + dx, y + dy);
+  XFlush(D(m_Display));
+  return true;
+}
+
 void X11TestWindow::Sync() const {
   if (m_Display) XSync(D(m_Display), False);
 }

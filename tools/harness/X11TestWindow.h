@@ -32,6 +32,9 @@ class X11TestWindow {
   std::vector<uint32_t> Capture(int left, int top, int width, int height) const;
   // A left-button press and release at (x, y) of the child, sent as X events.
   bool Click(int x, int y) const;
+  // A left-button drag as X events: press at (x, y), the pointer moving by (dx, dy) in steps,
+  // release where it ends. Presses are stamped a second apart, so no two make a double click.
+  bool Drag(int x, int y, int dx, int dy, int steps = 4);
   void Sync() const;
   // Destroys the window (and with it every child), as a host may before it closes the editor.
   void Destroy();
@@ -39,6 +42,7 @@ class X11TestWindow {
  private:
   void* m_Display = nullptr;  // Display*, kept opaque so users need no X headers
   unsigned long m_Window = 0;
+  unsigned long m_TimeMs = 1000000;  // X server time of the next synthetic event
 };
 
 }  // namespace harness

@@ -90,7 +90,7 @@ TEST_F(EditorFrameTest, TextStyles) {
 TEST_F(EditorFrameTest, PageButtonsShowOnePageAndKeepTheFrame) {
   g->Redraw();
   // Synth page: the controls background lies over the window background.
-  EXPECT_EQ(g->Surface().GetPixel(300, 300), Picture(EditorFrame::kControlsBackground, 260, 282));
+  EXPECT_EQ(g->Surface().GetPixel(52, 300), Picture(EditorFrame::kControlsBackground, 12, 282));
   EXPECT_EQ(g->Surface().GetPixel(20, 400), Picture(EditorFrame::kBackground, 20, 400));
   Click(plug->ScopeTabButton);
   EXPECT_EQ(plug->CurrentPage.load(), 1);
@@ -102,7 +102,7 @@ TEST_F(EditorFrameTest, PageButtonsShowOnePageAndKeepTheFrame) {
   for (const ScopePoint& p : plug->Scope().points) ASSERT_TRUE(p.gap);
   // A page switch repaints the whole window.
   EXPECT_EQ(g->Redraw(), g->Bounds());
-  EXPECT_EQ(g->Surface().GetPixel(300, 300), Picture(EditorFrame::kBackground, 300, 300));
+  EXPECT_EQ(g->Surface().GetPixel(52, 300), Picture(EditorFrame::kBackground, 52, 300));
   Click(plug->AboutTabButton);
   EXPECT_EQ(plug->CurrentPage.load(), 2);
   EXPECT_DOUBLE_EQ(plug->ScopeTabButton->GetValue(), 0.0);
@@ -110,7 +110,7 @@ TEST_F(EditorFrameTest, PageButtonsShowOnePageAndKeepTheFrame) {
   EXPECT_EQ(plug->CurrentPage.load(), 0);
   EXPECT_FALSE(g->GetControl(1)->IsHidden());
   g->Redraw();
-  EXPECT_EQ(g->Surface().GetPixel(300, 300), Picture(EditorFrame::kControlsBackground, 260, 282));
+  EXPECT_EQ(g->Surface().GetPixel(52, 300), Picture(EditorFrame::kControlsBackground, 12, 282));
   // The pressed synth button shows its second frame.
   const BitmapStrip tab = g->LoadBitmapStrip(EditorFrame::kSynthTab, EditorFrame::kSynthTabFile, 2);
   const uint32_t pressed = tab.Bitmap->GetPixel(42, 50 + 20);

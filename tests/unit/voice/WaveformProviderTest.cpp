@@ -389,6 +389,19 @@ TEST_F(WaveformProviderTest, PreviewOfShapesAndNoises) {
   }
 }
 
+// A host may play and draw on one thread: a noise picture must leave that thread's generator,
+// and so the voices' noise, as it found it.
+TEST_F(WaveformProviderTest, NoisePreviewsLeaveTheThreadsNoiseAlone) {
+  double out[105];
+  for (int w : {8, 9}) {
+    SeedRandom(4321);
+    const int expected = DrawRandom();
+    SeedRandom(4321);
+    P().RenderPreview(ValueOf(w), 0.0, out);
+    EXPECT_EQ(DrawRandom(), expected) << w;
+  }
+}
+
 TEST(UserWaves, WithoutFilesTheBuiltInCyclesAreUsed) {
   struct Telling {
     int wave;

@@ -1,0 +1,81 @@
+#include "editor/layout/EnvelopeSections.h"
+
+#include "core/KromVelto.h"
+#include "editor/controls/IQhArrowActionButton.h"
+#include "editor/controls/IQhCaptionControl.h"
+#include "editor/controls/IQhCurve.h"
+#include "editor/layout/SectionKit.h"
+#include "platform/iplug/ITextControl.h"
+
+namespace {
+enum Offset { kAttack = 0, kDecay = 1, kSustain = 2, kRelease = 3, kDuration = 4, kVelocity = 5, kAmount = 6 };
+enum Direction { kVolumeToFilter = 0, kFilterToVolume = 1 };
+}  // namespace
+
+void KromVelto::BuildVolumeEnvelopeSection() { BuildEnvelopeSection(true); }
+void KromVelto::BuildFilterEnvelopeSection() { BuildEnvelopeSection(false); }
+
+void KromVelto::BuildEnvelopeSection(bool volume) {
+  using namespace EnvelopeSections;
+  const int first = volume ? kFirstVolumeParam : kFirstFilterParam;
+  if (volume) {
+    DeclareParams(kFirstVolumeParam, kFirstVolumeParam + kAmount);
+    DeclareParams(kShapeParam, kShapeParam);
+  } else {
+    DeclareParams(kFirstFilterParam, kLastFilterParam);
+  }
+  SectionKit kit(*this, SynthPageControls);
+  const int dx = volume ? 0 : kFilterShift;
+  auto box = [dx](int left, int top, int right, int bottom) { return IntRect{left + dx, top, right + dx, bottom}; };
+  const int knob = volume ? kVolumeKnob : kFilterKnob;
+  if (volume) {
+    kit.Bitmap(kCopyToVolume);
+    kit.Bitmap(kCopyToFilter);
+  }
+
+  kit.Picture(volume ? kVolumePlotFrame : kFilterPlotFrame, 74 + dx, 504);
+  double* plot = volume ? VolumeEnvelopePlot : FilterEnvelopePlot;
+  (volume ? m_VolumeDisplayEnvelope : m_FilterDisplayEnvelope).RenderDisplay(plot, 1.0);
+  auto* preview = new IQhCurve(this, box(86, 516, 202, 557), plot, kEnvelopePlotPoints);
+  preview->SetScale(kPlotScale);
+  preview->SetCentre(kPlotScale);
+  (volume ? VolumeEnvelopePreview : FilterEnvelopePreview) = kit.Add(preview);
+
+  ITextControl*& attack = volume ? VolumeAttackText : FilterEnvelopeAttackText;
+  ITextControl*& decay = volume ? VolumeDecayText : FilterEnvelopeDecayText;
+  ITextControl*& release = volume ? VolumeReleaseText : FilterEnvelopeReleaseText;
+  ITextControl*& velocity = volume ? VolumeVelocityText : FilterEnvelopeVelocityText;
+  ITextControl*& amount = volume ? VolumeAmountText : FilterEnvelopeAmountText;
+  attack = kit.MakeLabel(box(70, 612, 130, 628), "0.0 s");
+  decay = kit.MakeLabel(box(118, 612, 178, 628), "0.0 s");
+  release = kit.MakeLabel(box(214, 612, 274, 628), "0.0 s");
+  velocity = kit.MakeLabel(box(262, 548, 322, 564), "0.0");
+  amount = kit.MakeLabel(box(262, 612, 322, 628), "0.0");
+  for (ITextControl* text : {attack, decay, release, velocity, amount}) kit.Add(text);
+
+  kit.Caption(box(166, 612, 226, 628), first + kSustain, 1);
+  kit.Caption(box(214, 548, 274, 564), first + kDuration, 5, 5.0, "s");
+  kit.Label(box(70, 569, 130, 585), "Attack");
+  kit.Label(box(118, 569, 178, 585), "Decay");
+  kit.Label(box(166, 569, 226, 585), "Sustain");
+  kit.Label(box(214, 569, 274, 585), "Release");
+  kit.Label(box(214, 505, 274, 521), "Duration");
+  kit.Label(box(262, 505, 322, 521), "Velocity");
+  kit.Label(box(262, 569, 322, 585), "Amount");
+  if (volume) {
+    kit.Label(IntRect{326, 490, 386, 506}, "ADSR Copy");
+    kit.Label(IntRect{325, 569, 385, 585}, "ADSR Shape");
+    kit.Caption(IntRect{325, 612, 385, 628}, kShapeParam);
+  }
+  // Attack, decay, sustain and release in the bottom row; duration and velocity above release
+  // and amount.
+  for (int j = 0; j < 4; ++j) kit.Knob(first + j, knob, 85 + 48 * j + dx, 582);
+  kit.Knob(first + kDuration, knob, 229 + dx, 518);
+  kit.Knob(first + kVelocity, knob, 277 + dx, 518);
+  kit.Knob(first + kAmount, knob, 277 + dx, 582);
+  if (volume) {
+    kit.Add(new IQhArrowActionButton(this, 332, 505, kit.Bitmap(kCopyToFilter), kVolumeToFilter));
+    kit.Add(new IQhArrowActionButton(this, 332, 527, kit.Bitmap(kCopyToVolume), kFilterToVolume));
+    kit.Knob(kShapeParam, kVolumeKnob, 340, 582);
+  }
+}

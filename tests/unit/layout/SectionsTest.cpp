@@ -1,0 +1,472 @@
+// The editor's sections as the plug-in builds them: every control at its index, page, place,
+// parameter, bitmap, first text and tool-tip (against a reviewed listing in the tests' data),
+// the sections' index ranges, the controls the plug-in keeps, which parameters have controls,
+// tool-tips, and that the mouse reaches every interactive control.
+#include <gtest/gtest.h>
+
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/KromVelto.h"
+#include "editor/controls/IQhCaptionControl.h"
+#include "editor/controls/IQhCurve.h"
+#include "editor/controls/IQhCurve2.h"
+#include "editor/controls/IQhDistoPresetMenu.h"
+#include "editor/controls/IQhFilterUnitMenu.h"
+#include "editor/controls/IQhLfoSignalTypePresetMenu.h"
+#include "editor/controls/IQhNoteModePresetMenu.h"
+#include "editor/controls/IQhWaveformPresetMenu.h"
+#include "editor/controls/IQhHostInfoText.h"
+#include "editor/controls/IQhMaxLevelText.h"
+#include "editor/controls/IQhModeSwitch.h"
+#include "editor/controls/IQhPlayButton.h"
+#include "editor/controls/IQhTabButton.h"
+#include "editor/controls/IQhVuEyeDrawer.h"
+#include "editor/controls/IQhWaveDrawer.h"
+#include "editor/controls/IQhFreezeButton.h"
+#include "editor/controls/IZoomTextControl.h"
+#include "editor/layout/ParameterTable.h"
+#include "platform/iplug/BitmapCache.h"
+#include "platform/iplug/EmbeddedResources.h"
+#include "platform/iplug/IBitmapControl.h"
+#include "platform/iplug/ICaptionControl.h"
+#include "platform/iplug/IGraphicsWin.h"
+#include "platform/iplug/IKnobMultiControl.h"
+#include "platform/iplug/ITextControl.h"
+#include "presets/FactoryPresets.h"
+
+namespace {
+
+const char* const kLayoutFile = KV_TEST_DATA_DIR "/editor/layout.txt";
+
+std::string KindOf(const IControl& c) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(c).name(), nullptr, nullptr, &status);
+  std::string kind = status == 0 && name ? name : typeid(c).name();
+  std::free(name);
+  return kind;
+}
+
+// The resource a bitmap control shows, or 0.
+int ResourceOf(const IControl& c) {
+  const auto* b = dynamic_cast<const IBitmapControl*>(&c);
+  if (!b || !b->GetBitmap().Bitmap) return 0;
+  for (int i = 0; i < EmbeddedResourceCount(); ++i) {
+    const int n = EmbeddedResourceTable()[i].Number;
+    if (BitmapCache::Instance().Find(n) == b->GetBitmap().Bitmap) return n;
+  }
+  return -1;
+}
+
+std::string Escaped(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; ++p) out += *p == '\n' ? std::string("\\n") : std::string(1, *p);
+  return out;
+}
+
+class SectionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plug = std::make_unique<KromVelto>(nullptr);
+    g = plug->Graphics();
+    ASSERT_NE(g, nullptr);
+    for (int i : plug->SynthPageControls) page[i] = "synth";
+    for (int i : plug->ScopePageControls) page[i] = "scope";
+    for (int i : plug->AboutPageControls) page[i] = "about";
+  }
+
+  const char* PageOf(int index) const {
+    auto it = page.find(index);
+    return it == page.end() ? "-" : it->second;
+  }
+
+  // One line per control, in index order.
+  std::string Listing() const {
+    std::ostringstream out;
+    for (int i = 0; i < g->NControls(); ++i) {
+      const IControl& c = *g->GetControl(i);
+      const IntRect r = c.GetRect();
+      char line[512];
+      std::snprintf(line, sizeof line, "%3d %-5s %-36s %4d %4d %4d %4d p%-3d b%-4d v%.4f", i, PageOf(i),
+                    KindOf(c).c_str(), r.Left, r.Top, r.Right, r.Bottom, c.ParamIdx(), ResourceOf(c), c.GetValue());
+      out << line;
+      if (const auto* knob = dynamic_cast<const IKnobMultiControl*>(&c)) out << " gearing " << knob->Gearing();
+      if (const auto* caption = dynamic_cast<const IQhCaptionControl*>(&c)) {
+        char format[96];
+        std::snprintf(format, sizeof format, " format %d scale %g offset %g unit \"%s\"", caption->GetFormat(),
+                      caption->Scale(), caption->Offset(), caption->Unit());
+        out << format;
+      } else if (const auto* plain = dynamic_cast<const ICaptionControl*>(&c)) {
+        out << (plain->ShowsLabel() ? " with label" : " without label");
+      }
+      // Texts, captions and menus draw with their style.
+      if (dynamic_cast<const ITextControl*>(&c) || KindOf(c).find("Menu") != std::string::npos) {
+        const TextStyle& st = c.GetTextStyle();
+        char style[96];
+        std::snprintf(style, sizeof style, " style %s %d align %d argb %d,%d,%d,%d", st.Font.c_str(), st.Size, st.Alignment,
+                      st.Color.Alpha, st.Color.Red, st.Color.Green, st.Color.Blue);
+        out << style;
+      }
+      const auto* text = dynamic_cast<const ITextControl*>(&c);
+      if (text && !dynamic_cast<const ICaptionControl*>(&c)) {
+        char t[256];
+        text->GetText(t, sizeof t);
+        out << " \"" << Escaped(t) << "\"";
+      }
+      if (!c.Tooltip().IsEmpty()) out << " tip \"" << c.Tooltip().Get() << "\"";
+      out << "\n";
+    }
+    return out.str();
+  }
+
+  void ShowPageOf(int index) {
+    const std::string p = PageOf(index);
+    if (p == "scope")
+      plug->ShowScopeTab();
+    else if (p == "about")
+      plug->ShowAboutTab();
+    else
+      plug->ShowSynthTab();
+  }
+
+  std::unique_ptr<KromVelto> plug;
+  IGraphicsWin* g = nullptr;
+  std::map<int, const char*> page;
+};
+
+}  // namespace
+
+// The listing was checked row by row against the layout tables; a change of order, place,
+// parameter, bitmap, first text or tool-tip shows here. KV_UPDATE_REFERENCES=1 rewrites it.
+TEST_F(SectionsTest, EveryControlAtItsIndexWithItsPlaceParameterBitmapAndText) {
+  const std::string actual = Listing();
+  if (std::getenv("KV_UPDATE_REFERENCES")) std::ofstream(kLayoutFile) << actual;
+  std::ifstream in(kLayoutFile);
+  ASSERT_TRUE(in) << kLayoutFile;
+  std::stringstream expected;
+  expected << in.rdbuf();
+  std::istringstream a(actual), e(expected.str());
+  std::string aLine, eLine;
+  int line = 0;
+  while (std::getline(e, eLine)) {
+    ++line;
+    ASSERT_TRUE(std::getline(a, aLine)) << "controls end before line " << line << ": " << eLine;
+    EXPECT_EQ(aLine, eLine) << "line " << line;
+  }
+  EXPECT_FALSE(std::getline(a, aLine)) << "a control beyond the listing: " << aLine;
+}
+
+TEST_F(SectionsTest, SectionsOccupyTheirIndexRangesInBuilderOrder) {
+  struct Section {
+    const char* name;
+    int first;
+    int count;
+    const char* page;
+  };
+  // The counts of the layout tables; each section starts where the one before ends.
+  const Section sections[] = {
+      {"pitch envelope", 5, 15, "synth"}, {"oscillator 1", 20, 63, "synth"},  {"oscillator 2", 83, 63, "synth"},
+      {"oscillator 3", 146, 63, "synth"}, {"volume envelope", 209, 29, "synth"}, {"filter envelope", 238, 23, "synth"},
+      {"unison", 261, 6, "synth"},        {"FM", 267, 3, "synth"},             {"global transpose", 270, 6, "synth"},
+      {"sub-oscillator", 276, 10, "synth"}, {"pitch-bend range", 286, 3, "synth"}, {"filter unit", 289, 22, "synth"},
+      {"modulation", 311, 20, "synth"},   {"distortion", 331, 37, "synth"},    {"equaliser", 368, 13, "synth"},
+      {"tempo delay", 381, 16, "synth"},  {"output", 397, 13, "synth"},        {"preset bar", 410, 8, "synth"},
+      {"info bar", 418, 5, "synth"},      {"design-tool banner", 423, 1, "synth"}, {"64-bit badge", 424, 1, "-"},
+      {"about page", 425, 10, "about"},   {"scope page", 435, 14, "scope"},
+  };
+  int next = 5;
+  for (const Section& s : sections) {
+    SCOPED_TRACE(s.name);
+    EXPECT_EQ(s.first, next);
+    for (int i = s.first; i < s.first + s.count; ++i) EXPECT_STREQ(PageOf(i), s.page) << i;
+    next = s.first + s.count;
+  }
+  EXPECT_EQ(g->NControls(), next);
+  EXPECT_EQ(plug->SynthPageControls.size(), 420u);
+  EXPECT_EQ(plug->ScopePageControls.size(), 14u);
+  EXPECT_EQ(plug->AboutPageControls.size(), 10u);
+  // Each list is in the order of adding.
+  for (const std::vector<int>* list : {&plug->SynthPageControls, &plug->ScopePageControls, &plug->AboutPageControls})
+    for (std::size_t i = 1; i < list->size(); ++i) EXPECT_LT((*list)[i - 1], (*list)[i]);
+}
+
+TEST_F(SectionsTest, KeptControlsAreTheOnesTheEngineUpdates) {
+  struct Kept {
+    const IControl* control;
+    int index;
+    const char* firstText;  // null for controls without a text
+  };
+  std::vector<Kept> kept = {
+      {plug->PitchEnvelopePreview, 14, nullptr},
+      {plug->VolumeEnvelopePreview, 210, nullptr},  {plug->VolumeAttackText, 211, "0.0 s"},
+      {plug->VolumeDecayText, 212, "0.0 s"},        {plug->VolumeReleaseText, 213, "0.0 s"},
+      {plug->VolumeVelocityText, 214, "0.0"},       {plug->VolumeAmountText, 215, "0.0"},
+      {plug->FilterEnvelopePreview, 239, nullptr},  {plug->FilterEnvelopeAttackText, 240, "0.0 s"},
+      {plug->FilterEnvelopeDecayText, 241, "0.0 s"}, {plug->FilterEnvelopeReleaseText, 242, "0.0 s"},
+      {plug->FilterEnvelopeVelocityText, 243, "0.0"}, {plug->FilterEnvelopeAmountText, 244, "0.0"},
+      {plug->UnisonText, 262, "voices"},            {plug->NoteFrequencyText, 275, "0.0 Hz (-)"},
+      {plug->BendRangeText, 288, "+/-2"},           {plug->CutoffText, 303, "cutoff"},
+      {plug->TransitionText, 305, "transition"},    {plug->FilterUnitBalanceText, 306, "filter balance text"},
+      {plug->Filter1TypeMenu, 309, nullptr},        {plug->Filter2TypeMenu, 310, nullptr},
+      {plug->RingWaveformText, 316, "ring form"},   {plug->CurveEditorView, 334, nullptr},
+      {plug->CurvePreviewView, 335, nullptr},       {plug->InterpolationText, 338, "interpolation"},
+      {plug->BitText, 343, "64 bit"},               {plug->RateText, 345, "44100 Hz"},
+      {plug->GateText, 347, "-oo dB"},              {plug->ShaperWaveformText, 366, "shape"},
+      {plug->ShaperModeText, 367, "shaper mode"},   {plug->EqBassText, 371, "0.0 dB"},
+      {plug->EqMidText, 374, "0.0 dB"},             {plug->EqHighText, 377, "0.0 dB"},
+      {plug->SweepText, 380, "freq."},              {plug->PlayButton, 417, nullptr},
+      {plug->HostInfoTextControl, 419,
+       "HOST SAMPLE RATE: 44100.00 Hz    TEMPO:  120.00 BPM    BLOCKSIZE: 1024 samples"},
+      {plug->MaxLevelTextControl, 420, "MAXIMUM AUDIO LEVEL: -oo dB"},
+      {plug->LeftEye, 426, nullptr},                {plug->RightEye, 427, nullptr},
+      {plug->ScopeView, 437, nullptr},              {plug->FreezeButton, 438, nullptr},
+      {plug->ZoomText, 441, "100 %"},
+  };
+  static const char* const kNumbers[] = {"01", "02", "03"};
+  for (int k = 0; k < 3; ++k) {
+    const KromVelto::OscillatorControls& osc = plug->Oscillators[k];
+    const int base = 20 + 63 * k;
+    kept.push_back({osc.WaveformNumberText, base + 2, kNumbers[k]});
+    kept.push_back({osc.WaveformPreview, base + 3, nullptr});
+    kept.push_back({osc.FilterBalanceText, base + 21, "filter balance text"});
+    kept.push_back({osc.LfoRateKnob, base + 49, nullptr});
+    kept.push_back({osc.LeftFilterTypeMenu, base + 61, nullptr});
+    kept.push_back({osc.RightFilterTypeMenu, base + 62, nullptr});
+  }
+  for (const Kept& k : kept) {
+    SCOPED_TRACE(k.index);
+    ASSERT_NE(k.control, nullptr);
+    EXPECT_EQ(g->GetControl(k.index), k.control);
+    if (k.firstText) {
+      const auto* text = dynamic_cast<const ITextControl*>(k.control);
+      ASSERT_NE(text, nullptr);
+      EXPECT_TRUE(text->TextEquals(k.firstText));
+    }
+  }
+  EXPECT_EQ(plug->Oscillators[1].LfoRateKnob->ParamIdx(), 34);
+  EXPECT_EQ(plug->CurveEditorView->LinkedView(), plug->CurvePreviewView);
+  // The envelope plots put 0 on the bottom edge and 1 on the top edge of their 41 rows.
+  EXPECT_DOUBLE_EQ(plug->VolumeEnvelopePreview->Scale(), 41.0);
+  EXPECT_DOUBLE_EQ(plug->FilterEnvelopePreview->Centre(), 41.0);
+}
+
+TEST_F(SectionsTest, ParametersHaveExactlyTheControlsTheLayoutGivesThem) {
+  // 0 no control (a menu or stepper serves it, or only the host does), 1 a knob, switch or
+  // fader alone, 2 a knob and its caption.
+  int expected[160] = {};
+  const int oscillator[21] = {1, 0, 2, 2, 2, 2, 2, 2, 1, 2, 2, 0, 0, 2, 1, 2, 0, 2, 2, 2, 2};
+  for (int k = 0; k < 3; ++k)
+    for (int o = 0; o < 21; ++o) expected[21 * k + o] = oscillator[o];
+  const std::pair<int, int> others[] = {
+      {63, 1},  {64, 1},  {65, 2},  {66, 1},  {67, 2},  {68, 1},  {69, 1},  {70, 1},  {71, 1},  {72, 2},
+      {73, 1},  {74, 2},  {75, 1},  {76, 1},  {77, 0},  {78, 0},  {79, 2},  {80, 2},  {81, 1},  {82, 1},
+      {83, 1},  {84, 2},  {85, 1},  {86, 0},  {87, 1},  {88, 1},  {89, 2},  {90, 2},  {91, 2},  {92, 2},
+      {93, 1},  {94, 2},  {95, 2},  {96, 1},  {97, 1},  {98, 1},  {99, 1},  {100, 1}, {101, 2}, {102, 0},
+      {103, 1}, {104, 0}, {105, 2}, {106, 1}, {107, 1}, {108, 0}, {109, 1}, {110, 1}, {111, 1}, {112, 1},
+      {113, 1}, {114, 2}, {115, 1}, {116, 1}, {117, 2}, {118, 0}, {119, 0}, {120, 1}, {121, 1}, {122, 2},
+      {123, 2}, {124, 1}, {125, 2}, {126, 2}, {127, 2}, {128, 2}, {129, 2}, {130, 2}, {131, 2}, {132, 1},
+      {133, 1}, {134, 2}, {135, 2}, {136, 2}, {137, 0}, {138, 2},
+  };
+  for (auto [index, count] : others) expected[index] = count;
+  std::vector<std::vector<const IControl*>> bound(160);
+  for (int i = 0; i < g->NControls(); ++i) {
+    const IControl* c = g->GetControl(i);
+    if (c->ParamIdx() < 0) continue;
+    ASSERT_LT(c->ParamIdx(), 160);
+    bound[static_cast<std::size_t>(c->ParamIdx())].push_back(c);
+  }
+  for (int p = 0; p < 160; ++p) {
+    SCOPED_TRACE(p);
+    ASSERT_EQ(static_cast<int>(bound[p].size()), expected[p]);
+    if (expected[p] == 2) {
+      int knobs = 0, captions = 0;
+      for (const IControl* c : bound[p]) {
+        knobs += dynamic_cast<const IKnobMultiControl*>(c) != nullptr;
+        captions += dynamic_cast<const ICaptionControl*>(c) != nullptr;
+      }
+      EXPECT_EQ(knobs, 1);
+      EXPECT_EQ(captions, 1);
+    }
+  }
+}
+
+TEST_F(SectionsTest, ToolTipsNameTheParameterOrTheBuildersText) {
+  std::map<int, std::string> builders = {
+      {271, "Note/Kick Mode Selection"},      {309, "Filter 1 Type Selection"},
+      {310, "Filter 2 Type Selection"},       {334, "Distortion Curve Draw Area"},
+      {335, "Distortion Curve Signal Preview"}, {339, "Distortion Curve Selection"},
+      {352, "Distortion Curve Interpolation"}, {354, "Restore Original Curve"},
+      {414, "Program Load Button"},           {415, "Program Save Button"},
+      {416, "Factory Preset Selection"},      {422, "Reset Max Signal Level"},
+  };
+  for (int k = 0; k < 3; ++k) {
+    const int base = 20 + 63 * k;
+    builders[base + 4] = "Waveform Selection";
+    builders[base + 19] = builders[base + 20] = "Select Next Filter";
+    builders[base + 37] = k == 0 ? "Select Previous Waveform" : "Previous Waveform";
+    builders[base + 38] = k == 0 ? "Select Next Waveform" : "Next Waveform";
+    builders[base + 40] = "LFO Signal Mode Selection";
+    builders[base + 61] = "Left Filter Type Selection";
+    builders[base + 62] = "Right Filter Type Selection";
+  }
+  for (int i = 0; i < g->NControls(); ++i) {
+    const IControl* c = g->GetControl(i);
+    SCOPED_TRACE(i);
+    if (c->ParamIdx() >= 0) {
+      EXPECT_STREQ(c->Tooltip().Get(), plug->GetParam(c->ParamIdx())->Name());
+      EXPECT_STRNE(c->Tooltip().Get(), "");
+    } else {
+      auto it = builders.find(i);
+      EXPECT_STREQ(c->Tooltip().Get(), it == builders.end() ? "" : it->second.c_str());
+    }
+  }
+  EXPECT_STREQ(g->GetControl(83 + 29)->Tooltip().Get(), "Osc2 LFO2 to Pan");
+}
+
+TEST_F(SectionsTest, EveryParameterIsDeclaredWithProgramZerosValue) {
+  const ProgramValues first = BuildFactoryPresets()[0].Values();
+  for (int i = 0; i < 160; ++i) {
+    SCOPED_TRACE(i);
+    const PluginParameter* p = plug->GetParam(i);
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->Name(), ParameterName(i));
+    if (i == ParameterIndex::kNeverDeclared) {
+      EXPECT_STREQ(p->Name(), "");
+      continue;
+    }
+    const int slot = ProgramValues::SlotForIndex(i);
+    EXPECT_DOUBLE_EQ(p->Default(), slot == ProgramSlot::kNone ? 0.0 : first[slot]);
+  }
+  // The framework pushed the defaults into the bound controls when the editor was attached.
+  EXPECT_DOUBLE_EQ(g->GetControl(20 + 54)->GetValue(), 1.0);  // oscillator 1 volume knob
+  EXPECT_DOUBLE_EQ(g->GetControl(421)->GetValue(), 1.0);      // limit output
+}
+
+// Pictures and texts placed over a knob, switch or curve let the mouse through to it, on every
+// page: each control that takes the mouse is the topmost one somewhere in its rectangle.
+TEST_F(SectionsTest, TheMouseReachesEveryInteractiveControl) {
+  for (int i = 0; i < g->NControls(); ++i) {
+    IControl* c = g->GetControl(i);
+    if (!c->WantsMouse()) continue;
+    ShowPageOf(i);
+    const IntRect r = c->GetRect().Intersect(g->Bounds());
+    bool reached = false;
+    for (int y = r.Top; y < r.Bottom && !reached; ++y)
+      for (int x = r.Left; x < r.Right && !reached; ++x) reached = g->ControlIndexAt(x, y) == i;
+    EXPECT_TRUE(reached) << i << " " << KindOf(*c);
+  }
+  // The three places where a later text lies over an interactive control.
+  plug->ShowSynthTab();
+  EXPECT_EQ(g->ControlIndexAt(900, 512), 334);  // "shaper mode" over the curve editor
+  EXPECT_EQ(g->ControlIndexAt(400, 726), 283);  // "Sub-Osc Target:" over the filter switch
+  plug->ShowAboutTab();
+  EXPECT_EQ(g->ControlIndexAt(990, 686), 432);  // the web link text over its icon
+  EXPECT_EQ(g->ControlIndexAt(1080, 686), 431);
+}
+
+// The menus are bound to no parameter; each reads and writes the one it serves.
+TEST_F(SectionsTest, MenusServeTheirParameters) {
+  std::map<int, int> served = {{271, 86}, {309, 118}, {310, 119}, {339, 102}};
+  for (int k = 0; k < 3; ++k) {
+    const int base = 20 + 63 * k, first = 21 * k;
+    served[base + 4] = first + 1;
+    served[base + 40] = first + 16;
+    served[base + 61] = first + 11;
+    served[base + 62] = first + 12;
+  }
+  auto paramOf = [](const IControl* c) {
+    if (auto* m = dynamic_cast<const IQhFilterUnitMenu*>(c)) return m->ParamIndex();
+    if (auto* m = dynamic_cast<const IQhWaveformPresetMenu*>(c)) return m->ParamIndex();
+    if (auto* m = dynamic_cast<const IQhLfoSignalTypePresetMenu*>(c)) return m->ParamIndex();
+    if (auto* m = dynamic_cast<const IQhDistoPresetMenu*>(c)) return m->ParamIndex();
+    if (auto* m = dynamic_cast<const IQhNoteModePresetMenu*>(c)) return m->ParamIndex();
+    return -1;
+  };
+  int menus = 0;
+  for (int i = 0; i < g->NControls(); ++i) {
+    const int p = paramOf(g->GetControl(i));
+    if (p < 0) continue;
+    ++menus;
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(served.count(i));
+    EXPECT_EQ(p, served[i]);
+    EXPECT_EQ(g->GetControl(i)->ParamIdx(), -1);
+  }
+  EXPECT_EQ(menus, static_cast<int>(served.size()));
+}
+
+TEST_F(SectionsTest, SteppersStepTheirParameterThroughItsProgramSlot) {
+  struct Row {
+    int index;
+    int param;
+    int positions;
+    bool wrap;
+    int direction;  // 1 next, 0 previous
+  };
+  std::vector<Row> rows = {
+      {300, 118, 4, true, 1},  {301, 119, 6, true, 1},  {350, 102, 42, false, 0}, {351, 102, 42, false, 1},
+      {352, 104, 5, true, 1},  {362, 108, 4, true, 1},
+  };
+  for (int k = 0; k < 3; ++k) {
+    const int base = 20 + 63 * k, first = 21 * k;
+    rows.push_back({base + 19, first + 11, 5, true, 1});
+    rows.push_back({base + 20, first + 12, 5, true, 1});
+    rows.push_back({base + 37, first + 1, 41, false, 0});
+    rows.push_back({base + 38, first + 1, 41, false, 1});
+  }
+  int steppers = 0;
+  for (int i = 0; i < g->NControls(); ++i) steppers += dynamic_cast<const IQhModeSwitch*>(g->GetControl(i)) != nullptr;
+  EXPECT_EQ(steppers, static_cast<int>(rows.size()));
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.index);
+    const auto* s = dynamic_cast<const IQhModeSwitch*>(g->GetControl(r.index));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->ParamIdx(), -1);
+    EXPECT_EQ(s->SteppedParam(), r.param);
+    EXPECT_EQ(s->Positions(), r.positions);
+    EXPECT_EQ(s->Wraps(), r.wrap);
+    EXPECT_EQ(s->GetDirection(), r.direction);
+  }
+}
+
+// Once the host has opened the plug-in (every parameter applied), the kept texts show the
+// engine's values in their update formats: none still holds its first text at the first paint.
+TEST_F(SectionsTest, TheHostsOpenReplacesTheFirstTexts) {
+  for (int i = 0; i < KromVelto::kParameterCount; ++i) plug->HandleParamChange(i);
+  struct Text {
+    const ITextControl* control;
+    const char* first;
+  };
+  std::vector<Text> texts = {
+      {plug->VolumeAttackText, "0.0 s"},       {plug->VolumeDecayText, "0.0 s"},
+      {plug->VolumeReleaseText, "0.0 s"},      {plug->VolumeVelocityText, "0.0"},
+      {plug->VolumeAmountText, "0.0"},         {plug->FilterEnvelopeAttackText, "0.0 s"},
+      {plug->FilterEnvelopeDecayText, "0.0 s"}, {plug->FilterEnvelopeReleaseText, "0.0 s"},
+      {plug->FilterEnvelopeVelocityText, "0.0"}, {plug->FilterEnvelopeAmountText, "0.0"},
+      {plug->UnisonText, "voices"},            {plug->BendRangeText, "+/-2"},
+      {plug->CutoffText, "cutoff"},            {plug->TransitionText, "transition"},
+      {plug->FilterUnitBalanceText, "filter balance text"}, {plug->RingWaveformText, "ring form"},
+      {plug->InterpolationText, "interpolation"}, {plug->BitText, "64 bit"},
+      {plug->RateText, "44100 Hz"},            {plug->GateText, "-oo dB"},
+      {plug->ShaperWaveformText, "shape"},     {plug->ShaperModeText, "shaper mode"},
+      {plug->EqBassText, "0.0 dB"},            {plug->EqMidText, "0.0 dB"},
+      {plug->EqHighText, "0.0 dB"},            {plug->SweepText, "freq."},
+  };
+  for (const KromVelto::OscillatorControls& osc : plug->Oscillators) texts.push_back({osc.FilterBalanceText, "filter balance text"});
+  for (const Text& t : texts) {
+    char now[256];
+    t.control->GetText(now, sizeof now);
+    EXPECT_STRNE(now, t.first);
+    EXPECT_STRNE(now, "");
+  }
+  EXPECT_TRUE(plug->BendRangeText->TextEquals("+/- 2"));
+  EXPECT_TRUE(plug->Oscillators[0].FilterBalanceText->TextEquals("100.0% / 0.0%"));
+}
