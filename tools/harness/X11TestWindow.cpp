@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <utility>
+
 namespace harness {
 
 namespace {
@@ -42,22 +44,46 @@ void X11TestWindow::Destroy() {
 
 void* X11TestWindow::ParentHandle() const { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(m_Window)); }
 
+namespace {
+
+// One button event on window, as the server would deliver it; state holds the buttons down
+// before the event.
+void SendButton(::Display* display, ::Window window, int type, int x, int y, int button, unsigned long timeMs) {
+  XEvent event{};
+  event.xbutton.type = type;
+  event.xbutton.display = display;
+  event.xbutton.window = window;
+  event.xbutton.root = DefaultRootWindow(display);
+  event.xbutton.time = timeMs;
+  event.xbutton.x = x;
+  event.xbutton.y = y;
+  event.xbutton.button = static_cast<unsigned>(button);
+  event.xbutton.state = type == ButtonRelease ? Button1Mask << (button - 1) : 0;
+  event.xbutton.same_screen = True;
+  XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+}
+
+void SendMotion(::Display* display, ::Window window, int x, int y, unsigned int buttons, unsigned long timeMs) {
+  XEvent event{};
+  event.xmotion.type = MotionNotify;
+  event.xmotion.display = display;
+  event.xmotion.window = window;
+  event.xmotion.root = DefaultRootWindow(display);
+  event.xmotion.time = timeMs;
+  event.xmotion.x = x;
+  event.xmotion.y = y;
+  event.xmotion.state = buttons;
+  event.xmotion.is_hint = NotifyNormal;
+  event.xmotion.same_screen = True;
+  XSendEvent(display, window, True, PointerMotionMask | (buttons ? Button1MotionMask : 0), &event);
+}
+
+}  // namespace
+
 bool X11TestWindow::ClickButton(int x, int y, int button) const {
   const ::Window child = Child();
   if (!child || button < 1 || button > 3) return false;
-  for (int type : {ButtonPress, ButtonRelease}) {
-    XEvent event{};
-    event.xbutton.type = type;
-    event.xbutton.display = D(m_Display);
-    event.xbutton.window = child;
-    event.xbutton.root = DefaultRootWindow(D(m_Display));
-    event.xbutton.x = x;
-    event.xbutton.y = y;
-    event.xbutton.button = static_cast<unsigned>(button);
-    event.xbutton.state = type == ButtonRelease ? Button1Mask << (button - 1) : 0;
-    event.xbutton.same_screen = True;
-    XSendEvent(D(m_Display), child, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-  }
+  for (int type : {ButtonPress, ButtonRelease}) SendButton(D(m_Display), child, type, x, y, button, CurrentTime);
   XFlush(D(m_Display));
   return true;
 }
@@ -65,15 +91,7 @@ bool X11TestWindow::ClickButton(int x, int y, int button) const {
 bool X11TestWindow::Move(int x, int y) const {
   const ::Window child = Child();
   if (!child) return false;
-  XEvent event{};
-  event.xmotion.type = MotionNotify;
-  event.xmotion.display = D(m_Display);
-  event.xmotion.window = child;
-  event.xmotion.root = DefaultRootWindow(D(m_Display));
-  event.xmotion.x = x;
-  event.xmotion.y = y;
-  event.xmotion.same_screen = True;
-  XSendEvent(D(m_Display), child, True, PointerMotionMask, &event);
+  SendMotion(D(m_Display), child, x, y, 0, CurrentTime);
   XFlush(D(m_Display));
   return true;
 }
@@ -97,24 +115,20 @@ bool X11TestWindow::Key(unsigned long keysym) const {
   return true;
 }
 
-unsigned long X11TestWindow::Child() const {
-  if (!m_Display) return 0;
+// The first child window (the editor's) and how many there are.
+static std::pair<unsigned long, int> FirstChild(void* display, unsigned long window) {
+  if (!display) return {0, 0};
   ::Window root = 0, parent = 0, *children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(D(m_Display), m_Window, &root, &parent, &children, &count)) return 0;
+  if (!XQueryTree(D(display), window, &root, &parent, &children, &count)) return {0, 0};
   const ::Window first = count > 0 ? children[0] : 0;
   if (children) XFree(children);
-  return first;
+  return {first, static_cast<int>(count)};
 }
 
-int X11TestWindow::ChildCount() const {
-  if (!m_Display) return 0;
-  ::Window root = 0, parent = 0, *children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(D(m_Display), m_Window, &root, &parent, &children, &count)) return 0;
-  if (children) XFree(children);
-  return static_cast<int>(count);
-}
+unsigned long X11TestWindow::Child() const { return FirstChild(m_Display, m_Window).first; }
+
+int X11TestWindow::ChildCount() const { return FirstChild(m_Display, m_Window).second; }
 
 std::vector<uint32_t> X11TestWindow::Capture(int left, int top, int width, int height) const {
   std::vector<uint32_t> pixels;
@@ -130,61 +144,17 @@ std::vector<uint32_t> X11TestWindow::Capture(int left, int top, int width, int h
   return pixels;
 }
 
-bool X11TestWindow::Click(int x, int y) const {
-  const ::Window child = Child();
-  if (!child) return false;
-  for (int type : {ButtonPress, ButtonRelease}) {
-    XEvent event{};
-    event.xbutton.type = type;
-    event.xbutton.display = D(m_Display);
-    event.xbutton.window = child;
-    event.xbutton.root = DefaultRootWindow(D(m_Display));
-    event.xbutton.x = x;
-    event.xbutton.y = y;
-    event.xbutton.button = Button1;
-    event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-    event.xbutton.same_screen = True;
-    XSendEvent(D(m_Display), child, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-  }
-  XFlush(D(m_Display));
-  return true;
-}
+bool X11TestWindow::Click(int x, int y) const { return ClickButton(x, y, 1); }
 
 bool X11TestWindow::Drag(int x, int y, int dx, int dy, int steps) {
   const ::Window child = Child();
   if (!child) return false;
   if (steps < 1) steps = 1;
   m_TimeMs += 1000;
-  auto button = [&](int type, int bx, int by) {
-    XEvent event{};
-    event.xbutton.type = type;
-    event.xbutton.display = D(m_Display);
-    event.xbutton.window = child;
-    event.xbutton.root = DefaultRootWindow(D(m_Display));
-    event.xbutton.time = m_TimeMs++;
-    event.xbutton.x = bx;
-    event.xbutton.y = by;
-    event.xbutton.button = Button1;
-    event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-    event.xbutton.same_screen = True;
-    XSendEvent(D(m_Display), child, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-  };
-  button(ButtonPress, x, y);
-  for (int i = 1; i <= steps; ++i) {
-    XEvent event{};
-    event.xmotion.type = MotionNotify;
-    event.xmotion.display = D(m_Display);
-    event.xmotion.window = child;
-    event.xmotion.root = DefaultRootWindow(D(m_Display));
-    event.xmotion.time = m_TimeMs++;
-    event.xmotion.x = x + dx * i / steps;
-    event.xmotion.y = y + dy * i / steps;
-    event.xmotion.state = Button1Mask;
-    event.xmotion.is_hint = NotifyNormal;
-    event.xmotion.same_screen = True;
-    XSendEvent(D(m_Display), child, True, PointerMotionMask | Button1MotionMask, &event);
-  }
-  button(ButtonRelease, x + dx, y + dy);
+  SendButton(D(m_Display), child, ButtonPress, x, y, 1, m_TimeMs++);
+  for (int i = 1; i <= steps; ++i)
+    SendMotion(D(m_Display), child, x + dx * i / steps, y + dy * i / steps, Button1Mask, m_TimeMs++);
+  SendButton(D(m_Display), child, ButtonRelease, x + dx, y + dy, 1, m_TimeMs++);
   XFlush(D(m_Display));
   return true;
 }
