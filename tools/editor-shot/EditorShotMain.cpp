@@ -1,5 +1,5 @@
-// Draws the editor without a window and writes one PNG per page, switching pages with a click
-// on each page button as a user would.
+// Draws the editor without a window, as a host that opened the plug-in shows it, and writes one
+// PNG per page, switching pages with a click on each page button as a user would.
 //   kv_editor_shot [--out DIR]   (writes DIR/editor-synth.png, editor-scope.png, editor-about.png)
 #include <cstdio>
 #include <cstring>
@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
 
   auto plugin = std::make_unique<KromVelto>(nullptr);
+  // Every parameter applied, as a host's open does, so the captions show what a user sees.
+  for (int i = 0; i < KromVelto::kParameterCount; ++i) plugin->HandleParamChange(i);
   IGraphicsWin* editor = plugin->Graphics();
   if (!editor) {
     std::fprintf(stderr, "the plug-in made no editor\n");
