@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/EffectSettings.h"
 #include "harness/VstHost.h"
 
 namespace {
@@ -56,19 +57,6 @@ constexpr BlockEvent kNotes[] = {
     {44, 0x90, 60, 127}, {64, 0x80, 67, 0}, {64, 0x80, 60, 0},
 };
 
-// Every effect unit on with audible settings (index, normalised value).
-struct Setting {
-  int index;
-  float value;
-};
-constexpr Setting kAllEffectsOn[] = {
-    {96, 0.6f},  {97, 0.7f},  {98, 0.4f},  {99, 0.4f},  {100, 1.0f}, {101, 0.7f}, {102, 0.5f},
-    {103, 0.5f}, {104, 1.0f}, {105, 0.5f}, {107, 0.5f}, {108, 1.0f}, {110, 0.8f}, {111, 0.95f},
-    {112, 0.05f}, {113, 1.0f}, {114, 0.4f}, {115, 0.5f}, {116, 0.6f}, {117, 0.4f}, {119, 0.6f},
-    {121, 1.0f}, {122, 0.5f}, {123, 0.1f}, {124, 1.0f}, {125, 0.8f}, {126, 0.5f}, {127, 0.1f},
-    {128, 0.5f}, {129, 0.5f}, {130, 0.7f}, {131, 0.6f}, {82, 1.0f},  {80, 0.5f},  {132, 0.0f},
-    {133, 1.0f}, {135, 0.5f}, {136, 1.0f}};
-
 // The programs that play a second time with every effect on: the start-up program, a kick that
 // stays as it is, a pad and a lead.
 constexpr int kEffectsOnPrograms[] = {0, 6, 97, 103};
@@ -98,7 +86,7 @@ Render RenderCase(const Case& c) {
   host.SetProcessPrecision(Precision::Float64);
   host.SetProgram(c.program);
   if (c.allEffects) {
-    for (const Setting& s : kAllEffectsOn) host.SetParameter(s.index, s.value);
+    harness::SwitchAllEffectsOn(host);
   }
   for (const BlockEvent& e : kNotes) {
     host.Schedule(ScheduledEvent{static_cast<std::int64_t>(e.block) * kBlock, e.status, e.key,

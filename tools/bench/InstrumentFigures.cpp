@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/EffectSettings.h"
 #include "harness/VstHost.h"
 
 namespace {
@@ -36,19 +37,6 @@ struct Figures {
   double instanceMegabytes = 0.0;
 };
 constexpr Figures kBefore = {3.15, 64.5, 0.48, 86.0, 54.0, 20.94};
-
-// Every effect unit on with audible settings (index, normalised value).
-struct Setting {
-  int index;
-  float value;
-};
-constexpr Setting kAllEffectsOn[] = {
-    {96, 0.6f},  {97, 0.7f},  {98, 0.4f},  {99, 0.4f},  {100, 1.0f}, {101, 0.7f}, {102, 0.5f},
-    {103, 0.5f}, {104, 1.0f}, {105, 0.5f}, {107, 0.5f}, {108, 1.0f}, {110, 0.8f}, {111, 0.95f},
-    {112, 0.05f}, {113, 1.0f}, {114, 0.4f}, {115, 0.5f}, {116, 0.6f}, {117, 0.4f}, {119, 0.6f},
-    {121, 1.0f}, {122, 0.5f}, {123, 0.1f}, {124, 1.0f}, {125, 0.8f}, {126, 0.5f}, {127, 0.1f},
-    {128, 0.5f}, {129, 0.5f}, {130, 0.7f}, {131, 0.6f}, {82, 1.0f},  {80, 0.5f},  {132, 0.0f},
-    {133, 1.0f}, {135, 0.5f}, {136, 1.0f}};
 
 double CpuSeconds() {
   timespec t{};
@@ -80,7 +68,7 @@ std::unique_ptr<harness::VstHost> NewInstance() {
 
 void HoldChord(harness::VstHost& host, int program, int voices) {
   host.SetProgram(program);
-  for (const Setting& s : kAllEffectsOn) host.SetParameter(s.index, s.value);
+  harness::SwitchAllEffectsOn(host);
   const std::int64_t at = host.SamplePosition();
   for (int k = 0; k < voices; ++k)
     host.Schedule(harness::ScheduledEvent{at, 0x90, static_cast<std::uint8_t>(24 + k), 100});
