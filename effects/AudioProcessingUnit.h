@@ -11,6 +11,8 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace Quarnholt {
 
@@ -62,6 +64,12 @@ class AudioProcessingUnit {
   void AdvanceFade(int samples);
   // Ends a running fade at once, at the current state's end.
   void FinishFade() { m_mix = m_bypassed ? 0.0 : 1.0; }
+
+  // Whether a one-pole smoother's next value is bit for bit its current one: from then on every
+  // step gives the same value, so a block may use it as a constant.
+  static bool StaysPut(double next, double now) {
+    return std::bit_cast<std::uint64_t>(next) == std::bit_cast<std::uint64_t>(now);
+  }
 
   // Runs process(left, right, frames) over a block in consecutive pieces of at most `piece`
   // frames, so a unit whose work buffers hold `piece` frames handles blocks of any length.
