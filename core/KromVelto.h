@@ -324,6 +324,13 @@ class KromVelto : public IPlugVST {
   void ApplyOscillatorParam(int oscillator, int offset, double value);
   void ApplyDistortionParam(DistortionStage& stage, int index, double value);
   void FeedDisplays(const double* left, const double* right, int frames);
+  // The block's last steps on the host's channels (see ProcessBlock).
+  void MixDryAndSub(double* left, double* right, int frames);
+  template <bool Settled>
+  void MixDryAndSubRun(double* left, double* right, int frames);
+  void ApplyVolumeAndLimit(double* left, double* right, int frames, double& peakLeft, double& peakRight);
+  template <bool Settled>
+  void ApplyVolumeAndLimitRun(double* left, double* right, int frames, double& peakLeft, double& peakRight);
 
   double m_BendRatio = 1.0;
   ProgramValues m_Values;
@@ -332,6 +339,10 @@ class KromVelto : public IPlugVST {
   FrameBuffer m_VolumeEnvelopeBuffer{1};
   FrameBuffer m_FilterEnvelopeBuffer{1};
   FrameBuffer m_ScopeFeed{5};
+  // Whether the last block's voices (or sub filters) wrote into the work buffers, which must then
+  // be cleared before the next block; true until a reset has cleared them.
+  bool m_VoiceBuffersWritten = true;
+  bool m_SubLayerWritten = true;
   MidiReceiver m_MidiReceiver;
   VoiceManager m_Voices;
   OnePole m_SubSmoother{0.9777, 1.0 - 0.9777, 0.0};

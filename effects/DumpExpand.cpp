@@ -100,8 +100,7 @@ void DumpExpand::ProcessPiece(double* left, double* right, int frames) {
   std::copy(left, left + frames, m_scratch.left);
   std::copy(right, right + frames, m_scratch.right);
   double* const path[2] = {m_scratch.left, m_scratch.right};
-  m_lowPass.FilterInPlace(frames, path);
-  m_highPass.FilterInPlace(frames, path);
+  Dsp::FilterTogether<Dsp::DirectFormI>({{&m_lowPass, path}, {&m_highPass, path}}, frames);
   for (int i = 0; i < frames; ++i) {
     left[i] = FadeBlend(left[i], path[0][i]);
     right[i] = FadeBlend(right[i], path[1][i]);

@@ -134,14 +134,13 @@ void Equalizer::ProcessPiece(double* left, double* right, int frames) {
   std::copy(left, left + frames, m_shelfPath.left);
   std::copy(right, right + frames, m_shelfPath.right);
   double* const shelf[2] = {m_shelfPath.left, m_shelfPath.right};
-  m_lowShelf.FilterInPlace(frames, shelf);
-  m_highShelf.FilterInPlace(frames, shelf);
 
   // y = shelfWeight * S + midWeight * M: above the centre the band-pass is added, below it the
   // output cross-fades towards the band-stop; at the centre the mid path is left out.
   const bool addBand = m_mid > 0.5;
   const bool stopBand = m_mid < 0.5;
   if (!addBand && !stopBand) {
+    Dsp::FilterTogether<Dsp::DirectFormI>({{&m_lowShelf, shelf}, {&m_highShelf, shelf}}, frames);
     for (int i = 0; i < frames; ++i) {
       left[i] = FadeBlend(left[i], shelf[0][i]);
       right[i] = FadeBlend(right[i], shelf[1][i]);
@@ -156,10 +155,9 @@ void Equalizer::ProcessPiece(double* left, double* right, int frames) {
   std::copy(left, left + frames, m_midPath.left);
   std::copy(right, right + frames, m_midPath.right);
   double* const mid[2] = {m_midPath.left, m_midPath.right};
-  if (addBand)
-    m_bandPass.FilterInPlace(frames, mid);
-  else
-    m_bandStop.FilterInPlace(frames, mid);
+  // The two paths are independent: their sections run side by side.
+  Dsp::SmoothedFilterChannels<2, Dsp::DirectFormI>* band = addBand ? static_cast<Dsp::SmoothedFilterChannels<2, Dsp::DirectFormI>*>(&m_bandPass) : &m_bandStop;
+  Dsp::FilterTogether<Dsp::DirectFormI>({{&m_lowShelf, shelf}, {&m_highShelf, shelf}, {band, mid}}, frames);
   for (int i = 0; i < frames; ++i) {
     left[i] = FadeBlend(left[i], shelfWeight * shelf[0][i] + midWeight * mid[0][i]);
     right[i] = FadeBlend(right[i], shelfWeight * shelf[1][i] + midWeight * mid[1][i]);

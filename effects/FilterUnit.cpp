@@ -69,6 +69,11 @@ std::unique_ptr<Dsp::Filter> MakeDesign() {
                                           Smoothed(FilterUnit::kTransitionSamples));
 }
 
+// Every design is made by MakeDesign, so each is a stereo smoothed design on Direct Form II.
+using StereoDesign = Dsp::SmoothedFilterChannels<2, Dsp::DirectFormII>;
+
+StereoDesign* AsStereo(Dsp::Filter* design) { return static_cast<StereoDesign*>(design); }
+
 // Design slots: filter 1 types first, then filter 2 types.
 constexpr int kFilter2Base = kFilter1TypeCount;
 
@@ -259,8 +264,8 @@ void FilterUnit::ProcessPiece(double* left, double* right, int frames) {
   std::copy(right, right + frames, m_scratch2.right);
   double* const path1[2] = {m_scratch1.left, m_scratch1.right};
   double* const path2[2] = {m_scratch2.left, m_scratch2.right};
-  m_filter1->FilterInPlace(frames, path1);
-  m_filter2->FilterInPlace(frames, path2);
+  // The two paths are independent: their sections run side by side.
+  Dsp::FilterTogether<Dsp::DirectFormII>({{AsStereo(m_filter1), path1}, {AsStereo(m_filter2), path2}}, frames);
 
   const double a = m_balanceA;
   const double bWeight = m_balanceB;
