@@ -226,16 +226,23 @@ void Distortion::ProcessSampleRateReduction(StereoBuffer& io, int frames) {
   }
   const std::uint32_t hold = m_holdPeriod;
   std::uint32_t counter = m_reductionCounter;
+  // counter % hold, stepped along with the counter (which wraps to 0 at 2^32).
+  std::uint32_t phase = counter % hold;
+  double heldLeft = m_heldLeft;
+  double heldRight = m_heldRight;
   for (int i = 0; i < frames; ++i) {
-    if (counter % hold != 0) {
-      left[i] = m_heldLeft;
-      right[i] = m_heldRight;
+    if (phase != 0) {
+      left[i] = heldLeft;
+      right[i] = heldRight;
     } else {
-      m_heldLeft = left[i];
-      m_heldRight = right[i];
+      heldLeft = left[i];
+      heldRight = right[i];
     }
     ++counter;
+    phase = counter == 0 || phase + 1 == hold ? 0 : phase + 1;
   }
+  m_heldLeft = heldLeft;
+  m_heldRight = heldRight;
   m_reductionCounter = counter;
 }
 

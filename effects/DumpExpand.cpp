@@ -101,11 +101,10 @@ void DumpExpand::ProcessPiece(double* left, double* right, int frames) {
   std::copy(right, right + frames, m_scratch.right);
   double* const path[2] = {m_scratch.left, m_scratch.right};
   Dsp::FilterTogether<Dsp::DirectFormI>({{&m_lowPass, path}, {&m_highPass, path}}, frames);
-  for (int i = 0; i < frames; ++i) {
-    left[i] = FadeBlend(left[i], path[0][i]);
-    right[i] = FadeBlend(right[i], path[1][i]);
-    AdvanceFade();
-  }
+  ForEachFrameFaded(frames, [&](int i, double mix) {
+    left[i] = Blend(left[i], path[0][i], mix);
+    right[i] = Blend(right[i], path[1][i], mix);
+  });
 }
 
 }  // namespace Quarnholt

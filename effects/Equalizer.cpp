@@ -141,11 +141,10 @@ void Equalizer::ProcessPiece(double* left, double* right, int frames) {
   const bool stopBand = m_mid < 0.5;
   if (!addBand && !stopBand) {
     Dsp::FilterTogether<Dsp::DirectFormI>({{&m_lowShelf, shelf}, {&m_highShelf, shelf}}, frames);
-    for (int i = 0; i < frames; ++i) {
-      left[i] = FadeBlend(left[i], shelf[0][i]);
-      right[i] = FadeBlend(right[i], shelf[1][i]);
-      AdvanceFade();
-    }
+    ForEachFrameFaded(frames, [&](int i, double mix) {
+      left[i] = Blend(left[i], shelf[0][i], mix);
+      right[i] = Blend(right[i], shelf[1][i], mix);
+    });
     return;
   }
   const double d = addBand ? 2.0 * (m_mid - 0.5) : 2.0 * (0.5 - m_mid);
@@ -156,13 +155,13 @@ void Equalizer::ProcessPiece(double* left, double* right, int frames) {
   std::copy(right, right + frames, m_midPath.right);
   double* const mid[2] = {m_midPath.left, m_midPath.right};
   // The two paths are independent: their sections run side by side.
-  Dsp::SmoothedFilterChannels<2, Dsp::DirectFormI>* band = addBand ? static_cast<Dsp::SmoothedFilterChannels<2, Dsp::DirectFormI>*>(&m_bandPass) : &m_bandStop;
+  using Band = Dsp::SmoothedFilterChannels<2, Dsp::DirectFormI>;
+  Band* band = addBand ? static_cast<Band*>(&m_bandPass) : static_cast<Band*>(&m_bandStop);
   Dsp::FilterTogether<Dsp::DirectFormI>({{&m_lowShelf, shelf}, {&m_highShelf, shelf}, {band, mid}}, frames);
-  for (int i = 0; i < frames; ++i) {
-    left[i] = FadeBlend(left[i], shelfWeight * shelf[0][i] + midWeight * mid[0][i]);
-    right[i] = FadeBlend(right[i], shelfWeight * shelf[1][i] + midWeight * mid[1][i]);
-    AdvanceFade();
-  }
+  ForEachFrameFaded(frames, [&](int i, double mix) {
+    left[i] = Blend(left[i], shelfWeight * shelf[0][i] + midWeight * mid[0][i], mix);
+    right[i] = Blend(right[i], shelfWeight * shelf[1][i] + midWeight * mid[1][i], mix);
+  });
 }
 
 }  // namespace Quarnholt

@@ -271,14 +271,15 @@ void FilterUnit::ProcessPiece(double* left, double* right, int frames) {
   const double bWeight = m_balanceB;
   const double target = m_balanceTarget;
   double b = m_balanceState;
-  for (int i = 0; i < frames; ++i) {
-    b = a * b + bWeight * target;
+  // A settled balance holds for the block: no per-frame chain.
+  const bool settled = StaysPut(a * b + bWeight * target, b);
+  ForEachFrameFaded(frames, [&](int i, double mix) {
+    if (!settled) b = a * b + bWeight * target;
     const double yL = (1.0 - b) * path1[0][i] + b * path2[0][i];
     const double yR = (1.0 - b) * path1[1][i] + b * path2[1][i];
-    left[i] = FadeBlend(left[i], yL);
-    right[i] = FadeBlend(right[i], yR);
-    AdvanceFade();
-  }
+    left[i] = Blend(left[i], yL, mix);
+    right[i] = Blend(right[i], yR, mix);
+  });
   m_balanceState = b;
 }
 
