@@ -450,8 +450,7 @@ void KromVelto::ResetEngine() {
   m_VolumeEnvelopeBuffer.Grow(n);
   m_FilterEnvelopeBuffer.Grow(n);
   m_ScopeFeed.Grow(n);
-  m_VoiceBuffersWritten = true;
-  m_SubLayerWritten = true;
+  m_VoiceBuffersClean = m_SubLayerClean = 0;
   const double rate = GetSampleRate();
   m_Voices.SetSampleRate(rate);
   m_Voices.ResetEvents();
@@ -523,13 +522,17 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
 
   // Only the frames of this block: the buffers keep the largest block ever announced. Voices
   // add into them; a block in which none sounded left them as cleared, so they stay as they are.
-  if (m_VoiceBuffersWritten) {
+  if (m_VoiceBuffersClean < n) {
     m_VoiceSum.Clear(n);
     m_VolumeEnvelopeBuffer.Clear(n);
     m_FilterEnvelopeBuffer.Clear(n);
     m_ScopeFeed.Clear(n);
+    m_VoiceBuffersClean = n;
   }
-  if (m_VoiceBuffersWritten || m_SubLayerWritten) m_SubLayer.Clear(n);
+  if (m_SubLayerClean < n) {
+    m_SubLayer.Clear(n);
+    m_SubLayerClean = n;
+  }
 
   // The editor's requests, each taken once.
   const unsigned curveOperation = static_cast<unsigned>(PendingCurveOperation.exchange(kPendingCurveNone));
@@ -557,8 +560,7 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
     m_Voices.Tick();
   }
   // Voices start sounding only at note-ons (already taken above) and stop only while rendering.
-  m_VoiceBuffersWritten = m_Voices.SoundingVoiceCount() > 0;
-  m_SubLayerWritten = false;
+  if (m_Voices.SoundingVoiceCount() > 0) m_VoiceBuffersClean = m_SubLayerClean = 0;
   m_Voices.Render(m_VoiceSum, m_SubLayer.left, m_VolumeEnvelopeBuffer.values,
                   m_FilterEnvelopeBuffer.values, m_ScopeFeed.values, n);
   ClampBufferToUnit(m_VolumeEnvelopeBuffer.values, n);
@@ -585,7 +587,7 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
     std::copy(m_SubLayer.left, m_SubLayer.left + n, m_SubLayer.right);
     m_SubSweep.Process(m_SubLayer, n);
     m_SubFilter.Process(m_SubLayer, n);
-    m_SubLayerWritten = true;
+    m_SubLayerClean = 0;
   }
 
   MixDryAndSub(L, R, n);

@@ -339,10 +339,10 @@ class KromVelto : public IPlugVST {
   FrameBuffer m_VolumeEnvelopeBuffer{1};
   FrameBuffer m_FilterEnvelopeBuffer{1};
   FrameBuffer m_ScopeFeed{5};
-  // Whether the last block's voices (or sub filters) wrote into the work buffers, which must then
-  // be cleared before the next block; true until a reset has cleared them.
-  bool m_VoiceBuffersWritten = true;
-  bool m_SubLayerWritten = true;
+  // Leading frames of the work buffers known to hold zeros (voices and the sub filters write
+  // into them; a block clears only what it uses and is not known clean).
+  int m_VoiceBuffersClean = 0;  // the voice sum, both envelope sums, the scope feed
+  int m_SubLayerClean = 0;
   MidiReceiver m_MidiReceiver;
   VoiceManager m_Voices;
   OnePole m_SubSmoother{0.9777, 1.0 - 0.9777, 0.0};
