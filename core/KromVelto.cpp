@@ -571,6 +571,10 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
 
   // The units work in place on the host's channels through a borrowed view.
   HostChannels io(L, R, n);
+  // The sub layer's path is independent of the main one: its sweep runs beside the main sweep.
+  const bool subToFilter = m_Values[kSlotSubToFilter] == 1.0;
+  bool subSwept = false;
+  if (subToFilter) std::copy(m_SubLayer.left, m_SubLayer.left + n, m_SubLayer.right);
   if (m_Values[kSlotBypassAll] != 1.0) {
     const double* envToDistortion = m_Values[kSlotEnvToDistortion] > 0.0 ? m_VolumeEnvelopeBuffer.values : nullptr;
     const double* envToShaper = m_Values[kSlotEnvToShaper] > 0.0 ? m_FilterEnvelopeBuffer.values : nullptr;
@@ -579,13 +583,17 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
     m_Phaser.Process(io.buffer, n);
     m_AudioDistortion.Process(io.buffer, envToDistortion, envToShaper, n);
     m_Equalizer.Process(io.buffer, n);
-    m_MainSweep.Process(io.buffer, n);
+    if (subToFilter) {
+      Quarnholt::DumpExpand::ProcessSideBySide(m_MainSweep, io.buffer, m_SubSweep, m_SubLayer, n);
+      subSwept = true;
+    } else {
+      m_MainSweep.Process(io.buffer, n);
+    }
   }
   m_OutputSaturator.Process(io.buffer, n);
 
-  if (m_Values[kSlotSubToFilter] == 1.0) {
-    std::copy(m_SubLayer.left, m_SubLayer.left + n, m_SubLayer.right);
-    m_SubSweep.Process(m_SubLayer, n);
+  if (subToFilter) {
+    if (!subSwept) m_SubSweep.Process(m_SubLayer, n);
     m_SubFilter.Process(m_SubLayer, n);
     m_SubLayerClean = 0;
   }
