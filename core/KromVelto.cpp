@@ -654,8 +654,9 @@ void KromVelto::MixDryAndSubRun(double* L, double* R, int n) {
       w = m_DryWetSmoother.Next(dryWet);
       sub = m_SubSmoother.Next(subAmount);
     }
+    const __m128d dry = LoadFrame(m_VoiceSum.left, m_VoiceSum.right, i);
     const __m128d mixed = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(w), LoadFrame(L, R, i)),
-                                     _mm_mul_pd(_mm_set1_pd(1.0 - w), LoadFrame(m_VoiceSum.left, m_VoiceSum.right, i)));
+                                     _mm_mul_pd(_mm_set1_pd(1.0 - w), dry));
     // The sub layer is mono: only its left channel is mixed.
     const __m128d s = _mm_set1_pd(sub * m_SubLayer.left[i]);
     StoreFrame(L, R, i, subSolo ? s : _mm_add_pd(mixed, s));
@@ -663,10 +664,7 @@ void KromVelto::MixDryAndSubRun(double* L, double* R, int n) {
 }
 
 void KromVelto::MixDryAndSub(double* L, double* R, int n) {
-  const bool settled =
-      Quarnholt::AudioProcessingUnit::StaysPut(m_DryWetSmoother.a * m_DryWetSmoother.state + m_DryWetSmoother.b * m_Values[kSlotDryWet], m_DryWetSmoother.state) &&
-      Quarnholt::AudioProcessingUnit::StaysPut(m_SubSmoother.a * m_SubSmoother.state + m_SubSmoother.b * m_Values[kSlotSubAmount], m_SubSmoother.state);
-  if (settled)
+  if (m_DryWetSmoother.Settled(m_Values[kSlotDryWet]) && m_SubSmoother.Settled(m_Values[kSlotSubAmount]))
     MixDryAndSubRun<true>(L, R, n);
   else
     MixDryAndSubRun<false>(L, R, n);
@@ -699,10 +697,7 @@ void KromVelto::ApplyVolumeAndLimitRun(double* L, double* R, int n, double& peak
 }
 
 void KromVelto::ApplyVolumeAndLimit(double* L, double* R, int n, double& peakL, double& peakR) {
-  const bool settled =
-      Quarnholt::AudioProcessingUnit::StaysPut(m_VolumeSmoother.a * m_VolumeSmoother.state + m_VolumeSmoother.b * m_Values[kSlotVolume], m_VolumeSmoother.state) &&
-      Quarnholt::AudioProcessingUnit::StaysPut(m_BalanceSmoother.a * m_BalanceSmoother.state + m_BalanceSmoother.b * m_Values[kSlotBalance], m_BalanceSmoother.state);
-  if (settled)
+  if (m_VolumeSmoother.Settled(m_Values[kSlotVolume]) && m_BalanceSmoother.Settled(m_Values[kSlotBalance]))
     ApplyVolumeAndLimitRun<true>(L, R, n, peakL, peakR);
   else
     ApplyVolumeAndLimitRun<false>(L, R, n, peakL, peakR);

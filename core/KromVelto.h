@@ -309,6 +309,10 @@ class KromVelto : public IPlugVST {
     double b;
     double state;
     double Next(double target) { return state = a * state + b * target; }
+    // The next step leaves the state bit for bit as it is: it holds for the whole block.
+    bool Settled(double target) const {
+      return Quarnholt::AudioProcessingUnit::StaysPut(a * state + b * target, state);
+    }
   };
 
   // Declares parameters first to last from the parameter table, defaults from the current values.

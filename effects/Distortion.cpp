@@ -298,7 +298,8 @@ void Distortion::ShapeBlock(double* left, double* right, const double* modulatio
   // that constant (a program change) into a thump behind the equaliser's low cut: its output at
   // input 0 is taken off, so silence stays silence. The points themselves stay as stored.
   const double zeroOutput = m_current->Lookup(0.0, m_current->WorkingPoints());
-  const bool settled = AudioProcessingUnit::StaysPut(m_driveA * m_driveState + m_driveB * m_drive, m_driveState);
+  const bool settled =
+      AudioProcessingUnit::StaysPut(m_driveA * m_driveState + m_driveB * m_drive, m_driveState);
   const int mode = m_mode == 1 || m_mode == 2 ? m_mode : 0;
   m_current->WithPairLookup([&](const auto& lookup) {
     const auto run = [&]<int Mode>() {

@@ -185,7 +185,7 @@ class Distortion {
   double m_driveA = kDriveSmoothA;
   double m_driveB = kDriveSmoothB;
   double m_driveState = 0.0;
-  StereoBuffer m_scratch;  // block-sized pair kept for hosts' block sizes (the curve reads in place)
+  StereoBuffer m_scratch;  // grown with the block size; the shaping reads the curve in place
   double m_displaySine[kDisplaySinePoints];   // one sine period, computed once
   double m_displayLeft[kDisplaySinePoints];   // RenderDisplay's own sine pair
   double m_displayRight[kDisplaySinePoints];

@@ -139,8 +139,11 @@ struct DistortionCurve::PairLookup {
       const __m128d y3 = _mm_unpackhi_pd(highL, highR);
       const __m128d half = _mm_set1_pd(0.5);
       if constexpr (Mode == kInterpolateHermite) {
-        const __m128d m0 = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(y1, y0), half), _mm_mul_pd(_mm_sub_pd(y2, y1), half));
-        const __m128d m1 = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(y2, y1), half), _mm_mul_pd(_mm_sub_pd(y3, y2), half));
+        // (a - b) / 2 is (a - b) * 0.5 exactly.
+        const __m128d m0 =
+            _mm_add_pd(_mm_mul_pd(_mm_sub_pd(y1, y0), half), _mm_mul_pd(_mm_sub_pd(y2, y1), half));
+        const __m128d m1 =
+            _mm_add_pd(_mm_mul_pd(_mm_sub_pd(y2, y1), half), _mm_mul_pd(_mm_sub_pd(y3, y2), half));
         const __m128d two = _mm_set1_pd(2.0);
         const __m128d three = _mm_set1_pd(3.0);
         const __m128d t2 = _mm_mul_pd(t, t);

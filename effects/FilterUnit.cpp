@@ -265,7 +265,8 @@ void FilterUnit::ProcessPiece(double* left, double* right, int frames) {
   double* const path1[2] = {m_scratch1.left, m_scratch1.right};
   double* const path2[2] = {m_scratch2.left, m_scratch2.right};
   // The two paths are independent: their sections run side by side.
-  Dsp::FilterTogether<Dsp::DirectFormII>({{AsStereo(m_filter1), path1}, {AsStereo(m_filter2), path2}}, frames);
+  Dsp::FilterTogether<Dsp::DirectFormII>({{AsStereo(m_filter1), path1}, {AsStereo(m_filter2), path2}},
+                                         frames);
 
   const double a = m_balanceA;
   const double bWeight = m_balanceB;

@@ -399,7 +399,8 @@ struct PlainStage {
     }
     const DynShaper& shaper = stage.Shaper();
     for (int i = 0; i < n; ++i) {
-      shaperState = DynShaper::kAmountSmoothA * shaperState + DynShaper::kAmountSmoothB * shaper.TargetAmount();
+      shaperState = DynShaper::kAmountSmoothA * shaperState +
+                    DynShaper::kAmountSmoothB * shaper.TargetAmount();
       const double amount = shaperState * shaperMix;
       const double gain = 1.0 + shaperMix * (DynShaper::kBoostGain * shaperState - 1.0);
       const double l = std::clamp(left[i] * gain, -1.0, 1.0);

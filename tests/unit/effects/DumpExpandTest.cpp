@@ -172,11 +172,12 @@ TEST(DumpExpand, SideBySideGivesEachUnitsOwnBits) {
     DumpExpand::ProcessSideBySide(a, ioA, b, ioB, frames);
     aAlone.Process(expectA, frames);
     bAlone.Process(expectB, frames);
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
     for (int i = 0; i < frames; ++i) {
-      ASSERT_EQ(std::bit_cast<std::uint64_t>(ioA.left[i]), std::bit_cast<std::uint64_t>(expectA.left[i])) << block;
-      ASSERT_EQ(std::bit_cast<std::uint64_t>(ioA.right[i]), std::bit_cast<std::uint64_t>(expectA.right[i])) << block;
-      ASSERT_EQ(std::bit_cast<std::uint64_t>(ioB.left[i]), std::bit_cast<std::uint64_t>(expectB.left[i])) << block;
-      ASSERT_EQ(std::bit_cast<std::uint64_t>(ioB.right[i]), std::bit_cast<std::uint64_t>(expectB.right[i])) << block;
+      ASSERT_EQ(bits(ioA.left[i]), bits(expectA.left[i])) << block;
+      ASSERT_EQ(bits(ioA.right[i]), bits(expectA.right[i])) << block;
+      ASSERT_EQ(bits(ioB.left[i]), bits(expectB.left[i])) << block;
+      ASSERT_EQ(bits(ioB.right[i]), bits(expectB.right[i])) << block;
     }
   }
 }
