@@ -4,6 +4,8 @@
 // part.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <array>
 
 #include "effects/AudioProcessingUnit.h"
@@ -40,7 +42,7 @@ class Phaser : public AudioProcessingUnit {
   std::array<double, 2> ProcessFrame(const double in[2]);
 
   // Block form of the chain's phaser step, in place: nothing while fully off; with depth 0
-  // nothing but the fade advances; otherwise every frame through ProcessFrame.
+  // nothing but the fade advances; otherwise every frame as ProcessFrame gives it, bit for bit.
   void Process(StereoBuffer& io, int frames);
   // Whether the block's frames go through ProcessFrame at all.
   bool IsActive() const { return !IsSkipped() && m_depth != 0.0; }
@@ -56,6 +58,9 @@ class Phaser : public AudioProcessingUnit {
 
  private:
   void Recompute();
+  // The stage states and last outputs with the channels in the lanes, left low.
+  void LoadState(__m128d z[kStages], __m128d& last) const;
+  void StoreState(const __m128d z[kStages], __m128d last);
 
   // Every stage of both channels shares the coefficient; the states are per stage.
   double m_coefficient = 0.0;

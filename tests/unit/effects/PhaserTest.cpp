@@ -184,4 +184,76 @@ TEST(Phaser, SwitchingOffFadesTheAddedSignalOut) {
   EXPECT_TRUE(p.IsSkipped());
 }
 
+// The block path gives ProcessFrame's bits frame by frame: a depth still gliding and settled, a
+// fade out and back in, a silent channel, lengths across and off the piece size, one buffer as
+// both channels.
+TEST(Phaser, BlockPathGivesTheFramePathsBits) {
+  struct Step {
+    int frames;
+    bool bypass;
+    bool silentRight;
+    bool oneBuffer;
+  };
+  const Step steps[] = {{300, false, false, false}, {1, false, false, false},  {65, false, true, false},
+                        {128, true, false, false},  {77, false, false, false}, {200, false, false, true},
+                        {513, false, false, false}};
+  Phaser block;
+  Phaser frame;
+  for (Phaser* p : {&block, &frame}) {
+    p->SetRate(0.7);
+    p->SetFeedback(0.9);
+    p->SetDepth(0.8);
+  }
+  double t = 0.0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.frames);
+    block.SetBypassed(step.bypass);
+    frame.SetBypassed(step.bypass);
+    Block b(step.frames, 0.0, 0.0);
+    for (int i = 0; i < step.frames; ++i, t += 1.0) {
+      b.io.left[i] = std::sin(0.05 * t) + 0.3 * std::sin(0.31 * t);
+      b.io.right[i] = step.silentRight ? 0.0 : std::cos(0.07 * t);
+    }
+    std::vector<double> left(b.io.left, b.io.left + step.frames);
+    std::vector<double> right(b.io.right, b.io.right + step.frames);
+    if (step.oneBuffer) {
+      StereoBuffer view;
+      view.left = view.right = b.io.left;
+      block.Process(view, step.frames);
+      view.left = view.right = nullptr;  // borrowed
+    } else {
+      block.Process(b.io, step.frames);
+    }
+    for (int i = 0; i < step.frames; ++i) {
+      const double in[2] = {left[i], step.oneBuffer ? left[i] : right[i]};
+      const std::array<double, 2> out = frame.ProcessFrame(in);
+      if (step.oneBuffer) {
+        ASSERT_EQ(b.io.left[i], out[1]) << i;
+      } else {
+        ASSERT_EQ(b.io.left[i], out[0]) << i;
+        ASSERT_EQ(b.io.right[i], out[1]) << i;
+      }
+    }
+    EXPECT_EQ(block.Coefficient(), frame.Coefficient());
+    EXPECT_EQ(block.LfoPhase(), frame.LfoPhase());
+    EXPECT_EQ(block.SmoothedGain(), frame.SmoothedGain());
+    EXPECT_EQ(block.Mix(), frame.Mix());
+  }
+}
+
+// The sweep's sine is a series, within 1e-13 of the library's over the LFO's whole cycle.
+TEST(Phaser, SweepSineStaysWithinTheLibrarysSine) {
+  Phaser p;
+  p.SetRate(1.0);  // 10 Hz: 4410 phases per cycle
+  const double lower = p.LowerLimit();
+  const double upper = p.UpperLimit();
+  const double in[2] = {0.0, 0.0};
+  for (int i = 0; i < 4410; ++i) {
+    const double phase = p.LfoPhase();
+    p.ProcessFrame(in);
+    const double d = lower + (std::sin(phase) + 1.0) * 0.5 * (upper - lower);
+    ASSERT_NEAR(p.Coefficient(), CoefficientAt(d), 1e-13) << phase;
+  }
+}
+
 }  // namespace
