@@ -687,12 +687,206 @@ inline double Note::StepPitch(double pitchFactor, double bend) {
   return m_transposedFrequencyHz * common * m_inverseSampleRate;
 }
 
-void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelopeSum,
-                  double* filterEnvelopeSum, double* scopeFeed, int frames) {
+bool Note::RendersInPieces(const StereoBuffer& voiceSum, int frames) const {
   if (frames > static_cast<int>(m_blockSize)) frames = static_cast<int>(m_blockSize);
   if (frames > voiceSum.size) frames = voiceSum.size;
+  if (!Values() || frames <= 0) return false;
+  return !(IsHeldSilent() && m_releaseFrame < 0);
+}
+
+int Note::BeginPieces(const StereoBuffer& voiceSum, int frames) {
+  if (frames > static_cast<int>(m_blockSize)) frames = static_cast<int>(m_blockSize);
+  if (frames > voiceSum.size) frames = voiceSum.size;
+  Block& b = m_block;
+  b.frames = frames;
   // In the note's first block nothing sounds before the note's own frame: its envelopes and its
   // declick start there, so a note sounds the same wherever it falls in the host's block.
+  b.first = m_noteOnOffset < frames ? m_noteOnOffset : frames;
+  m_noteOnOffset = 0;
+  m_framePosition = 0;
+  // Past the block's end (a block longer than the announced size) the release starts at once.
+  b.releaseFrame = m_releaseFrame < 0 ? -1 : std::min(m_releaseFrame, frames - 1);
+  const double* v = Values();
+  b.volumeScale = m_velocity * v[Slot::kVolumeEnvelopeVelocity] * v[Slot::kVolumeEnvelopeAmount];
+  b.filterScale = m_velocity * v[Slot::kFilterEnvelopeVelocity] * v[Slot::kFilterEnvelopeAmount];
+  b.activeCount = 0;
+  for (int k = 0; k < kOscillatorCount; ++k) {
+    const double* o = v + k * Slot::kOscillatorStride;
+    if (!(o[Slot::kOnOff] > 0.5)) continue;
+    b.active[b.activeCount++] = {&m_osc[k],
+                                 &m_filter[k],
+                                 &m_lfo[k],
+                                 m_layer[k],
+                                 k,
+                                 o[Slot::kVolume],
+                                 o[Slot::kSaturation],
+                                 o[Slot::kPan],
+                                 o[Slot::kLfoToPan],
+                                 o[Slot::kFilterBalance],
+                                 o[Slot::kFilterCutoff],
+                                 o[Slot::kFilterResonance],
+                                 o[Slot::kLfoToVolume],
+                                 o[Slot::kLfoToFilter],
+                                 o[Slot::kStartPhase] != 0.5,
+                                 o[Slot::kLfoToVolume] != 0.0 || o[Slot::kLfoToTune] != 0.0 ||
+                                     o[Slot::kLfoToFilter] != 0.0 || o[Slot::kLfoToPan] != 0.0};
+  }
+  for (int n = 0; n < b.activeCount; ++n) b.active[n].filter->SetBalanceTarget(b.active[n].balance);
+  return b.first;
+}
+
+void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lanes) {
+  const Block& b = m_block;
+  // The envelopes through the piece. Held (or idle) with the declick done and no release due,
+  // a step changes nothing: every frame has the levels of now.
+  const bool releaseDue = b.releaseFrame >= start && b.releaseFrame < start + count;
+  if (!releaseDue && m_declickStep >= kDeclickSteps && m_volumeEnvelope.IsSteady() &&
+      m_filterEnvelope.IsSteady()) {
+    std::fill(piece.declick, piece.declick + count, 1.0);
+    std::fill(piece.volumeLevel, piece.volumeLevel + count, b.volumeScale * m_volumeEnvelope.Level());
+    std::fill(piece.filterLevel, piece.filterLevel + count, b.filterScale * m_filterEnvelope.Level());
+  } else {
+    for (int j = 0; j < count; ++j) {
+      if (start + j == b.releaseFrame) ReleaseEnvelopes();
+      piece.declick[j] = 1.0;
+      if (m_declickStep < kDeclickSteps) {
+        piece.declick[j] = m_declickRamp[m_declickStep];
+        ++m_declickStep;
+      }
+      piece.volumeLevel[j] = b.volumeScale * m_volumeEnvelope.Level();
+      piece.filterLevel[j] = b.filterScale * m_filterEnvelope.Level();
+      m_volumeEnvelope.NextSample();
+      m_filterEnvelope.NextSample();
+    }
+  }
+
+  // Each oscillator's smoothers, LFO, saturation and cutoff; its filters run with the lanes.
+  for (int n = 0; n < b.activeCount; ++n) {
+    const Active& a = b.active[n];
+    Oscillator& osc = *a.osc;
+    double* lfo = piece.lfo[a.index];
+    double* volume = piece.volume[n];
+    double* pan = piece.pan[n];
+    double* cutoff = piece.cutoff[n];
+    double* filterIn = piece.filterIn[n];
+    const double* layer = a.layer + start;
+    double saturation[kPieceFrames];
+    osc.volume.Run(a.volume, volume, count);
+    osc.saturation.Run(a.saturation, saturation, count);
+    if (a.lfoHeard) {
+      for (int j = 0; j < count; ++j) {
+        const double l = a.lfo->Tick();
+        lfo[j] = l;
+        pan[j] = osc.pan.Next(a.pan + 0.5 * l * a.lfoToPan);
+      }
+    } else {
+      std::fill(lfo, lfo + count, 0.0);
+      osc.pan.Run(a.pan + 0.5 * 0.0 * a.lfoToPan, pan, count);
+    }
+    for (int j = 0; j < count; ++j) {
+      double x = layer[j];
+      if (saturation[j] > 0.0) {
+        x = Clamp(Arctangent(x) * kInverseAtanOne * std::max(kMinSaturation, saturation[j]) *
+                      kSaturationGain,
+                  -1.0, 1.0);
+      }
+      filterIn[j] = x;
+    }
+    for (int j = 0; j < count; ++j) {
+      const double l = lfo[j];
+      const double x = filterIn[j];
+      const double c = a.cutoff * piece.filterLevel[j];
+      cutoff[j] = Clamp(c + c * l * a.lfoToFilter, 0.0, 1.0);
+      filterIn[j] = x + x * l * a.lfoToVolume;
+    }
+    lanes.Add(*a.filter, filterIn, cutoff, a.resonance, piece.filteredLeft[n],
+              piece.filteredRight[n]);
+  }
+}
+
+void Note::FinishPiece(int start, int count, const Piece& piece, StereoBuffer& voiceSum,
+                       double* subLayer, double* volumeEnvelopeSum, double* filterEnvelopeSum,
+                       double* scopeFeed) {
+  const Block& b = m_block;
+  double left[kPieceFrames];
+  double right[kPieceFrames];
+  std::fill(left, left + count, 0.0);
+  std::fill(right, right + count, 0.0);
+  for (int n = 0; n < b.activeCount; ++n) {
+    const Active& a = b.active[n];
+    double filtered[kPieceFrames];
+    a.filter->Blend(piece.filteredLeft[n], piece.filteredRight[n], filtered, count);
+    const double* volume = piece.volume[n];
+    const double* pan = piece.pan[n];
+    const double* declick = a.declicked ? piece.declick : nullptr;
+    for (int j = 0; j < count; ++j) {
+      const double y = filtered[j] * (declick ? declick[j] : 1.0) * volume[j];
+      const double p = pan[j];
+      const bool leftSide = p < 0.5;
+      left[j] += leftSide ? y : (2.0 - 2.0 * p) * y;
+      right[j] += leftSide ? 2.0 * p * y : y;
+    }
+  }
+
+  double* outLeft = voiceSum.left;
+  double* outRight = voiceSum.right;
+  const double* subIn = m_layer[kSubLayer];
+  const double* clickIn = m_layer[kClickLayer];
+  for (int j = 0; j < count; ++j) {
+    const int i = start + j;
+    const double e = piece.volumeLevel[j];
+    // Velocity scales the envelope output and, once more, the whole voice.
+    const double gain = m_velocity * e;
+    const double click = gain * clickIn[i];
+    outLeft[i] += gain * left[j] + click;
+    outRight[i] += gain * right[j] + click;
+  }
+  if (subLayer)
+    for (int j = 0; j < count; ++j) subLayer[start + j] += m_velocity * piece.volumeLevel[j] * subIn[start + j];
+  if (volumeEnvelopeSum)
+    for (int j = 0; j < count; ++j) volumeEnvelopeSum[start + j] += piece.volumeLevel[j];
+  if (filterEnvelopeSum)
+    for (int j = 0; j < count; ++j) filterEnvelopeSum[start + j] += piece.filterLevel[j];
+  if (scopeFeed) {
+    // An oscillator that is off feeds 0.
+    bool on[kOscillatorCount] = {false, false, false};
+    for (int n = 0; n < b.activeCount; ++n) on[b.active[n].index] = true;
+    for (int j = 0; j < count; ++j) {
+      double* feed = scopeFeed + static_cast<std::size_t>(start + j) * kScopeFeedWidth;
+      for (int k = 0; k < kOscillatorCount; ++k) feed[k] = on[k] ? piece.lfo[k][j] : 0.0;
+    }
+  }
+}
+
+void Note::EndPieces() {
+  const Block& b = m_block;
+  for (int n = 0; n < b.activeCount; ++n) {
+    if (!b.active[n].lfoHeard) b.active[n].lfo->Advance(b.frames - b.first);
+  }
+  if (m_releaseFrame >= 0) ReleaseEnvelopes();
+  m_framePosition = 0;
+}
+
+void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelopeSum,
+                  double* filterEnvelopeSum, double* scopeFeed, int frames) {
+  if (RendersInPieces(voiceSum, frames)) {
+    const int first = BeginPieces(voiceSum, frames);
+    const int end = m_block.frames;
+    Piece piece;
+    OscFilterLanes lanes;
+    for (int start = first; start < end; start += kPieceFrames) {
+      const int count = std::min(kPieceFrames, end - start);
+      lanes.Clear();
+      PreparePiece(start, count, piece, lanes);
+      lanes.Run(count);
+      FinishPiece(start, count, piece, voiceSum, subLayer, volumeEnvelopeSum, filterEnvelopeSum,
+                  scopeFeed);
+    }
+    EndPieces();
+    return;
+  }
+  if (frames > static_cast<int>(m_blockSize)) frames = static_cast<int>(m_blockSize);
+  if (frames > voiceSum.size) frames = voiceSum.size;
   const int first = m_noteOnOffset < frames ? m_noteOnOffset : (frames > 0 ? frames : 0);
   m_noteOnOffset = 0;
   m_framePosition = 0;
@@ -701,158 +895,13 @@ void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelo
     if (m_releaseFrame >= 0) ReleaseEnvelopes();
     return;
   }
-  // Past the block's end (a block longer than the announced size) the release starts at once.
-  const int releaseFrame = m_releaseFrame < 0 ? -1 : std::min(m_releaseFrame, frames - 1);
-
-  const double volumeScale =
-      m_velocity * v[Slot::kVolumeEnvelopeVelocity] * v[Slot::kVolumeEnvelopeAmount];
+  // Held silent: nothing reaches the output; only the filter envelope still feeds its sum.
   const double filterScale =
       m_velocity * v[Slot::kFilterEnvelopeVelocity] * v[Slot::kFilterEnvelopeAmount];
-
-  if (IsHeldSilent() && releaseFrame < 0) {
-    // Nothing reaches the output; only the filter envelope still feeds its sum.
-    for (int i = first; i < frames; ++i) {
-      if (filterEnvelopeSum) filterEnvelopeSum[i] += filterScale * m_filterEnvelope.Level();
-      m_filterEnvelope.NextSample();
-    }
-    return;
+  for (int i = first; i < frames; ++i) {
+    if (filterEnvelopeSum) filterEnvelopeSum[i] += filterScale * m_filterEnvelope.Level();
+    m_filterEnvelope.NextSample();
   }
-
-  // Per-block copies of the oscillators' values: they cannot change while a block renders.
-  struct Active {
-    Oscillator* osc;
-    OscFilterUnit* filter;
-    Modulator* lfo;
-    const double* layer;
-    int index;
-    double volume, saturation, pan, lfoToPan, balance, cutoff, resonance, lfoToVolume, lfoToFilter;
-    bool declicked;
-    bool lfoHeard;  // some LFO amount is not 0; otherwise the LFO only keeps its phase moving
-  };
-  Active active[kOscillatorCount];
-  int activeCount = 0;
-  for (int k = 0; k < kOscillatorCount; ++k) {
-    const double* o = v + k * Slot::kOscillatorStride;
-    if (!(o[Slot::kOnOff] > 0.5)) continue;
-    active[activeCount++] = {&m_osc[k],
-                             &m_filter[k],
-                             &m_lfo[k],
-                             m_layer[k],
-                             k,
-                             o[Slot::kVolume],
-                             o[Slot::kSaturation],
-                             o[Slot::kPan],
-                             o[Slot::kLfoToPan],
-                             o[Slot::kFilterBalance],
-                             o[Slot::kFilterCutoff],
-                             o[Slot::kFilterResonance],
-                             o[Slot::kLfoToVolume],
-                             o[Slot::kLfoToFilter],
-                             o[Slot::kStartPhase] != 0.5,
-                             o[Slot::kLfoToVolume] != 0.0 || o[Slot::kLfoToTune] != 0.0 ||
-                                 o[Slot::kLfoToFilter] != 0.0 || o[Slot::kLfoToPan] != 0.0};
-  }
-
-  for (int n = 0; n < activeCount; ++n) active[n].filter->SetBalanceTarget(active[n].balance);
-
-  double* outLeft = voiceSum.left;
-  double* outRight = voiceSum.right;
-  const double* subIn = m_layer[kSubLayer];
-  const double* clickIn = m_layer[kClickLayer];
-
-  // In pieces of kRenderChunk frames, each in three passes with the same numbers as a frame by
-  // frame loop: the envelopes through the piece, then each oscillator through it (its state stays
-  // in registers, its filters are chosen once), then the sums into the plug-in's buffers.
-  for (int start = first; start < frames; start += kRenderChunk) {
-    const int count = std::min(kRenderChunk, frames - start);
-    double declick[kRenderChunk];
-    double volumeLevel[kRenderChunk];
-    double filterLevel[kRenderChunk];
-    for (int j = 0; j < count; ++j) {
-      if (start + j == releaseFrame) ReleaseEnvelopes();
-      declick[j] = 1.0;
-      if (m_declickStep < kDeclickSteps) {
-        declick[j] = m_declickRamp[m_declickStep];
-        ++m_declickStep;
-      }
-      volumeLevel[j] = volumeScale * m_volumeEnvelope.Level();
-      filterLevel[j] = filterScale * m_filterEnvelope.Level();
-      ++m_framePosition;
-      m_volumeEnvelope.NextSample();
-      m_filterEnvelope.NextSample();
-    }
-
-    double left[kRenderChunk];
-    double right[kRenderChunk];
-    std::fill(left, left + count, 0.0);
-    std::fill(right, right + count, 0.0);
-    double lfoOut[kOscillatorCount][kRenderChunk];
-    for (int n = 0; n < activeCount; ++n) {
-      Active& a = active[n];
-      Oscillator& osc = *a.osc;
-      double filterIn[kRenderChunk];
-      double cutoff[kRenderChunk];
-      double volume[kRenderChunk];
-      double pan[kRenderChunk];
-      double* lfo = lfoOut[a.index];
-      const double* layer = a.layer + start;
-      for (int j = 0; j < count; ++j) {
-        const double l = a.lfoHeard ? a.lfo->Tick() : 0.0;
-        lfo[j] = l;
-        volume[j] = osc.volume.Next(a.volume);
-        const double saturation = osc.saturation.Next(a.saturation);
-        pan[j] = osc.pan.Next(a.pan + 0.5 * l * a.lfoToPan);
-        double x = layer[j];
-        if (saturation > 0.0) {
-          x = Clamp(Arctangent(x) * kInverseAtanOne * std::max(kMinSaturation, saturation) *
-                        kSaturationGain,
-                    -1.0, 1.0);
-        }
-        const double c = a.cutoff * filterLevel[j];
-        cutoff[j] = Clamp(c + c * l * a.lfoToFilter, 0.0, 1.0);
-        filterIn[j] = x + x * l * a.lfoToVolume;
-      }
-      double filtered[kRenderChunk];
-      a.filter->ProcessRun(filterIn, cutoff, a.resonance, filtered, count);
-      for (int j = 0; j < count; ++j) {
-        const double y = filtered[j] * (a.declicked ? declick[j] : 1.0) * volume[j];
-        if (pan[j] < 0.5) {
-          left[j] += y;
-          right[j] += 2.0 * pan[j] * y;
-        } else {
-          right[j] += y;
-          left[j] += (2.0 - 2.0 * pan[j]) * y;
-        }
-      }
-    }
-
-    for (int j = 0; j < count; ++j) {
-      const int i = start + j;
-      const double e = volumeLevel[j];
-      // Velocity scales the envelope output and, once more, the whole voice.
-      const double gain = m_velocity * e;
-      const double click = gain * clickIn[i];
-      outLeft[i] += gain * left[j] + click;
-      outRight[i] += gain * right[j] + click;
-      if (subLayer) subLayer[i] += gain * subIn[i];
-      if (volumeEnvelopeSum) volumeEnvelopeSum[i] += e;
-      if (filterEnvelopeSum) filterEnvelopeSum[i] += filterLevel[j];
-    }
-    if (scopeFeed) {
-      // An oscillator that is off feeds 0.
-      bool on[kOscillatorCount] = {false, false, false};
-      for (int n = 0; n < activeCount; ++n) on[active[n].index] = true;
-      for (int j = 0; j < count; ++j) {
-        double* feed = scopeFeed + static_cast<std::size_t>(start + j) * kScopeFeedWidth;
-        for (int k = 0; k < kOscillatorCount; ++k) feed[k] = on[k] ? lfoOut[k][j] : 0.0;
-      }
-    }
-  }
-  for (int n = 0; n < activeCount; ++n) {
-    if (!active[n].lfoHeard) active[n].lfo->Advance(frames - first);
-  }
-  if (m_releaseFrame >= 0) ReleaseEnvelopes();
-  m_framePosition = 0;
 }
 
 }  // namespace Quarnholt

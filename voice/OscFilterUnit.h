@@ -79,12 +79,18 @@ class OscFilterUnit final : public AudioProcessingUnit {
   double RightTypeValue() const { return m_rightTypeValue; }
   double BalanceTarget() const { return m_balanceTarget; }
   double BalanceState() const { return m_balanceState; }
+  // The balance glide and cross-fade of Process over `frames` samples of the two filters' outputs
+  // (left[i], right[i]): the same numbers as Process gives.
+  void Blend(const double* left, const double* right, double* out, int frames);
+
   OscFilterBank::Member LeftMember() const { return m_left; }
   OscFilterBank::Member RightMember() const { return m_right; }
   IQhFilter& LeftFilter() { return m_bankA.Filter(m_left); }
   IQhFilter& RightFilter() { return m_bankB.Filter(m_right); }
 
  private:
+  friend class OscFilterLanes;
+
   double m_leftTypeValue = 0.0;
   double m_rightTypeValue = 0.75;
   double m_balanceTarget = 1.0;  // 0 left .. 1 right
@@ -129,5 +135,59 @@ inline void OscFilterUnit::ProcessRun(const double* in, const double* cutoff, do
     });
   });
 }
+
+// The filter pairs of several oscillators (of one voice, or of voices side by side) run together:
+// their Paul-Kellett filters two to an SSE2 register, and their Butterworth biquads likewise, a few
+// registers per loop, so the serial recursions of independent filters overlap instead of waiting
+// on each other. Each lane does the operations of its filter's Process in the same order, so the
+// numbers are the same as sample by sample.
+class OscFilterLanes {
+ public:
+  static constexpr int kMaxUnits = 12;
+  static constexpr int kMaxFrames = 64;
+
+  OscFilterLanes();
+
+  void Clear() { m_paulKellettCount = m_butterworthCount = 0; }
+  // The unit's left and right filter are fed in[i] with cutoff[i] and the resonance; their outputs
+  // go to left[i] and right[i] when Run runs. False, with nothing added, when kMaxUnits are in.
+  bool Add(OscFilterUnit& unit, const double* in, const double* cutoff, double resonance,
+           double* left, double* right);
+  // Every added filter through `frames` (at most kMaxFrames) samples.
+  void Run(int frames);
+
+ private:
+  struct Lane {
+    IQhFilter* filter;
+    bool highPass;  // Butterworth lanes: the high-pass (else the low-pass)
+    const double* in;
+    const double* cutoff;
+    double resonance;
+    double* out;
+  };
+  static constexpr int kMaxLanes = 2 * kMaxUnits;
+
+  void AddLane(OscFilterBank& bank, OscFilterBank::Member member, const double* in,
+               const double* cutoff, double resonance, double* out);
+  // The lanes in registers of two, V registers per loop; an odd last lane is paired with a spare
+  // filter fed zeros. Where a lane's cutoff or resonance moves in the run, every lane of its loop
+  // makes its coefficients on every sample (the same numbers the filter keeps when they do not).
+  void RunPaulKellett(int frames);
+  void RunButterworth(int frames);
+  template <int V, bool kMoving>
+  static void PaulKellettLanes(const Lane* lanes, int frames);
+  template <int V, bool kMoving>
+  static void ButterworthLanes(const Lane* lanes, int frames);
+
+  Lane m_paulKellett[kMaxLanes + 1];
+  Lane m_butterworth[kMaxLanes + 1];
+  int m_paulKellettCount = 0;
+  int m_butterworthCount = 0;
+  // Lanes that fill a register: fed zeros, so their state never moves from 0.
+  QhFilterPaulKellett m_spareLowPass;
+  BiquadTweakedButterworthLP<double> m_spareBiquad;
+  double m_zeros[kMaxFrames] = {};
+  double m_sink[kMaxFrames] = {};
+};
 
 }  // namespace Quarnholt
