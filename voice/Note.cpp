@@ -32,6 +32,13 @@ constexpr std::array<double, Note::kDeclickSteps> MakeDeclickRamp() {
 }
 constexpr std::array<double, Note::kDeclickSteps> kDeclickRamp = MakeDeclickRamp();
 
+// The declick factor of an oscillator that is not declicked.
+constexpr std::array<double, Note::kPieceFrames> kOnes = [] {
+  std::array<double, Note::kPieceFrames> ones{};
+  for (double& one : ones) one = 1.0;
+  return ones;
+}();
+
 // The four sampled click transients, synthesised once when the library loads: a falling sine
 // sweep under a fast attack and an exponential decay, with a little noise in the brighter ones,
 // tapered to silence at the end. Brightest and shortest first; the last is the kick's body click.
@@ -740,8 +747,9 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
   // The envelopes through the piece. Held (or idle) with the declick done and no release due,
   // a step changes nothing: every frame has the levels of now.
   const bool releaseDue = b.releaseFrame >= start && b.releaseFrame < start + count;
-  if (!releaseDue && m_declickStep >= kDeclickSteps && m_volumeEnvelope.IsSteady() &&
-      m_filterEnvelope.IsSteady()) {
+  const bool envelopesSteady =
+      !releaseDue && m_volumeEnvelope.IsSteady() && m_filterEnvelope.IsSteady();
+  if (envelopesSteady && m_declickStep >= kDeclickSteps) {
     std::fill(piece.declick, piece.declick + count, 1.0);
     std::fill(piece.volumeLevel, piece.volumeLevel + count, b.volumeScale * m_volumeEnvelope.Level());
     std::fill(piece.filterLevel, piece.filterLevel + count, b.filterScale * m_filterEnvelope.Level());
@@ -771,6 +779,9 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
     double* filterIn = piece.filterIn[n];
     const double* layer = a.layer + start;
     double saturation[kPieceFrames];
+    // Settled at no saturation: every frame's value is that one, and none saturates.
+    const bool unsaturated =
+        osc.saturation.IsSettled(a.saturation) && !(osc.saturation.state > 0.0);
     osc.volume.Run(a.volume, volume, count);
     osc.saturation.Run(a.saturation, saturation, count);
     if (a.lfoHeard) {
@@ -783,24 +794,36 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
       std::fill(lfo, lfo + count, 0.0);
       osc.pan.Run(a.pan + 0.5 * 0.0 * a.lfoToPan, pan, count);
     }
-    for (int j = 0; j < count; ++j) {
-      double x = layer[j];
-      if (saturation[j] > 0.0) {
-        x = Clamp(Arctangent(x) * kInverseAtanOne * std::max(kMinSaturation, saturation[j]) *
-                      kSaturationGain,
-                  -1.0, 1.0);
+    if (unsaturated) {
+      std::copy(layer, layer + count, filterIn);
+    } else {
+      for (int j = 0; j < count; ++j) {
+        double x = layer[j];
+        if (saturation[j] > 0.0) {
+          x = Clamp(Arctangent(x) * kInverseAtanOne * std::max(kMinSaturation, saturation[j]) *
+                        kSaturationGain,
+                    -1.0, 1.0);
+        }
+        filterIn[j] = x;
       }
-      filterIn[j] = x;
     }
-    for (int j = 0; j < count; ++j) {
-      const double l = lfo[j];
-      const double x = filterIn[j];
-      const double c = a.cutoff * piece.filterLevel[j];
-      cutoff[j] = Clamp(c + c * l * a.lfoToFilter, 0.0, 1.0);
-      filterIn[j] = x + x * l * a.lfoToVolume;
-    }
-    lanes.Add(*a.filter, filterIn, cutoff, a.resonance, piece.filteredLeft[n],
-              piece.filteredRight[n]);
+    const double cutoffValue = a.cutoff;
+    const double lfoToFilter = a.lfoToFilter;
+    const double lfoToVolume = a.lfoToVolume;
+    ForFrames(count, [&](int j, auto type) {
+      using T = decltype(type);
+      const T l = LoadAs<T>(lfo + j);
+      const T x = LoadAs<T>(filterIn + j);
+      const T c = cutoffValue * LoadAs<T>(piece.filterLevel + j);
+      const T m = c + c * l * lfoToFilter;
+      // Clamp to [0, 1] as selects, in Clamp's order.
+      const T zero = Broadcast<T>(0.0);
+      const T one = Broadcast<T>(1.0);
+      StoreAs(cutoff + j, m < zero ? zero : (m > one ? one : m));
+      StoreAs(filterIn + j, x + x * l * lfoToVolume);
+    });
+    lanes.Add(*a.filter, filterIn, cutoff, envelopesSteady && !a.lfoHeard, a.resonance,
+              piece.filteredLeft[n], piece.filteredRight[n]);
   }
 }
 
@@ -818,42 +841,56 @@ void Note::FinishPiece(int start, int count, const Piece& piece, StereoBuffer& v
     a.filter->Blend(piece.filteredLeft[n], piece.filteredRight[n], filtered, count);
     const double* volume = piece.volume[n];
     const double* pan = piece.pan[n];
-    const double* declick = a.declicked ? piece.declick : nullptr;
-    for (int j = 0; j < count; ++j) {
-      const double y = filtered[j] * (declick ? declick[j] : 1.0) * volume[j];
-      const double p = pan[j];
-      const bool leftSide = p < 0.5;
-      left[j] += leftSide ? y : (2.0 - 2.0 * p) * y;
-      right[j] += leftSide ? 2.0 * p * y : y;
-    }
+    const double* declick = a.declicked ? piece.declick : kOnes.data();
+    ForFrames(count, [&](int j, auto type) {
+      using T = decltype(type);
+      const T y = LoadAs<T>(filtered + j) * LoadAs<T>(declick + j) * LoadAs<T>(volume + j);
+      const T p = LoadAs<T>(pan + j);
+      // Both sides' gains, then the pan's side picks: selects rather than a branch.
+      const T towardRight = (2.0 - 2.0 * p) * y;
+      const T towardLeft = 2.0 * p * y;
+      const auto leftSide = p < Broadcast<T>(0.5);
+      StoreAs(left + j, LoadAs<T>(left + j) + (leftSide ? y : towardRight));
+      StoreAs(right + j, LoadAs<T>(right + j) + (leftSide ? towardLeft : y));
+    });
   }
 
   double* outLeft = voiceSum.left;
   double* outRight = voiceSum.right;
   const double* subIn = m_layer[kSubLayer];
   const double* clickIn = m_layer[kClickLayer];
-  for (int j = 0; j < count; ++j) {
+  const double velocity = m_velocity;
+  ForFrames(count, [&](int j, auto type) {
+    using T = decltype(type);
     const int i = start + j;
-    const double e = piece.volumeLevel[j];
     // Velocity scales the envelope output and, once more, the whole voice.
-    const double gain = m_velocity * e;
-    const double click = gain * clickIn[i];
-    outLeft[i] += gain * left[j] + click;
-    outRight[i] += gain * right[j] + click;
-  }
-  if (subLayer)
-    for (int j = 0; j < count; ++j) subLayer[start + j] += m_velocity * piece.volumeLevel[j] * subIn[start + j];
-  if (volumeEnvelopeSum)
-    for (int j = 0; j < count; ++j) volumeEnvelopeSum[start + j] += piece.volumeLevel[j];
-  if (filterEnvelopeSum)
-    for (int j = 0; j < count; ++j) filterEnvelopeSum[start + j] += piece.filterLevel[j];
+    const T gain = velocity * LoadAs<T>(piece.volumeLevel + j);
+    const T click = gain * LoadAs<T>(clickIn + i);
+    StoreAs(outLeft + i, LoadAs<T>(outLeft + i) + (gain * LoadAs<T>(left + j) + click));
+    StoreAs(outRight + i, LoadAs<T>(outRight + i) + (gain * LoadAs<T>(right + j) + click));
+    if (subLayer) {
+      StoreAs(subLayer + i, LoadAs<T>(subLayer + i) + gain * LoadAs<T>(subIn + i));
+    }
+    if (volumeEnvelopeSum) {
+      StoreAs(volumeEnvelopeSum + i,
+              LoadAs<T>(volumeEnvelopeSum + i) + LoadAs<T>(piece.volumeLevel + j));
+    }
+    if (filterEnvelopeSum) {
+      StoreAs(filterEnvelopeSum + i,
+              LoadAs<T>(filterEnvelopeSum + i) + LoadAs<T>(piece.filterLevel + j));
+    }
+  });
   if (scopeFeed) {
     // An oscillator that is off feeds 0.
     bool on[kOscillatorCount] = {false, false, false};
     for (int n = 0; n < b.activeCount; ++n) on[b.active[n].index] = true;
-    for (int j = 0; j < count; ++j) {
-      double* feed = scopeFeed + static_cast<std::size_t>(start + j) * kScopeFeedWidth;
-      for (int k = 0; k < kOscillatorCount; ++k) feed[k] = on[k] ? piece.lfo[k][j] : 0.0;
+    double* feed = scopeFeed + static_cast<std::size_t>(start) * kScopeFeedWidth;
+    for (int k = 0; k < kOscillatorCount; ++k) {
+      if (on[k]) {
+        for (int j = 0; j < count; ++j) feed[j * kScopeFeedWidth + k] = piece.lfo[k][j];
+      } else {
+        for (int j = 0; j < count; ++j) feed[j * kScopeFeedWidth + k] = 0.0;
+      }
     }
   }
 }

@@ -279,8 +279,9 @@ class Note final : public AudioProcessingUnit {
     double Next(double target) { return state = a * state + b * target; }
     // Next for `frames` samples toward one target. Once the state is where a step leaves it, the
     // steps need not be taken: every output is the state.
+    bool IsSettled(double target) const { return a * state + b * target == state; }
     void Run(double target, double* out, int frames) {
-      if (a * state + b * target == state) {
+      if (IsSettled(target)) {
         std::fill(out, out + frames, state);
         return;
       }

@@ -88,8 +88,12 @@ void OscFilterUnit::Blend(const double* left, const double* right, double* out, 
   const double target = m_balanceTarget;
   double s = m_balanceState;
   if (a * s + b * target == s) {
-    // The glide has settled: every sample's balance is this one, and the mix vectorises.
-    for (int i = 0; i < frames; ++i) out[i] = (1.0 - s) * left[i] + s * right[i];
+    // The glide has settled: every sample's balance is this one.
+    ForFrames(frames, [&](int i, auto type) {
+      using T = decltype(type);
+      const T balance = Broadcast<T>(s);
+      StoreAs(out + i, (1.0 - balance) * LoadAs<T>(left + i) + balance * LoadAs<T>(right + i));
+    });
     return;
   }
   for (int i = 0; i < frames; ++i) {
@@ -142,31 +146,38 @@ OscFilterLanes::OscFilterLanes() {
   m_spareLowPass.SetMode(QhFilterPaulKellett::kLowPass);
   m_spareLowPass.Reset();
   m_spareBiquad.Reset();
+  // Made for the zeros they are fed, so they never hold a register in its moving form.
+  m_spareLowPass.Process(0.0, 0.0, 0.0);
+  m_spareBiquad.Process(0.0, 0.0, 0.0);
 }
 
-void OscFilterLanes::AddLane(OscFilterBank& bank, OscFilterBank::Member member, const double* in,
-                             const double* cutoff, double resonance, double* out) {
+void OscFilterLanes::AddLane(OscFilterBank& bank, OscFilterBank::Member member, const Lane& lane) {
   switch (member) {
     case OscFilterBank::kPaulKellettHighPass:
-      m_paulKellett[m_paulKellettCount++] = {&bank.paulKellettHighPass, true, in, cutoff, resonance, out};
+      m_paulKellett[m_paulKellettCount] = lane;
+      m_paulKellett[m_paulKellettCount++].filter = &bank.paulKellettHighPass;
       break;
     case OscFilterBank::kButterworthHighPass:
-      m_butterworth[m_butterworthCount++] = {&bank.butterworthHighPass, true, in, cutoff, resonance, out};
+      m_butterworth[m_butterworthCount] = lane;
+      m_butterworth[m_butterworthCount].highPass = true;
+      m_butterworth[m_butterworthCount++].filter = &bank.butterworthHighPass;
       break;
     case OscFilterBank::kButterworthLowPass:
-      m_butterworth[m_butterworthCount++] = {&bank.butterworthLowPass, false, in, cutoff, resonance, out};
+      m_butterworth[m_butterworthCount] = lane;
+      m_butterworth[m_butterworthCount++].filter = &bank.butterworthLowPass;
       break;
     default:
-      m_paulKellett[m_paulKellettCount++] = {&bank.paulKellettLowPass, false, in, cutoff, resonance, out};
+      m_paulKellett[m_paulKellettCount] = lane;
+      m_paulKellett[m_paulKellettCount++].filter = &bank.paulKellettLowPass;
       break;
   }
 }
 
 bool OscFilterLanes::Add(OscFilterUnit& unit, const double* in, const double* cutoff,
-                         double resonance, double* left, double* right) {
+                         bool cutoffConstant, double resonance, double* left, double* right) {
   if (m_paulKellettCount > kMaxLanes - 2 || m_butterworthCount > kMaxLanes - 2) return false;
-  AddLane(unit.m_bankA, unit.m_left, in, cutoff, resonance, left);
-  AddLane(unit.m_bankB, unit.m_right, in, cutoff, resonance, right);
+  AddLane(unit.m_bankA, unit.m_left, {nullptr, false, in, cutoff, cutoffConstant, resonance, left});
+  AddLane(unit.m_bankB, unit.m_right, {nullptr, false, in, cutoff, cutoffConstant, resonance, right});
   return true;
 }
 
@@ -362,6 +373,28 @@ namespace {
 
 // Lanes that keep their cutoff and resonance through the run: the filters' stored coefficients
 // hold for every sample.
+// Every cutoff of the run is `value`.
+bool SameThrough(const OscFilterLanes::Lane& lane, int frames, double value) {
+  if (lane.cutoffConstant) return lane.cutoff[0] == value;
+  bool same = true;
+  for (int i = 0; i < frames; ++i) same &= lane.cutoff[i] == value;
+  return same;
+}
+
+// Reorders the lanes, steady ones first, each side in its order.
+template <typename Steady>
+void SteadyFirst(OscFilterLanes::Lane* lanes, int count, Steady steady) {
+  OscFilterLanes::Lane moving[2 * OscFilterLanes::kMaxUnits + 1];
+  int kept = 0, moved = 0;
+  for (int n = 0; n < count; ++n) {
+    if (steady(lanes[n]))
+      lanes[kept++] = lanes[n];
+    else
+      moving[moved++] = lanes[n];
+  }
+  for (int n = 0; n < moved; ++n) lanes[kept + n] = moving[n];
+}
+
 template <typename Steady>
 bool AllSteady(const auto* lanes, int count, int frames, Steady steady) {
   for (int n = 0; n < count; ++n)
@@ -374,18 +407,18 @@ bool AllSteady(const auto* lanes, int count, int frames, Steady steady) {
 void OscFilterLanes::RunPaulKellett(int frames) {
   int count = m_paulKellettCount;
   if (count == 0) return;
-  if (count % 2) m_paulKellett[count++] = {&m_spareLowPass, false, m_zeros, m_zeros, 0.0, m_sink};
+  if (count % 2) m_paulKellett[count++] = {&m_spareLowPass, false, m_zeros, m_zeros, true, 0.0, m_sink};
   auto steady = [](const Lane& lane, int n) {
     const auto& p = *static_cast<const QhFilterPaulKellett*>(lane.filter);
-    if (!(lane.resonance == p.m_processedResonance)) return false;
-    for (int i = 0; i < n; ++i)
-      if (!(lane.cutoff[i] == p.m_processedCutoff)) return false;
-    return true;
+    return lane.resonance == p.m_processedResonance && SameThrough(lane, n, p.m_processedCutoff);
   };
+  // Steady lanes first, so that the moving ones share registers with each other.
+  Lane* list = m_paulKellett;
+  SteadyFirst(list, count, [&](const Lane& lane) { return steady(lane, frames); });
   for (int start = 0; start < count;) {
     const int left = count - start;
     const int lanes = left >= 6 && left != 8 ? 6 : (left >= 4 ? 4 : 2);
-    const Lane* l = m_paulKellett + start;
+    const Lane* l = list + start;
     const bool still = AllSteady(l, lanes, frames, steady);
     switch (lanes) {
       case 6:
@@ -405,7 +438,7 @@ void OscFilterLanes::RunPaulKellett(int frames) {
 void OscFilterLanes::RunButterworth(int frames) {
   int count = m_butterworthCount;
   if (count == 0) return;
-  if (count % 2) m_butterworth[count++] = {&m_spareBiquad, false, m_zeros, m_zeros, 0.0, m_sink};
+  if (count % 2) m_butterworth[count++] = {&m_spareBiquad, false, m_zeros, m_zeros, true, 0.0, m_sink};
   auto steady = [](const Lane& lane, int n) {
     double lastCutoff, lastResonance;
     if (lane.highPass) {
@@ -417,15 +450,15 @@ void OscFilterLanes::RunButterworth(int frames) {
       lastCutoff = l->m_lastCutoff;
       lastResonance = l->m_lastResonance;
     }
-    if (!(lane.resonance == lastResonance)) return false;
-    for (int i = 0; i < n; ++i)
-      if (!(lane.cutoff[i] == lastCutoff)) return false;
-    return true;
+    return lane.resonance == lastResonance && SameThrough(lane, n, lastCutoff);
   };
+  // Steady lanes first, so that the moving ones share registers with each other.
+  Lane* list = m_butterworth;
+  SteadyFirst(list, count, [&](const Lane& lane) { return steady(lane, frames); });
   for (int start = 0; start < count;) {
     const int left = count - start;
     const int lanes = left >= 6 && left != 8 ? 6 : (left >= 4 ? 4 : 2);
-    const Lane* l = m_butterworth + start;
+    const Lane* l = list + start;
     const bool still = AllSteady(l, lanes, frames, steady);
     bool polynomial = true;
     for (int n = 0; n < lanes && !still; ++n) polynomial &= InUnitRange(l[n].cutoff, frames);

@@ -3,6 +3,9 @@
 // balance (0 all left, 1 all right).
 #pragma once
 
+#include <cstring>
+#include <type_traits>
+
 #include "effects/AudioProcessingUnit.h"
 #include "voice/BiquadTweakedButterworthHP.h"
 #include "voice/BiquadTweakedButterworthLP.h"
@@ -10,6 +13,46 @@
 #include "voice/QhFilterPaulKellett.h"
 
 namespace Quarnholt {
+
+// Two samples side by side in an SSE2 register (a GCC vector type), for loops over frames that
+// the compiler's cheapest cost model would leave scalar.
+using Double2 = double __attribute__((vector_size(16)));
+
+template <typename T>
+inline T LoadAs(const double* p) {
+  if constexpr (std::is_same_v<T, double>) {
+    return *p;
+  } else {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+}
+
+template <typename T>
+inline void StoreAs(double* p, T v) {
+  if constexpr (std::is_same_v<T, double>)
+    *p = v;
+  else
+    std::memcpy(p, &v, sizeof v);
+}
+
+template <typename T>
+inline T Broadcast(double x) {
+  if constexpr (std::is_same_v<T, double>)
+    return x;
+  else
+    return T{x, x};
+}
+
+// body(j, Double2{}) for frames j, j + 1 two at a time, then body(j, 0.0) for an odd last one.
+// The body's operations are those of one frame, so both forms give the same numbers.
+template <typename Body>
+inline void ForFrames(int frames, Body&& body) {
+  int j = 0;
+  for (; j + 2 <= frames; j += 2) body(j, Double2{});
+  if (j < frames) body(j, 0.0);
+}
 
 // One side's choice of filters. Process switches on the member so the per-sample call is direct.
 struct OscFilterBank {
@@ -146,29 +189,32 @@ class OscFilterLanes {
   static constexpr int kMaxUnits = 12;
   static constexpr int kMaxFrames = 64;
 
-  OscFilterLanes();
-
-  void Clear() { m_paulKellettCount = m_butterworthCount = 0; }
-  // The unit's left and right filter are fed in[i] with cutoff[i] and the resonance; their outputs
-  // go to left[i] and right[i] when Run runs. False, with nothing added, when kMaxUnits are in.
-  bool Add(OscFilterUnit& unit, const double* in, const double* cutoff, double resonance,
-           double* left, double* right);
-  // Every added filter through `frames` (at most kMaxFrames) samples.
-  void Run(int frames);
-
- private:
+  // One filter's place in the lanes.
   struct Lane {
     IQhFilter* filter;
     bool highPass;  // Butterworth lanes: the high-pass (else the low-pass)
     const double* in;
     const double* cutoff;
+    bool cutoffConstant;  // every cutoff[i] is cutoff[0]
     double resonance;
     double* out;
   };
+
+  OscFilterLanes();
+
+  void Clear() { m_paulKellettCount = m_butterworthCount = 0; }
+  // The unit's left and right filter are fed in[i] with cutoff[i] and the resonance; their outputs
+  // go to left[i] and right[i] when Run runs. cutoffConstant: the caller knows every cutoff[i] is
+  // cutoff[0]. False, with nothing added, when kMaxUnits are in.
+  bool Add(OscFilterUnit& unit, const double* in, const double* cutoff, bool cutoffConstant,
+           double resonance, double* left, double* right);
+  // Every added filter through `frames` (at most kMaxFrames) samples.
+  void Run(int frames);
+
+ private:
   static constexpr int kMaxLanes = 2 * kMaxUnits;
 
-  void AddLane(OscFilterBank& bank, OscFilterBank::Member member, const double* in,
-               const double* cutoff, double resonance, double* out);
+  void AddLane(OscFilterBank& bank, OscFilterBank::Member member, const Lane& lane);
   // The lanes in registers of two, V registers per loop; an odd last lane is paired with a spare
   // filter fed zeros. Where a lane's cutoff or resonance moves in the run, every lane of its loop
   // makes its coefficients on every sample (the same numbers the filter keeps when they do not).
