@@ -32,6 +32,9 @@ constexpr std::array<double, Note::kDeclickSteps> MakeDeclickRamp() {
 }
 constexpr std::array<double, Note::kDeclickSteps> kDeclickRamp = MakeDeclickRamp();
 
+// The output of an LFO nobody listens to.
+constexpr std::array<double, Note::kPieceFrames> kZeros{};
+
 // The declick factor of an oscillator that is not declicked.
 constexpr std::array<double, Note::kPieceFrames> kOnes = [] {
   std::array<double, Note::kPieceFrames> ones{};
@@ -702,13 +705,13 @@ bool Note::RendersInPieces(const StereoBuffer& voiceSum, int frames) const {
 }
 
 int Note::BeginPieces(const StereoBuffer& voiceSum, int frames) {
-  if (frames > static_cast<int>(m_blockSize)) frames = static_cast<int>(m_blockSize);
-  if (frames > voiceSum.size) frames = voiceSum.size;
   Block& b = m_block;
-  b.frames = frames;
   // In the note's first block nothing sounds before the note's own frame: its envelopes and its
   // declick start there, so a note sounds the same wherever it falls in the host's block.
-  b.first = m_noteOnOffset < frames ? m_noteOnOffset : frames;
+  b.first = PieceFirstFrame(voiceSum, frames);
+  if (frames > static_cast<int>(m_blockSize)) frames = static_cast<int>(m_blockSize);
+  if (frames > voiceSum.size) frames = voiceSum.size;
+  b.frames = frames;
   m_noteOnOffset = 0;
   m_framePosition = 0;
   // Past the block's end (a block longer than the announced size) the release starts at once.
@@ -750,9 +753,9 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
   const bool envelopesSteady =
       !releaseDue && m_volumeEnvelope.IsSteady() && m_filterEnvelope.IsSteady();
   if (envelopesSteady && m_declickStep >= kDeclickSteps) {
-    std::fill(piece.declick, piece.declick + count, 1.0);
-    std::fill(piece.volumeLevel, piece.volumeLevel + count, b.volumeScale * m_volumeEnvelope.Level());
-    std::fill(piece.filterLevel, piece.filterLevel + count, b.filterScale * m_filterEnvelope.Level());
+    FillFrames(piece.declick, count, 1.0);
+    FillFrames(piece.volumeLevel, count, b.volumeScale * m_volumeEnvelope.Level());
+    FillFrames(piece.filterLevel, count, b.filterScale * m_filterEnvelope.Level());
   } else {
     for (int j = 0; j < count; ++j) {
       if (start + j == b.releaseFrame) ReleaseEnvelopes();
@@ -772,31 +775,32 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
   for (int n = 0; n < b.activeCount; ++n) {
     const Active& a = b.active[n];
     Oscillator& osc = *a.osc;
-    double* lfo = piece.lfo[a.index];
     double* volume = piece.volume[n];
     double* pan = piece.pan[n];
     double* cutoff = piece.cutoff[n];
     double* filterIn = piece.filterIn[n];
     const double* layer = a.layer + start;
-    double saturation[kPieceFrames];
-    // Settled at no saturation: every frame's value is that one, and none saturates.
-    const bool unsaturated =
-        osc.saturation.IsSettled(a.saturation) && !(osc.saturation.state > 0.0);
     osc.volume.Run(a.volume, volume, count);
-    osc.saturation.Run(a.saturation, saturation, count);
+    const double* lfo = kZeros.data();
     if (a.lfoHeard) {
+      double* out = piece.lfo[a.index];
       for (int j = 0; j < count; ++j) {
         const double l = a.lfo->Tick();
-        lfo[j] = l;
+        out[j] = l;
         pan[j] = osc.pan.Next(a.pan + 0.5 * l * a.lfoToPan);
       }
+      lfo = out;
     } else {
-      std::fill(lfo, lfo + count, 0.0);
       osc.pan.Run(a.pan + 0.5 * 0.0 * a.lfoToPan, pan, count);
     }
-    if (unsaturated) {
-      std::copy(layer, layer + count, filterIn);
-    } else {
+    piece.lfoOut[a.index] = lfo;
+    // Settled at no saturation: every frame's value is that one and none saturates, so the layer
+    // goes to the filters as it is.
+    const double* unfiltered = layer;
+    if (!osc.saturation.IsSettled(a.saturation) || osc.saturation.state > 0.0) {
+      double saturation[kPieceFrames];
+      osc.saturation.Run(a.saturation, saturation, count);
+      unfiltered = filterIn;
       for (int j = 0; j < count; ++j) {
         double x = layer[j];
         if (saturation[j] > 0.0) {
@@ -813,7 +817,7 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
     ForFrames(count, [&](int j, auto type) {
       using T = decltype(type);
       const T l = LoadAs<T>(lfo + j);
-      const T x = LoadAs<T>(filterIn + j);
+      const T x = LoadAs<T>(unfiltered + j);
       const T c = cutoffValue * LoadAs<T>(piece.filterLevel + j);
       const T m = c + c * l * lfoToFilter;
       // Clamp to [0, 1] as selects, in Clamp's order.
@@ -833,8 +837,8 @@ void Note::FinishPiece(int start, int count, const Piece& piece, StereoBuffer& v
   const Block& b = m_block;
   double left[kPieceFrames];
   double right[kPieceFrames];
-  std::fill(left, left + count, 0.0);
-  std::fill(right, right + count, 0.0);
+  FillFrames(left, count, 0.0);
+  FillFrames(right, count, 0.0);
   for (int n = 0; n < b.activeCount; ++n) {
     const Active& a = b.active[n];
     double filtered[kPieceFrames];
@@ -887,7 +891,8 @@ void Note::FinishPiece(int start, int count, const Piece& piece, StereoBuffer& v
     double* feed = scopeFeed + static_cast<std::size_t>(start) * kScopeFeedWidth;
     for (int k = 0; k < kOscillatorCount; ++k) {
       if (on[k]) {
-        for (int j = 0; j < count; ++j) feed[j * kScopeFeedWidth + k] = piece.lfo[k][j];
+        const double* lfo = piece.lfoOut[k];
+        for (int j = 0; j < count; ++j) feed[j * kScopeFeedWidth + k] = lfo[j];
       } else {
         for (int j = 0; j < count; ++j) feed[j * kScopeFeedWidth + k] = 0.0;
       }

@@ -176,11 +176,18 @@ class Note final : public AudioProcessingUnit {
     double volume[kOscillatorCount][kPieceFrames];
     double pan[kOscillatorCount][kPieceFrames];
     double lfo[kOscillatorCount][kPieceFrames];  // by oscillator number
+    const double* lfoOut[kOscillatorCount];       // lfo[k], or zeros for an LFO nobody hears
   };
   // False where the block needs none of that (no values, no frames, a voice held silent): Render
   // then does it all.
   bool RendersInPieces(const StereoBuffer& voiceSum, int frames) const;
   int BeginPieces(const StereoBuffer& voiceSum, int frames);
+  // The first frame BeginPieces will answer.
+  int PieceFirstFrame(const StereoBuffer& voiceSum, int frames) const {
+    if (frames > static_cast<int>(m_blockSize)) frames = static_cast<int>(m_blockSize);
+    if (frames > voiceSum.size) frames = voiceSum.size;
+    return m_noteOnOffset < frames ? m_noteOnOffset : frames;
+  }
   // The frames BeginPieces limited the block to.
   int PieceBlockFrames() const { return m_block.frames; }
   void PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lanes);
@@ -282,7 +289,7 @@ class Note final : public AudioProcessingUnit {
     bool IsSettled(double target) const { return a * state + b * target == state; }
     void Run(double target, double* out, int frames) {
       if (IsSettled(target)) {
-        std::fill(out, out + frames, state);
+        FillFrames(out, frames, state);
         return;
       }
       double s = state;

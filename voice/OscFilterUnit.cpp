@@ -181,7 +181,7 @@ bool OscFilterLanes::Add(OscFilterUnit& unit, const double* in, const double* cu
   return true;
 }
 
-template <int V, bool kMoving>
+template <int V, bool kMoving, bool kPlain>
 void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
   QhFilterPaulKellett* filter[2 * V];
   const double* in[2 * V];
@@ -226,12 +226,21 @@ void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
         f[v] = Select(g < Splat(0.01), Splat(0.01), Select(g > Splat(0.99), Splat(0.99), g));
         fb[v] = r[v] / (Splat(1.0) - f[v]) + r[v];
       }
-      // An input of exactly 0 leaves the state and gives 0.
-      const M2 silent = x == zero;
       const V2 n0 = b0[v] + f[v] * ((x - b0[v]) + fb[v] * (b0[v] - b1[v]));
       const V2 n1 = b1[v] + f[v] * (n0 - b1[v]);
       const V2 n2 = b2[v] + f[v] * (n1 - b2[v]);
       const V2 n3 = b3[v] + f[v] * (n2 - b3[v]);
+      if constexpr (kPlain) {
+        b0[v] = n0;
+        b1[v] = n1;
+        b2[v] = n2;
+        b3[v] = n3;
+        out[2 * v][i] = n3[0];
+        out[2 * v + 1][i] = n3[1];
+        continue;
+      }
+      // An input of exactly 0 leaves the state and gives 0.
+      const M2 silent = x == zero;
       const V2 y =
           Select(lowPass[v], n3, Select(highPass[v], x - n3, Select(bandPass[v], n0 - n3, zero)));
       b0[v] = Select(silent, b0[v], n0);
@@ -373,6 +382,19 @@ namespace {
 
 // Lanes that keep their cutoff and resonance through the run: the filters' stored coefficients
 // hold for every sample.
+// Some sample of the run is exactly 0 (either sign).
+bool HasZero(const double* x, int frames) {
+  M2 zero = M2{0, 0};
+  ForFrames(frames, [&](int i, auto type) {
+    using T = decltype(type);
+    if constexpr (std::is_same_v<T, double>)
+      zero[0] |= x[i] == 0.0 ? -1 : 0;
+    else
+      zero |= LoadAs<T>(x + i) == Broadcast<T>(0.0);
+  });
+  return (zero[0] | zero[1]) != 0;
+}
+
 // Every cutoff of the run is `value`.
 bool SameThrough(const OscFilterLanes::Lane& lane, int frames, double value) {
   if (lane.cutoffConstant) return lane.cutoff[0] == value;
@@ -404,6 +426,21 @@ bool AllSteady(const auto* lanes, int count, int frames, Steady steady) {
 
 }  // namespace
 
+template <bool kMoving>
+void OscFilterLanes::RunPaulKellettLanes(const Lane* l, int lanes, int frames, bool plain) {
+  switch (lanes) {
+    case 6:
+      plain ? PaulKellettLanes<3, kMoving, true>(l, frames) : PaulKellettLanes<3, kMoving, false>(l, frames);
+      break;
+    case 4:
+      plain ? PaulKellettLanes<2, kMoving, true>(l, frames) : PaulKellettLanes<2, kMoving, false>(l, frames);
+      break;
+    default:
+      plain ? PaulKellettLanes<1, kMoving, true>(l, frames) : PaulKellettLanes<1, kMoving, false>(l, frames);
+      break;
+  }
+}
+
 void OscFilterLanes::RunPaulKellett(int frames) {
   int count = m_paulKellettCount;
   if (count == 0) return;
@@ -420,16 +457,18 @@ void OscFilterLanes::RunPaulKellett(int frames) {
     const int lanes = left >= 6 && left != 8 ? 6 : (left >= 4 ? 4 : 2);
     const Lane* l = list + start;
     const bool still = AllSteady(l, lanes, frames, steady);
-    switch (lanes) {
-      case 6:
-        still ? PaulKellettLanes<3, false>(l, frames) : PaulKellettLanes<3, true>(l, frames);
-        break;
-      case 4:
-        still ? PaulKellettLanes<2, false>(l, frames) : PaulKellettLanes<2, true>(l, frames);
-        break;
-      default:
-        still ? PaulKellettLanes<1, false>(l, frames) : PaulKellettLanes<1, true>(l, frames);
-        break;
+    bool plain = true;
+    // The spare low-pass stays at 0 either way: zeros in, a state of zeros.
+    for (int n = 0; n < lanes && plain; ++n) {
+      if (l[n].filter == &m_spareLowPass) continue;
+      plain = static_cast<const QhFilterPaulKellett*>(l[n].filter)->m_mode ==
+                  QhFilterPaulKellett::kLowPass &&
+              !HasZero(l[n].in, frames);
+    }
+    if (still) {
+      RunPaulKellettLanes<false>(l, lanes, frames, plain);
+    } else {
+      RunPaulKellettLanes<true>(l, lanes, frames, plain);
     }
     start += lanes;
   }

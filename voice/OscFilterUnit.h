@@ -54,6 +54,10 @@ inline void ForFrames(int frames, Body&& body) {
   if (j < frames) body(j, 0.0);
 }
 
+inline void FillFrames(double* out, int frames, double value) {
+  ForFrames(frames, [&](int j, auto type) { StoreAs(out + j, Broadcast<decltype(type)>(value)); });
+}
+
 // One side's choice of filters. Process switches on the member so the per-sample call is direct.
 struct OscFilterBank {
   enum Member : int {
@@ -220,8 +224,11 @@ class OscFilterLanes {
   // makes its coefficients on every sample (the same numbers the filter keeps when they do not).
   void RunPaulKellett(int frames);
   void RunButterworth(int frames);
-  template <int V, bool kMoving>
+  // kPlain: every lane a low-pass fed no exact 0, so no lane needs the silent-input rule.
+  template <int V, bool kMoving, bool kPlain>
   static void PaulKellettLanes(const Lane* lanes, int frames);
+  template <bool kMoving>
+  static void RunPaulKellettLanes(const Lane* l, int lanes, int frames, bool plain);
   template <int V, bool kMoving>
   static void ButterworthLanes(const Lane* lanes, int frames);
 

@@ -120,6 +120,17 @@ void VoiceManager::Render(StereoBuffer& voiceSum, double* subLayer, double* volu
   int groupFirst = 0;
   int groupEnd = 0;
   m_groupCount = 0;
+  // The scope feed is written, not added: a voice whose frames a later voice writes all over
+  // again need not write it.
+  int laterFirst = frames + 1;
+  for (int i = kVoiceCount - 1; i >= 0; --i) {
+    const Note& voice = m_voices[i];
+    m_feedsScope[i] = false;
+    if (!voice.IsSounding() || !voice.RendersInPieces(voiceSum, frames)) continue;
+    const int first = voice.PieceFirstFrame(voiceSum, frames);
+    m_feedsScope[i] = first < laterFirst;
+    laterFirst = std::min(laterFirst, first);
+  }
   for (int i = 0; i < kVoiceCount; ++i) {
     Note& voice = m_voices[i];
     if (!voice.IsSounding()) continue;
@@ -152,7 +163,8 @@ void VoiceManager::RenderGroup(const RenderTargets& targets, int first, int end)
     for (int g = 0; g < count; ++g) {
       m_voices[m_group[g]].FinishPiece(start, frames, m_pieces[g], *targets.voiceSum,
                                        targets.subLayer, targets.volumeEnvelopeSum,
-                                       targets.filterEnvelopeSum, targets.scopeFeed);
+                                       targets.filterEnvelopeSum,
+                                       m_feedsScope[m_group[g]] ? targets.scopeFeed : nullptr);
     }
   }
   for (int g = 0; g < count; ++g) m_voices[m_group[g]].EndPieces();

@@ -125,6 +125,7 @@ class VoiceManager {
   };
   // Renders the voices listed in m_group (BeginPieces done, all with the same first frame).
   void RenderGroup(const RenderTargets& targets, int first, int end);
+  bool m_feedsScope[kVoiceCount] = {};
   int m_group[kRenderGroup] = {};
   int m_groupCount = 0;
   Quarnholt::Note::Piece m_pieces[kRenderGroup];
