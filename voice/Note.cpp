@@ -782,6 +782,7 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
     const double* layer = a.layer + start;
     osc.volume.Run(a.volume, volume, count);
     const double* lfo = kZeros.data();
+    piece.panSteady[n] = false;
     if (a.lfoHeard) {
       double* out = piece.lfo[a.index];
       for (int j = 0; j < count; ++j) {
@@ -791,7 +792,9 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
       }
       lfo = out;
     } else {
-      osc.pan.Run(a.pan + 0.5 * 0.0 * a.lfoToPan, pan, count);
+      const double target = a.pan + 0.5 * 0.0 * a.lfoToPan;
+      piece.panSteady[n] = osc.pan.IsSettled(target);
+      osc.pan.Run(target, pan, count);
     }
     piece.lfoOut[a.index] = lfo;
     // Settled at no saturation: every frame's value is that one and none saturates, so the layer
@@ -814,20 +817,28 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
     const double cutoffValue = a.cutoff;
     const double lfoToFilter = a.lfoToFilter;
     const double lfoToVolume = a.lfoToVolume;
+    // With the filter envelope holding and no LFO heard, every frame has the same cutoff.
+    const bool cutoffConstant = envelopesSteady && !a.lfoHeard;
+    if (cutoffConstant) {
+      const double c = cutoffValue * piece.filterLevel[0];
+      FillFrames(cutoff, count, Clamp(c + c * 0.0 * lfoToFilter, 0.0, 1.0));
+    }
     ForFrames(count, [&](int j, auto type) {
       using T = decltype(type);
       const T l = LoadAs<T>(lfo + j);
       const T x = LoadAs<T>(unfiltered + j);
-      const T c = cutoffValue * LoadAs<T>(piece.filterLevel + j);
-      const T m = c + c * l * lfoToFilter;
-      // Clamp to [0, 1] as selects, in Clamp's order.
-      const T zero = Broadcast<T>(0.0);
-      const T one = Broadcast<T>(1.0);
-      StoreAs(cutoff + j, m < zero ? zero : (m > one ? one : m));
+      if (!cutoffConstant) {
+        const T c = cutoffValue * LoadAs<T>(piece.filterLevel + j);
+        const T m = c + c * l * lfoToFilter;
+        // Clamp to [0, 1] as selects, in Clamp's order.
+        const T zero = Broadcast<T>(0.0);
+        const T one = Broadcast<T>(1.0);
+        StoreAs(cutoff + j, m < zero ? zero : (m > one ? one : m));
+      }
       StoreAs(filterIn + j, x + x * l * lfoToVolume);
     });
-    lanes.Add(*a.filter, filterIn, cutoff, envelopesSteady && !a.lfoHeard, a.resonance,
-              piece.filteredLeft[n], piece.filteredRight[n]);
+    lanes.Add(*a.filter, filterIn, cutoff, cutoffConstant, a.resonance, piece.filteredLeft[n],
+              piece.filteredRight[n]);
   }
 }
 
@@ -839,23 +850,64 @@ void Note::FinishPiece(int start, int count, const Piece& piece, StereoBuffer& v
   double right[kPieceFrames];
   FillFrames(left, count, 0.0);
   FillFrames(right, count, 0.0);
-  for (int n = 0; n < b.activeCount; ++n) {
-    const Active& a = b.active[n];
+  // Per oscillator: the filters' cross-fade, declick, volume and pan, added to the voice's two
+  // sides. Where the balance has settled the cross-fade is made here; where the pan holds, its
+  // side is known for the whole piece; where there is no declick, its factor 1 is left out.
+  auto mix = [&](const Active& a, int n, auto settledBalance, auto steadyPan, auto declicked) {
     double filtered[kPieceFrames];
-    a.filter->Blend(piece.filteredLeft[n], piece.filteredRight[n], filtered, count);
+    const double* filteredLeft = piece.filteredLeft[n];
+    const double* filteredRight = piece.filteredRight[n];
+    const double balance = a.filter->BalanceState();
+    const double leftShare = 1.0 - balance;
+    if constexpr (!decltype(settledBalance)::value)
+      a.filter->Blend(filteredLeft, filteredRight, filtered, count);
     const double* volume = piece.volume[n];
     const double* pan = piece.pan[n];
-    const double* declick = a.declicked ? piece.declick : kOnes.data();
+    const double* declick = piece.declick;
+    const bool panLeft = pan[0] < 0.5;
+    double* nearSide = panLeft ? left : right;
+    double* farSide = panLeft ? right : left;
+    const double farGain = panLeft ? 2.0 * pan[0] : 2.0 - 2.0 * pan[0];
     ForFrames(count, [&](int j, auto type) {
       using T = decltype(type);
-      const T y = LoadAs<T>(filtered + j) * LoadAs<T>(declick + j) * LoadAs<T>(volume + j);
-      const T p = LoadAs<T>(pan + j);
-      // Both sides' gains, then the pan's side picks: selects rather than a branch.
-      const T towardRight = (2.0 - 2.0 * p) * y;
-      const T towardLeft = 2.0 * p * y;
-      const auto leftSide = p < Broadcast<T>(0.5);
-      StoreAs(left + j, LoadAs<T>(left + j) + (leftSide ? y : towardRight));
-      StoreAs(right + j, LoadAs<T>(right + j) + (leftSide ? towardLeft : y));
+      T f;
+      if constexpr (decltype(settledBalance)::value)
+        f = leftShare * LoadAs<T>(filteredLeft + j) + balance * LoadAs<T>(filteredRight + j);
+      else
+        f = LoadAs<T>(filtered + j);
+      T y;
+      if constexpr (decltype(declicked)::value)
+        y = f * LoadAs<T>(declick + j) * LoadAs<T>(volume + j);
+      else
+        y = f * LoadAs<T>(volume + j);
+      if constexpr (decltype(steadyPan)::value) {
+        StoreAs(nearSide + j, LoadAs<T>(nearSide + j) + y);
+        StoreAs(farSide + j, LoadAs<T>(farSide + j) + farGain * y);
+      } else {
+        const T p = LoadAs<T>(pan + j);
+        // Both sides' gains, then the pan's side picks: selects rather than a branch.
+        const T towardRight = (2.0 - 2.0 * p) * y;
+        const T towardLeft = 2.0 * p * y;
+        const auto leftSide = p < Broadcast<T>(0.5);
+        StoreAs(left + j, LoadAs<T>(left + j) + (leftSide ? y : towardRight));
+        StoreAs(right + j, LoadAs<T>(right + j) + (leftSide ? towardLeft : y));
+      }
+    });
+  };
+  auto withFlag = [](bool flag, auto&& next) {
+    if (flag)
+      next(std::true_type{});
+    else
+      next(std::false_type{});
+  };
+  for (int n = 0; n < b.activeCount; ++n) {
+    const Active& a = b.active[n];
+    withFlag(a.filter->BalanceSettled(), [&](auto settledBalance) {
+      withFlag(piece.panSteady[n], [&](auto steadyPan) {
+        withFlag(a.declicked, [&](auto declicked) {
+          mix(a, n, settledBalance, steadyPan, declicked);
+        });
+      });
     });
   }
 

@@ -177,6 +177,7 @@ class Note final : public AudioProcessingUnit {
     double pan[kOscillatorCount][kPieceFrames];
     double lfo[kOscillatorCount][kPieceFrames];  // by oscillator number
     const double* lfoOut[kOscillatorCount];       // lfo[k], or zeros for an LFO nobody hears
+    bool panSteady[kOscillatorCount];             // every pan[n][i] is pan[n][0]
   };
   // False where the block needs none of that (no values, no frames, a voice held silent): Render
   // then does it all.

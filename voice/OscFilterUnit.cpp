@@ -496,7 +496,8 @@ void OscFilterLanes::RunButterworth(int frames) {
   SteadyFirst(list, count, [&](const Lane& lane) { return steady(lane, frames); });
   for (int start = 0; start < count;) {
     const int left = count - start;
-    const int lanes = left >= 6 && left != 8 ? 6 : (left >= 4 ? 4 : 2);
+    // Two registers per loop: three would not leave the biquads' states and gains in registers.
+    const int lanes = left >= 4 ? 4 : 2;
     const Lane* l = list + start;
     const bool still = AllSteady(l, lanes, frames, steady);
     bool polynomial = true;

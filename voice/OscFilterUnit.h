@@ -126,6 +126,10 @@ class OscFilterUnit final : public AudioProcessingUnit {
   double RightTypeValue() const { return m_rightTypeValue; }
   double BalanceTarget() const { return m_balanceTarget; }
   double BalanceState() const { return m_balanceState; }
+  // A step of the balance glide leaves it where it is.
+  bool BalanceSettled() const {
+    return m_balanceSmoothA * m_balanceState + m_balanceSmoothB * m_balanceTarget == m_balanceState;
+  }
   // The balance glide and cross-fade of Process over `frames` samples of the two filters' outputs
   // (left[i], right[i]): the same numbers as Process gives.
   void Blend(const double* left, const double* right, double* out, int frames);
