@@ -175,7 +175,7 @@ void OscFilterLanes::AddLane(OscFilterBank& bank, OscFilterBank::Member member, 
 
 bool OscFilterLanes::Add(OscFilterUnit& unit, const double* in, const double* cutoff,
                          bool cutoffConstant, double resonance, double* left, double* right) {
-  if (m_paulKellettCount > kMaxLanes - 2 || m_butterworthCount > kMaxLanes - 2) return false;
+  if (m_paulKellettCount + m_butterworthCount >= kMaxLanes) return false;
   AddLane(unit.m_bankA, unit.m_left, {nullptr, false, in, cutoff, cutoffConstant, resonance, left});
   AddLane(unit.m_bankB, unit.m_right, {nullptr, false, in, cutoff, cutoffConstant, resonance, right});
   return true;
