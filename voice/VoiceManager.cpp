@@ -117,6 +117,7 @@ void VoiceManager::Render(StereoBuffer& voiceSum, double* subLayer, double* volu
                           double* filterEnvelopeSum, double* scopeFeed, int frames) {
   TickWaitingFrames();
   const RenderTargets targets{&voiceSum, subLayer, volumeEnvelopeSum, filterEnvelopeSum, scopeFeed};
+  GroupScratch scratch;
   int groupFirst = 0;
   int groupEnd = 0;
   m_groupCount = 0;
@@ -135,33 +136,34 @@ void VoiceManager::Render(StereoBuffer& voiceSum, double* subLayer, double* volu
     Note& voice = m_voices[i];
     if (!voice.IsSounding()) continue;
     if (!voice.RendersInPieces(voiceSum, frames)) {
-      RenderGroup(targets, groupFirst, groupEnd);
+      RenderGroup(targets, groupFirst, groupEnd, scratch);
       voice.Render(voiceSum, subLayer, volumeEnvelopeSum, filterEnvelopeSum, scopeFeed, frames);
       continue;
     }
     const int first = voice.BeginPieces(voiceSum, frames);
     const int end = voice.PieceBlockFrames();
     if (m_groupCount == kRenderGroup || (m_groupCount > 0 && (first != groupFirst || end != groupEnd)))
-      RenderGroup(targets, groupFirst, groupEnd);
+      RenderGroup(targets, groupFirst, groupEnd, scratch);
     m_group[m_groupCount++] = i;
     groupFirst = first;
     groupEnd = end;
   }
-  RenderGroup(targets, groupFirst, groupEnd);
+  RenderGroup(targets, groupFirst, groupEnd, scratch);
   m_soundingKnown = false;
 }
 
-void VoiceManager::RenderGroup(const RenderTargets& targets, int first, int end) {
+void VoiceManager::RenderGroup(const RenderTargets& targets, int first, int end,
+                               GroupScratch& scratch) {
   const int count = m_groupCount;
   if (count == 0) return;
   m_groupCount = 0;
   for (int start = first; start < end; start += Note::kPieceFrames) {
     const int frames = std::min(Note::kPieceFrames, end - start);
-    m_lanes.Clear();
-    for (int g = 0; g < count; ++g) m_voices[m_group[g]].PreparePiece(start, frames, m_pieces[g], m_lanes);
-    m_lanes.Run(frames);
+    scratch.lanes.Clear();
+    for (int g = 0; g < count; ++g) m_voices[m_group[g]].PreparePiece(start, frames, scratch.pieces[g], scratch.lanes);
+    scratch.lanes.Run(frames);
     for (int g = 0; g < count; ++g) {
-      m_voices[m_group[g]].FinishPiece(start, frames, m_pieces[g], *targets.voiceSum,
+      m_voices[m_group[g]].FinishPiece(start, frames, scratch.pieces[g], *targets.voiceSum,
                                        targets.subLayer, targets.volumeEnvelopeSum,
                                        targets.filterEnvelopeSum,
                                        m_feedsScope[m_group[g]] ? targets.scopeFeed : nullptr);

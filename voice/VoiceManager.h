@@ -123,13 +123,17 @@ class VoiceManager {
     double* filterEnvelopeSum;
     double* scopeFeed;
   };
+  // The pieces and lanes of a group: on the audio thread's stack while Render runs (about 47 KB),
+  // rather than in every instance's memory.
+  struct GroupScratch {
+    Quarnholt::Note::Piece pieces[kRenderGroup];
+    Quarnholt::OscFilterLanes lanes;
+  };
   // Renders the voices listed in m_group (BeginPieces done, all with the same first frame).
-  void RenderGroup(const RenderTargets& targets, int first, int end);
+  void RenderGroup(const RenderTargets& targets, int first, int end, GroupScratch& scratch);
   bool m_feedsScope[kVoiceCount] = {};
   int m_group[kRenderGroup] = {};
   int m_groupCount = 0;
-  Quarnholt::Note::Piece m_pieces[kRenderGroup];
-  Quarnholt::OscFilterLanes m_lanes;
 
   Quarnholt::Note m_voices[kVoiceCount];
   std::uint8_t m_sounding[kVoiceCount] = {};

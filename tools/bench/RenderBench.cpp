@@ -1,4 +1,4 @@
-// The voices' block rendering on the heaviest program: 64 held voices of "Prophecy Pad" through
+// The voices' block rendering on the heaviest program: 64 (or 1) held voices of "Prophecy Pad" through
 // the plug-in, effect units at their program settings, measured once the envelopes hold (8 s),
 // as the instrument figures measure the chord. KV_RENDER_BENCH_PLUGIN may name another build's
 // library to compare in the same run. For instruction counts of the measured blocks alone:
@@ -40,7 +40,8 @@ void BM_PadChordHeld(benchmark::State& state) {
   }
   host.SetProgram(program);
   const std::int64_t at = host.SamplePosition();
-  for (int k = 0; k < 64; ++k)
+  const int voices = static_cast<int>(state.range(0));
+  for (int k = 0; k < voices; ++k)
     host.Schedule(harness::ScheduledEvent{at, 0x90, static_cast<std::uint8_t>(24 + k), 100});
   for (int b = 0; b < static_cast<int>(8.0 * kRate / kBlockFrames); ++b)
     host.ProcessFloat(kBlockFrames);
@@ -50,6 +51,6 @@ void BM_PadChordHeld(benchmark::State& state) {
       kBlocks * kBlockFrames / kRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_PadChordHeld)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PadChordHeld)->ArgName("voices")->Arg(64)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
