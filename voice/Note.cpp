@@ -823,6 +823,8 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
       const double c = cutoffValue * piece.filterLevel[0];
       FillFrames(cutoff, count, Clamp(c + c * 0.0 * lfoToFilter, 0.0, 1.0));
     }
+    // Whether some filter input is exactly 0, found on the way: the lanes need not look again.
+    Double2 zeros{0.0, 0.0};
     ForFrames(count, [&](int j, auto type) {
       using T = decltype(type);
       const T l = LoadAs<T>(lfo + j);
@@ -835,10 +837,15 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
         const T one = Broadcast<T>(1.0);
         StoreAs(cutoff + j, m < zero ? zero : (m > one ? one : m));
       }
-      StoreAs(filterIn + j, x + x * l * lfoToVolume);
+      const T in = x + x * l * lfoToVolume;
+      StoreAs(filterIn + j, in);
+      if constexpr (std::is_same_v<T, double>)
+        zeros[0] += in == 0.0 ? 1.0 : 0.0;
+      else
+        zeros += in == Broadcast<T>(0.0) ? Broadcast<T>(1.0) : Broadcast<T>(0.0);
     });
     lanes.Add(*a.filter, filterIn, cutoff, cutoffConstant, a.resonance, piece.filteredLeft[n],
-              piece.filteredRight[n]);
+              piece.filteredRight[n], zeros[0] + zeros[1] == 0.0);
   }
 }
 

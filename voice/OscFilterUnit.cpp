@@ -174,10 +174,13 @@ void OscFilterLanes::AddLane(OscFilterBank& bank, OscFilterBank::Member member, 
 }
 
 bool OscFilterLanes::Add(OscFilterUnit& unit, const double* in, const double* cutoff,
-                         bool cutoffConstant, double resonance, double* left, double* right) {
+                         bool cutoffConstant, double resonance, double* left, double* right,
+                         bool noZeros) {
   if (m_paulKellettCount + m_butterworthCount >= kMaxLanes) return false;
-  AddLane(unit.m_bankA, unit.m_left, {nullptr, false, in, cutoff, cutoffConstant, resonance, left});
-  AddLane(unit.m_bankB, unit.m_right, {nullptr, false, in, cutoff, cutoffConstant, resonance, right});
+  AddLane(unit.m_bankA, unit.m_left,
+          {nullptr, false, in, cutoff, cutoffConstant, noZeros, resonance, left, false});
+  AddLane(unit.m_bankB, unit.m_right,
+          {nullptr, false, in, cutoff, cutoffConstant, noZeros, resonance, right, false});
   return true;
 }
 
@@ -404,12 +407,11 @@ bool SameThrough(const OscFilterLanes::Lane& lane, int frames, double value) {
 }
 
 // Reorders the lanes, steady ones first, each side in its order.
-template <typename Steady>
-void SteadyFirst(OscFilterLanes::Lane* lanes, int count, Steady steady) {
+void SteadyFirst(OscFilterLanes::Lane* lanes, int count) {
   OscFilterLanes::Lane moving[2 * OscFilterLanes::kMaxUnits + 1];
   int kept = 0, moved = 0;
   for (int n = 0; n < count; ++n) {
-    if (steady(lanes[n]))
+    if (lanes[n].steady)
       lanes[kept++] = lanes[n];
     else
       moving[moved++] = lanes[n];
@@ -417,10 +419,20 @@ void SteadyFirst(OscFilterLanes::Lane* lanes, int count, Steady steady) {
   for (int n = 0; n < moved; ++n) lanes[kept + n] = moving[n];
 }
 
+// Finds each lane's steadiness; steady lanes first where some are not.
 template <typename Steady>
-bool AllSteady(const auto* lanes, int count, int frames, Steady steady) {
+void SortBySteadiness(OscFilterLanes::Lane* lanes, int count, int frames, Steady steady) {
+  int moving = 0;
+  for (int n = 0; n < count; ++n) {
+    lanes[n].steady = steady(lanes[n], frames);
+    moving += lanes[n].steady ? 0 : 1;
+  }
+  if (moving > 0 && moving < count) SteadyFirst(lanes, count);
+}
+
+bool AllSteady(const OscFilterLanes::Lane* lanes, int count) {
   for (int n = 0; n < count; ++n)
-    if (!steady(lanes[n], frames)) return false;
+    if (!lanes[n].steady) return false;
   return true;
 }
 
@@ -444,26 +456,26 @@ void OscFilterLanes::RunPaulKellettLanes(const Lane* l, int lanes, int frames, b
 void OscFilterLanes::RunPaulKellett(int frames) {
   int count = m_paulKellettCount;
   if (count == 0) return;
-  if (count % 2) m_paulKellett[count++] = {&m_spareLowPass, false, m_zeros, m_zeros, true, 0.0, m_sink};
+  if (count % 2) m_paulKellett[count++] = {&m_spareLowPass, false, m_zeros, m_zeros, true, false, 0.0, m_sink, false};
   auto steady = [](const Lane& lane, int n) {
     const auto& p = *static_cast<const QhFilterPaulKellett*>(lane.filter);
     return lane.resonance == p.m_processedResonance && SameThrough(lane, n, p.m_processedCutoff);
   };
   // Steady lanes first, so that the moving ones share registers with each other.
   Lane* list = m_paulKellett;
-  SteadyFirst(list, count, [&](const Lane& lane) { return steady(lane, frames); });
+  SortBySteadiness(list, count, frames, steady);
   for (int start = 0; start < count;) {
     const int left = count - start;
     const int lanes = left >= 6 && left != 8 ? 6 : (left >= 4 ? 4 : 2);
     const Lane* l = list + start;
-    const bool still = AllSteady(l, lanes, frames, steady);
+    const bool still = AllSteady(l, lanes);
     bool plain = true;
     // The spare low-pass stays at 0 either way: zeros in, a state of zeros.
     for (int n = 0; n < lanes && plain; ++n) {
       if (l[n].filter == &m_spareLowPass) continue;
       plain = static_cast<const QhFilterPaulKellett*>(l[n].filter)->m_mode ==
                   QhFilterPaulKellett::kLowPass &&
-              !HasZero(l[n].in, frames);
+              (l[n].noZeros || !HasZero(l[n].in, frames));
     }
     if (still) {
       RunPaulKellettLanes<false>(l, lanes, frames, plain);
@@ -477,7 +489,7 @@ void OscFilterLanes::RunPaulKellett(int frames) {
 void OscFilterLanes::RunButterworth(int frames) {
   int count = m_butterworthCount;
   if (count == 0) return;
-  if (count % 2) m_butterworth[count++] = {&m_spareBiquad, false, m_zeros, m_zeros, true, 0.0, m_sink};
+  if (count % 2) m_butterworth[count++] = {&m_spareBiquad, false, m_zeros, m_zeros, true, false, 0.0, m_sink, false};
   auto steady = [](const Lane& lane, int n) {
     double lastCutoff, lastResonance;
     if (lane.highPass) {
@@ -493,13 +505,13 @@ void OscFilterLanes::RunButterworth(int frames) {
   };
   // Steady lanes first, so that the moving ones share registers with each other.
   Lane* list = m_butterworth;
-  SteadyFirst(list, count, [&](const Lane& lane) { return steady(lane, frames); });
+  SortBySteadiness(list, count, frames, steady);
   for (int start = 0; start < count;) {
     const int left = count - start;
     // Two registers per loop: three would not leave the biquads' states and gains in registers.
     const int lanes = left >= 4 ? 4 : 2;
     const Lane* l = list + start;
-    const bool still = AllSteady(l, lanes, frames, steady);
+    const bool still = AllSteady(l, lanes);
     bool polynomial = true;
     for (int n = 0; n < lanes && !still; ++n) polynomial &= InUnitRange(l[n].cutoff, frames);
     if (!still && !polynomial) {

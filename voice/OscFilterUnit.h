@@ -204,8 +204,10 @@ class OscFilterLanes {
     const double* in;
     const double* cutoff;
     bool cutoffConstant;  // every cutoff[i] is cutoff[0]
+    bool noZeros;         // no in[i] is exactly 0
     double resonance;
     double* out;
+    bool steady;  // Run's finding: cutoff and resonance are those the filter last made gains for
   };
 
   OscFilterLanes();
@@ -213,9 +215,10 @@ class OscFilterLanes {
   void Clear() { m_paulKellettCount = m_butterworthCount = 0; }
   // The unit's left and right filter are fed in[i] with cutoff[i] and the resonance; their outputs
   // go to left[i] and right[i] when Run runs. cutoffConstant: the caller knows every cutoff[i] is
-  // cutoff[0]. False, with nothing added, when kMaxUnits are in.
+  // cutoff[0]; noZeros: it knows no in[i] is exactly 0 (else the lanes look). False, with nothing
+  // added, when kMaxUnits are in.
   bool Add(OscFilterUnit& unit, const double* in, const double* cutoff, bool cutoffConstant,
-           double resonance, double* left, double* right);
+           double resonance, double* left, double* right, bool noZeros = false);
   // Every added filter through `frames` (at most kMaxFrames) samples.
   void Run(int frames);
 
