@@ -752,8 +752,8 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
   const bool releaseDue = b.releaseFrame >= start && b.releaseFrame < start + count;
   const bool envelopesSteady =
       !releaseDue && m_volumeEnvelope.IsSteady() && m_filterEnvelope.IsSteady();
-  if (envelopesSteady && m_declickStep >= kDeclickSteps) {
-    FillFrames(piece.declick, count, 1.0);
+  piece.declickDone = m_declickStep >= kDeclickSteps;
+  if (envelopesSteady && piece.declickDone) {
     FillFrames(piece.volumeLevel, count, b.volumeScale * m_volumeEnvelope.Level());
     FillFrames(piece.filterLevel, count, b.filterScale * m_filterEnvelope.Level());
   } else {
@@ -780,7 +780,12 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
     double* cutoff = piece.cutoff[n];
     double* filterIn = piece.filterIn[n];
     const double* layer = a.layer + start;
-    osc.volume.Run(a.volume, volume, count);
+    // A settled smoother's value holds through the piece: only the first is written.
+    piece.volumeSteady[n] = osc.volume.IsSettled(a.volume);
+    if (piece.volumeSteady[n])
+      volume[0] = osc.volume.state;
+    else
+      osc.volume.Run(a.volume, volume, count);
     const double* lfo = kZeros.data();
     piece.panSteady[n] = false;
     if (a.lfoHeard) {
@@ -794,7 +799,10 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
     } else {
       const double target = a.pan + 0.5 * 0.0 * a.lfoToPan;
       piece.panSteady[n] = osc.pan.IsSettled(target);
-      osc.pan.Run(target, pan, count);
+      if (piece.panSteady[n])
+        pan[0] = osc.pan.state;
+      else
+        osc.pan.Run(target, pan, count);
     }
     piece.lfoOut[a.index] = lfo;
     // Settled at no saturation: every frame's value is that one and none saturates, so the layer
@@ -860,7 +868,8 @@ void Note::FinishPiece(int start, int count, const Piece& piece, StereoBuffer& v
   // Per oscillator: the filters' cross-fade, declick, volume and pan, added to the voice's two
   // sides. Where the balance has settled the cross-fade is made here; where the pan holds, its
   // side is known for the whole piece; where there is no declick, its factor 1 is left out.
-  auto mix = [&](const Active& a, int n, auto settledBalance, auto steadyPan, auto declicked) {
+  auto mix = [&](const Active& a, int n, auto settledBalance, auto steadyPan, auto declicked,
+                 auto steadyVolume) {
     double filtered[kPieceFrames];
     const double* filteredLeft = piece.filteredLeft[n];
     const double* filteredRight = piece.filteredRight[n];
@@ -882,11 +891,16 @@ void Note::FinishPiece(int start, int count, const Piece& piece, StereoBuffer& v
         f = leftShare * LoadAs<T>(filteredLeft + j) + balance * LoadAs<T>(filteredRight + j);
       else
         f = LoadAs<T>(filtered + j);
+      T v;
+      if constexpr (decltype(steadyVolume)::value)
+        v = Broadcast<T>(volume[0]);
+      else
+        v = LoadAs<T>(volume + j);
       T y;
       if constexpr (decltype(declicked)::value)
-        y = f * LoadAs<T>(declick + j) * LoadAs<T>(volume + j);
+        y = f * LoadAs<T>(declick + j) * v;
       else
-        y = f * LoadAs<T>(volume + j);
+        y = f * v;
       if constexpr (decltype(steadyPan)::value) {
         StoreAs(nearSide + j, LoadAs<T>(nearSide + j) + y);
         StoreAs(farSide + j, LoadAs<T>(farSide + j) + farGain * y);
@@ -911,8 +925,10 @@ void Note::FinishPiece(int start, int count, const Piece& piece, StereoBuffer& v
     const Active& a = b.active[n];
     withFlag(a.filter->BalanceSettled(), [&](auto settledBalance) {
       withFlag(piece.panSteady[n], [&](auto steadyPan) {
-        withFlag(a.declicked, [&](auto declicked) {
-          mix(a, n, settledBalance, steadyPan, declicked);
+        withFlag(a.declicked && !piece.declickDone, [&](auto declicked) {
+          withFlag(piece.volumeSteady[n], [&](auto steadyVolume) {
+            mix(a, n, settledBalance, steadyPan, declicked, steadyVolume);
+          });
         });
       });
     });

@@ -177,7 +177,9 @@ class Note final : public AudioProcessingUnit {
     double pan[kOscillatorCount][kPieceFrames];
     double lfo[kOscillatorCount][kPieceFrames];  // by oscillator number
     const double* lfoOut[kOscillatorCount];       // lfo[k], or zeros for an LFO nobody hears
-    bool panSteady[kOscillatorCount];             // every pan[n][i] is pan[n][0]
+    bool panSteady[kOscillatorCount];     // every pan[n][i] is pan[n][0], the only one written
+    bool volumeSteady[kOscillatorCount];  // every volume[n][i] is volume[n][0], likewise
+    bool declickDone;                     // every declick[i] is 1, and none is written
   };
   // False where the block needs none of that (no values, no frames, a voice held silent): Render
   // then does it all.
