@@ -293,34 +293,55 @@ const double* Note::ClickTransient(int k, int* length) {
 
 const double* Note::DeclickRamp() { return kDeclickRamp.data(); }
 
-double Note::Arctangent(double x) {
+namespace {
+
+// Note::Arctangent for one value or two side by side (the same operations lane by lane).
+template <typename T>
+inline T ArctangentOf(T x) {
   // Reduce |x| to t in [-tan(pi/8), tan(pi/8)] with one division: atan(a) = pi/2 + atan(-1/a)
   // above tan(3pi/8), pi/4 + atan((a-1)/(a+1)) above tan(pi/8). Selects rather than branches,
   // since audio crosses the bounds all the time.
   constexpr double kTanEighthPi = 0.41421356237309503;
   constexpr double kTanThreeEighthsPi = 2.414213562373095;
-  const double a = std::fabs(x);
-  const bool big = a > kTanThreeEighthsPi;
-  const bool mid = a > kTanEighthPi;
-  const double numerator = big ? -1.0 : (mid ? a - 1.0 : a);
-  const double denominator = big ? a : (mid ? a + 1.0 : 1.0);
-  const double base = big ? std::numbers::pi / 2.0 : (mid ? std::numbers::pi / 4.0 : 0.0);
-  const double t = numerator / denominator;
-  const double t2 = t * t;
+  T a;
+  if constexpr (std::is_same_v<T, double>) {
+    a = std::fabs(x);
+  } else {
+    // fabs: the sign bit cleared, NaN and -0 included.
+    using Bits = long long __attribute__((vector_size(16)));
+    constexpr long long kMagnitude = 0x7fffffffffffffffLL;
+    a = reinterpret_cast<T>(reinterpret_cast<Bits>(x) & Bits{kMagnitude, kMagnitude});
+  }
+  const auto big = a > kTanThreeEighthsPi;
+  const auto mid = a > kTanEighthPi;
+  const T numerator = big ? Broadcast<T>(-1.0) : (mid ? a - 1.0 : a);
+  const T denominator = big ? a : (mid ? a + 1.0 : Broadcast<T>(1.0));
+  const T base = big ? Broadcast<T>(std::numbers::pi / 2.0)
+                     : (mid ? Broadcast<T>(std::numbers::pi / 4.0) : Broadcast<T>(0.0));
+  const T t = numerator / denominator;
+  const T t2 = t * t;
   // Taylor series to t^21; the first omitted term is below 7e-11 for |t| <= tan(pi/8).
   constexpr double c[11] = {1.0,       -1.0 / 3,  1.0 / 5,  -1.0 / 7,  1.0 / 9,  -1.0 / 11,
                             1.0 / 13,  -1.0 / 15, 1.0 / 17, -1.0 / 19, 1.0 / 21};
   // Evaluated in pairs (Estrin) rather than one long chain, so the steps can overlap.
-  const double t4 = t2 * t2;
-  const double t8 = t4 * t4;
-  const double p01 = c[0] + c[1] * t2;
-  const double p23 = c[2] + c[3] * t2;
-  const double p45 = c[4] + c[5] * t2;
-  const double p67 = c[6] + c[7] * t2;
-  const double p89 = c[8] + c[9] * t2;
-  const double p = (p01 + p23 * t4) + t8 * ((p45 + p67 * t4) + t8 * (p89 + c[10] * t4));
-  const double r = base + t * p;
+  const T t4 = t2 * t2;
+  const T t8 = t4 * t4;
+  const T p01 = c[0] + c[1] * t2;
+  const T p23 = c[2] + c[3] * t2;
+  const T p45 = c[4] + c[5] * t2;
+  const T p67 = c[6] + c[7] * t2;
+  const T p89 = c[8] + c[9] * t2;
+  const T p = (p01 + p23 * t4) + t8 * ((p45 + p67 * t4) + t8 * (p89 + c[10] * t4));
+  const T r = base + t * p;
   return x < 0.0 ? -r : r;
+}
+
+}  // namespace
+
+double Note::Arctangent(double x) { return ArctangentOf(x); }
+
+void Note::ArctangentRun(const double* x, double* out, int frames) {
+  ForFrames(frames, [&](int j, auto type) { StoreAs(out + j, ArctangentOf(LoadAs<decltype(type)>(x + j))); });
 }
 
 void Note::NoteOn(int note) {
@@ -812,15 +833,21 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
       double saturation[kPieceFrames];
       osc.saturation.Run(a.saturation, saturation, count);
       unfiltered = filterIn;
-      for (int j = 0; j < count; ++j) {
-        double x = layer[j];
-        if (saturation[j] > 0.0) {
-          x = Clamp(Arctangent(x) * kInverseAtanOne * std::max(kMinSaturation, saturation[j]) *
-                        kSaturationGain,
-                    -1.0, 1.0);
-        }
-        filterIn[j] = x;
-      }
+      // Every frame saturated, two at a time; a frame without saturation keeps its x.
+      double arctangent[kPieceFrames];
+      ArctangentRun(layer, arctangent, count);
+      ForFrames(count, [&](int j, auto type) {
+        using T = decltype(type);
+        const T x = LoadAs<T>(layer + j);
+        const T amount = LoadAs<T>(saturation + j);
+        const T atLeast =
+            Broadcast<T>(kMinSaturation) < amount ? amount : Broadcast<T>(kMinSaturation);
+        const T shaped = LoadAs<T>(arctangent + j) * kInverseAtanOne * atLeast * kSaturationGain;
+        const T clamped = shaped < Broadcast<T>(-1.0)
+                              ? Broadcast<T>(-1.0)
+                              : (shaped > Broadcast<T>(1.0) ? Broadcast<T>(1.0) : shaped);
+        StoreAs(filterIn + j, amount > Broadcast<T>(0.0) ? clamped : x);
+      });
     }
     const double cutoffValue = a.cutoff;
     const double lfoToFilter = a.lfoToFilter;

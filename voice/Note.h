@@ -280,6 +280,8 @@ class Note final : public AudioProcessingUnit {
   // atan(x) within 1e-10 of std::atan, for the saturation: the library call was the largest
   // single cost of a voice. NaN stays NaN, infinities give +-pi/2.
   static double Arctangent(double x);
+  // Arctangent of x[0..frames), two at a time: the same numbers.
+  static void ArctangentRun(const double* x, double* out, int frames);
 
  private:
   struct OnePole {
