@@ -115,9 +115,6 @@ class OscFilterUnit final : public AudioProcessingUnit {
   void ResetFilters();
 
   double Process(double in, double cutoff, double resonance);
-  // Process for `frames` samples, in[i] with cutoff[i], into out; the same numbers, with the two
-  // filters chosen once for the run.
-  void ProcessRun(const double* in, const double* cutoff, double resonance, double* out, int frames);
 
   // The bank member a type value selects.
   static OscFilterBank::Member MemberForType(double v);
@@ -159,32 +156,6 @@ inline double OscFilterUnit::Process(double in, double cutoff, double resonance)
   const double r = m_bankB.Process(m_right, in, cutoff, resonance);
   m_balanceState = m_balanceSmoothA * m_balanceState + m_balanceSmoothB * m_balanceTarget;
   return (1.0 - m_balanceState) * l + m_balanceState * r;
-}
-
-inline void OscFilterUnit::ProcessRun(const double* in, const double* cutoff, double resonance,
-                                      double* out, int frames) {
-  auto withMember = [](OscFilterBank& bank, OscFilterBank::Member member, auto&& run) {
-    switch (member) {
-      case OscFilterBank::kPaulKellettHighPass:
-        return run(bank.paulKellettHighPass);
-      case OscFilterBank::kButterworthHighPass:
-        return run(bank.butterworthHighPass);
-      case OscFilterBank::kButterworthLowPass:
-        return run(bank.butterworthLowPass);
-      default:
-        return run(bank.paulKellettLowPass);
-    }
-  };
-  withMember(m_bankA, m_left, [&](auto& left) {
-    withMember(m_bankB, m_right, [&](auto& right) {
-      for (int i = 0; i < frames; ++i) {
-        const double l = left.Process(in[i], cutoff[i], resonance);
-        const double r = right.Process(in[i], cutoff[i], resonance);
-        m_balanceState = m_balanceSmoothA * m_balanceState + m_balanceSmoothB * m_balanceTarget;
-        out[i] = (1.0 - m_balanceState) * l + m_balanceState * r;
-      }
-    });
-  });
 }
 
 // The filter pairs of several oscillators (of one voice, or of voices side by side) run together:
