@@ -77,7 +77,7 @@ void IPlugBase::ReportAllParamsToHost() {
 
 void IPlugBase::RefreshParamControls() {
   if (!m_Editor) return;
-  for (int i = 0; i < NParams(); ++i) m_Editor->SetParameterFromPlug(i, m_Params[i].GetNormalized());
+  m_Editor->SetParametersFromPlug(m_Params.data(), NParams());
 }
 
 PresetSlot* IPlugBase::FirstFreePreset() {
