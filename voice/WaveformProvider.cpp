@@ -157,7 +157,7 @@ const WaveformProvider::SharedCycles& WaveformProvider::Shared() {
   return shared;
 }
 
-WaveformProvider::WaveformProvider() : m_scratch(std::make_unique<double[]>(kN)) { UseSharedCycles(); }
+WaveformProvider::WaveformProvider() { UseSharedCycles(); }
 
 void WaveformProvider::UseSharedCycles() {
   const SharedCycles& shared = Shared();
@@ -437,7 +437,9 @@ bool WaveformProvider::LoadUserWaveFile(const char* path, double* table) {
   if (failed) return false;
 
   const int count = static_cast<int>(got / 8);
-  double* scratch = m_scratch.get();
+  // Read into a copy first: a short cycle is stretched from it into the table.
+  std::vector<double> samples(static_cast<std::size_t>(count));
+  double* scratch = samples.data();
   for (int k = 0; k < count; ++k) {
     const double value = LittleEndianDouble(bytes.data() + 8 * k);
     // An infinity or NaN would turn the peak scaling into NaNs; silence that one sample only.

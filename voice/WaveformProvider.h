@@ -127,7 +127,6 @@ class WaveformProvider {
   std::unique_ptr<double[]> m_ownCycles;  // kUserWaveCount cycles, made when a file is read
   std::unique_ptr<WaveTableSet[]> m_ownSets;
   std::string m_userWaveDirectory;
-  std::unique_ptr<double[]> m_scratch;  // kCycleLength doubles, a user file being read
 };
 
 }  // namespace Quarnholt
