@@ -55,6 +55,13 @@ class AdsrEnvelope {
 
   std::uint32_t Stage() const { return m_stage; }
   bool IsIdle() const { return m_stage == kIdle; }
+  // A step would leave the level as it is: idle, or holding with the sustain glide settled.
+  bool IsSteady() const {
+    return m_stage == kIdle ||
+           (m_stage == kSustain && m_level == m_sustainSmoothState &&
+            m_sustainSmoothA * m_sustainSmoothState + m_sustainSmoothB * m_sustain ==
+                m_sustainSmoothState);
+  }
   double Level() const { return m_level; }
   double AttackSamples() const { return m_attackSamples; }
   double DecaySamples() const { return m_decaySamples; }

@@ -54,6 +54,7 @@ class BiquadTweakedButterworthHP final : public IQhFilter {
   double SampleRate() const { return m_sampleRateHz; }
 
  private:
+  friend class OscFilterLanes;  // runs several filters side by side on their state
   void UpdateCoefficients(double cutoff, double resonance);
 
   int m_cutoffCurve = kCurveLinear;

@@ -9,6 +9,7 @@
 // the setters.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -157,6 +158,47 @@ class Note final : public AudioProcessingUnit {
   void Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelopeSum,
               double* filterEnvelopeSum, double* scopeFeed, int frames);
 
+  // Render's work piece by piece, for a caller that runs the filters of several voices together
+  // (the voice manager): when RendersInPieces, BeginPieces sets the block up and answers its
+  // first frame; then for each piece of at most kPieceFrames frames from there, PreparePiece
+  // (envelopes, LFOs, saturation, cutoffs; the voice's filters join the lanes), the lanes run,
+  // FinishPiece (cross-fades, panning, the sums into the plug-in's buffers); then EndPieces.
+  // The same numbers as Render, which does just this for one voice.
+  static constexpr int kPieceFrames = OscFilterLanes::kMaxFrames;
+  struct Piece {
+    double declick[kPieceFrames];
+    double volumeLevel[kPieceFrames];
+    double filterLevel[kPieceFrames];
+    double filterIn[kOscillatorCount][kPieceFrames];
+    double cutoff[kOscillatorCount][kPieceFrames];
+    double filteredLeft[kOscillatorCount][kPieceFrames];
+    double filteredRight[kOscillatorCount][kPieceFrames];
+    double volume[kOscillatorCount][kPieceFrames];
+    double pan[kOscillatorCount][kPieceFrames];
+    double lfo[kOscillatorCount][kPieceFrames];  // by oscillator number
+    const double* lfoOut[kOscillatorCount];       // lfo[k], or zeros for an LFO nobody hears
+    bool panSteady[kOscillatorCount];     // every pan[n][i] is pan[n][0], the only one written
+    bool volumeSteady[kOscillatorCount];  // every volume[n][i] is volume[n][0], likewise
+    bool declickDone;                     // every declick[i] is 1, and none is written
+  };
+  // False where the block needs none of that (no values, no frames, a voice held silent): Render
+  // then does it all.
+  bool RendersInPieces(const StereoBuffer& voiceSum, int frames) const;
+  int BeginPieces(const StereoBuffer& voiceSum, int frames);
+  // The first frame BeginPieces will answer.
+  int PieceFirstFrame(const StereoBuffer& voiceSum, int frames) const {
+    if (frames > static_cast<int>(m_blockSize)) frames = static_cast<int>(m_blockSize);
+    if (frames > voiceSum.size) frames = voiceSum.size;
+    return m_noteOnOffset < frames ? m_noteOnOffset : frames;
+  }
+  // The frames BeginPieces limited the block to.
+  int PieceBlockFrames() const { return m_block.frames; }
+  void PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lanes);
+  void FinishPiece(int start, int count, const Piece& piece, StereoBuffer& voiceSum,
+                   double* subLayer, double* volumeEnvelopeSum, double* filterEnvelopeSum,
+                   double* scopeFeed);
+  void EndPieces();
+
   // ---- Setters of the parameter application (oscillator 1-3).
   // Waveform number from the parameter value (clamped to 0..40): 0-5 PolyBLEP shapes, 8 white
   // and 9 pink noise, any other the provider's wavetable set.
@@ -238,6 +280,8 @@ class Note final : public AudioProcessingUnit {
   // atan(x) within 1e-10 of std::atan, for the saturation: the library call was the largest
   // single cost of a voice. NaN stays NaN, infinities give +-pi/2.
   static double Arctangent(double x);
+  // Arctangent of x[0..frames), two at a time: the same numbers.
+  static void ArctangentRun(const double* x, double* out, int frames);
 
  private:
   struct OnePole {
@@ -245,6 +289,18 @@ class Note final : public AudioProcessingUnit {
     double b = 1.0 - kSmoothA;
     double state = 0.0;
     double Next(double target) { return state = a * state + b * target; }
+    // Next for `frames` samples toward one target. Once the state is where a step leaves it, the
+    // steps need not be taken: every output is the state.
+    bool IsSettled(double target) const { return a * state + b * target == state; }
+    void Run(double target, double* out, int frames) {
+      if (IsSettled(target)) {
+        FillFrames(out, frames, state);
+        return;
+      }
+      double s = state;
+      for (int i = 0; i < frames; ++i) out[i] = s = a * s + b * target;
+      state = s;
+    }
   };
 
   struct Oscillator {
@@ -294,7 +350,29 @@ class Note final : public AudioProcessingUnit {
            m_volumeEnvelope.Sustain() == 0.0;
   }
 
+  // Per-block copies of an oscillator's values: they cannot change while a block renders.
+  struct Active {
+    Oscillator* osc;
+    OscFilterUnit* filter;
+    Modulator* lfo;
+    const double* layer;
+    int index;
+    double volume, saturation, pan, lfoToPan, balance, cutoff, resonance, lfoToVolume, lfoToFilter;
+    bool declicked;
+    bool lfoHeard;  // some LFO amount is not 0; otherwise the LFO only keeps its phase moving
+  };
+  struct Block {
+    int first = 0;
+    int frames = 0;
+    int releaseFrame = -1;
+    double volumeScale = 0.0;
+    double filterScale = 0.0;
+    Active active[kOscillatorCount];
+    int activeCount = 0;
+  };
+
   Oscillator m_osc[kOscillatorCount];
+  Block m_block;
   std::uint16_t m_unisonCopies = 1;
   double m_unisonDetune = 0.0;
   double m_detuneDivisor = 1.0;  // 1 / (1 + c x detune): copy B's frequency factor

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 
 namespace Quarnholt {
 
@@ -75,6 +76,470 @@ void OscFilterUnit::SetSampleRate(double hz) {
 void OscFilterUnit::ResetFilters() {
   m_bankA.Reset();
   m_bankB.Reset();
+}
+
+}  // namespace Quarnholt
+
+namespace Quarnholt {
+
+void OscFilterUnit::Blend(const double* left, const double* right, double* out, int frames) {
+  const double a = m_balanceSmoothA;
+  const double b = m_balanceSmoothB;
+  const double target = m_balanceTarget;
+  double s = m_balanceState;
+  if (a * s + b * target == s) {
+    // The glide has settled: every sample's balance is this one.
+    ForFrames(frames, [&](int i, auto type) {
+      using T = decltype(type);
+      const T balance = Broadcast<T>(s);
+      StoreAs(out + i, (1.0 - balance) * LoadAs<T>(left + i) + balance * LoadAs<T>(right + i));
+    });
+    return;
+  }
+  for (int i = 0; i < frames; ++i) {
+    s = a * s + b * target;
+    out[i] = (1.0 - s) * left[i] + s * right[i];
+  }
+  m_balanceState = s;
+}
+
+namespace {
+
+using V2 = double __attribute__((vector_size(16)));
+using M2 = long long __attribute__((vector_size(16)));
+
+inline V2 Splat(double x) { return V2{x, x}; }
+inline V2 Select(M2 mask, V2 yes, V2 no) { return mask ? yes : no; }
+
+// The cutoff as the filters' Process curves it: linear, square or cube.
+inline V2 Curved(V2 c, M2 square, M2 cube) {
+  const V2 c2 = c * c;
+  return Select(square, c2, Select(cube, c2 * c, c));
+}
+
+// Every cutoff of the run lies in [0, 1] (no NaN): the Butterworth prewarp then stays on the
+// polynomial's side of SineAndCosine.
+bool InUnitRange(const double* x, int frames) {
+  bool inside = true;
+  for (int i = 0; i < frames; ++i) inside &= x[i] >= 0.0 && x[i] <= 1.0;
+  return inside;
+}
+
+// SineAndCosine's polynomial side, lane by lane.
+inline void SineAndCosineLanes(V2 x, V2& sine, V2& cosine) {
+  const V2 x2 = x * x;
+  constexpr double s3 = -1.0 / 6.0, s5 = 1.0 / 120.0, s7 = -1.0 / 5040.0, s9 = 1.0 / 362880.0;
+  constexpr double s11 = -1.0 / 39916800.0, s13 = 1.0 / 6227020800.0;
+  constexpr double s15 = -1.0 / 1307674368000.0, s17 = 1.0 / 355687428096000.0;
+  constexpr double c2 = -1.0 / 2.0, c4 = 1.0 / 24.0, c6 = -1.0 / 720.0, c8 = 1.0 / 40320.0;
+  constexpr double c10 = -1.0 / 3628800.0, c12 = 1.0 / 479001600.0;
+  constexpr double c14 = -1.0 / 87178291200.0, c16 = 1.0 / 20922789888000.0;
+  constexpr double c18 = -1.0 / 6402373705728000.0;
+  sine = x + x * x2 *
+                 (s3 + x2 * (s5 + x2 * (s7 + x2 * (s9 + x2 * (s11 + x2 * (s13 + x2 * (s15 + x2 * s17)))))));
+  cosine = 1.0 + x2 * (c2 + x2 * (c4 + x2 * (c6 + x2 * (c8 + x2 * (c10 + x2 * (c12 + x2 * (c14 + x2 * (c16 + x2 * c18))))))));
+}
+
+}  // namespace
+
+OscFilterLanes::OscFilterLanes() {
+  m_spareLowPass.SetMode(QhFilterPaulKellett::kLowPass);
+  m_spareLowPass.Reset();
+  m_spareBiquad.Reset();
+  // Made for the zeros they are fed, so they never hold a register in its moving form.
+  m_spareLowPass.Process(0.0, 0.0, 0.0);
+  m_spareBiquad.Process(0.0, 0.0, 0.0);
+}
+
+void OscFilterLanes::AddLane(OscFilterBank& bank, OscFilterBank::Member member, const Lane& lane) {
+  switch (member) {
+    case OscFilterBank::kPaulKellettHighPass:
+      m_paulKellett[m_paulKellettCount] = lane;
+      m_paulKellett[m_paulKellettCount++].filter = &bank.paulKellettHighPass;
+      break;
+    case OscFilterBank::kButterworthHighPass:
+      m_butterworth[m_butterworthCount] = lane;
+      m_butterworth[m_butterworthCount].highPass = true;
+      m_butterworth[m_butterworthCount++].filter = &bank.butterworthHighPass;
+      break;
+    case OscFilterBank::kButterworthLowPass:
+      m_butterworth[m_butterworthCount] = lane;
+      m_butterworth[m_butterworthCount++].filter = &bank.butterworthLowPass;
+      break;
+    default:
+      m_paulKellett[m_paulKellettCount] = lane;
+      m_paulKellett[m_paulKellettCount++].filter = &bank.paulKellettLowPass;
+      break;
+  }
+}
+
+bool OscFilterLanes::Add(OscFilterUnit& unit, const double* in, const double* cutoff,
+                         bool cutoffConstant, double resonance, double* left, double* right,
+                         bool noZeros) {
+  if (m_paulKellettCount + m_butterworthCount >= kMaxLanes) return false;
+  AddLane(unit.m_bankA, unit.m_left,
+          {nullptr, false, in, cutoff, cutoffConstant, noZeros, resonance, left, false});
+  AddLane(unit.m_bankB, unit.m_right,
+          {nullptr, false, in, cutoff, cutoffConstant, noZeros, resonance, right, false});
+  return true;
+}
+
+template <int V, bool kMoving, bool kPlain>
+void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
+  QhFilterPaulKellett* filter[2 * V];
+  const double* in[2 * V];
+  const double* cutoff[2 * V];
+  double* out[2 * V];
+  V2 b0[V], b1[V], b2[V], b3[V], f[V], fb[V], r[V], offset[V], curved[V];
+  M2 lowPass[V], highPass[V], bandPass[V], square[V], cube[V];
+  for (int n = 0; n < 2 * V; ++n) {
+    filter[n] = static_cast<QhFilterPaulKellett*>(lanes[n].filter);
+    in[n] = lanes[n].in;
+    cutoff[n] = lanes[n].cutoff;
+    out[n] = lanes[n].out;
+  }
+  for (int v = 0; v < V; ++v) {
+    const QhFilterPaulKellett& p = *filter[2 * v];
+    const QhFilterPaulKellett& q = *filter[2 * v + 1];
+    b0[v] = V2{p.m_b0, q.m_b0};
+    b1[v] = V2{p.m_b1, q.m_b1};
+    b2[v] = V2{p.m_b2, q.m_b2};
+    b3[v] = V2{p.m_b3, q.m_b3};
+    f[v] = V2{p.LimitedCutoff(), q.LimitedCutoff()};
+    fb[v] = V2{p.m_feedback, q.m_feedback};
+    r[v] = V2{lanes[2 * v].resonance, lanes[2 * v + 1].resonance};
+    offset[v] = V2{p.m_cutoffOffset, q.m_cutoffOffset};
+    curved[v] = V2{p.m_curvedCutoff, q.m_curvedCutoff};
+    const V2 mode{static_cast<double>(p.m_mode), static_cast<double>(q.m_mode)};
+    const V2 curve{static_cast<double>(p.m_cutoffCurve), static_cast<double>(q.m_cutoffCurve)};
+    lowPass[v] = mode == Splat(QhFilterPaulKellett::kLowPass);
+    highPass[v] = mode == Splat(QhFilterPaulKellett::kHighPass);
+    bandPass[v] = mode == Splat(QhFilterPaulKellett::kBandPass);
+    square[v] = curve == Splat(QhFilterPaulKellett::kCurveSquare);
+    cube[v] = curve == Splat(QhFilterPaulKellett::kCurveCube);
+  }
+  const V2 zero = Splat(0.0);
+  for (int i = 0; i < frames; ++i) {
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) {
+      const V2 x{in[2 * v][i], in[2 * v + 1][i]};
+      if constexpr (kMoving) {
+        curved[v] = Curved(V2{cutoff[2 * v][i], cutoff[2 * v + 1][i]}, square[v], cube[v]);
+        const V2 g = curved[v] + offset[v];
+        f[v] = Select(g < Splat(0.01), Splat(0.01), Select(g > Splat(0.99), Splat(0.99), g));
+        fb[v] = r[v] / (Splat(1.0) - f[v]) + r[v];
+      }
+      const V2 n0 = b0[v] + f[v] * ((x - b0[v]) + fb[v] * (b0[v] - b1[v]));
+      const V2 n1 = b1[v] + f[v] * (n0 - b1[v]);
+      const V2 n2 = b2[v] + f[v] * (n1 - b2[v]);
+      const V2 n3 = b3[v] + f[v] * (n2 - b3[v]);
+      if constexpr (kPlain) {
+        b0[v] = n0;
+        b1[v] = n1;
+        b2[v] = n2;
+        b3[v] = n3;
+        out[2 * v][i] = n3[0];
+        out[2 * v + 1][i] = n3[1];
+        continue;
+      }
+      // An input of exactly 0 leaves the state and gives 0.
+      const M2 silent = x == zero;
+      const V2 y =
+          Select(lowPass[v], n3, Select(highPass[v], x - n3, Select(bandPass[v], n0 - n3, zero)));
+      b0[v] = Select(silent, b0[v], n0);
+      b1[v] = Select(silent, b1[v], n1);
+      b2[v] = Select(silent, b2[v], n2);
+      b3[v] = Select(silent, b3[v], n3);
+      const V2 o = Select(silent, zero, y);
+      out[2 * v][i] = o[0];
+      out[2 * v + 1][i] = o[1];
+    }
+  }
+  for (int n = 0; n < 2 * V; ++n) {
+    QhFilterPaulKellett& p = *filter[n];
+    const int v = n / 2;
+    const int lane = n % 2;
+    p.m_b0 = b0[v][lane];
+    p.m_b1 = b1[v][lane];
+    p.m_b2 = b2[v][lane];
+    p.m_b3 = b3[v][lane];
+    if (kMoving && frames > 0) {
+      p.m_processedCutoff = cutoff[n][frames - 1];
+      p.m_processedResonance = lanes[n].resonance;
+      p.m_curvedCutoff = curved[v][lane];
+      p.m_resonance = lanes[n].resonance;
+      p.m_feedback = fb[v][lane];
+    }
+  }
+}
+
+// The Butterworth biquads; the high-pass's "- b1 x1" is the same operation as "+ (-b1) x1", so
+// high- and low-pass lanes share one loop.
+template <int V, bool kMoving>
+void OscFilterLanes::ButterworthLanes(const Lane* lanes, int frames) {
+  using HighPass = BiquadTweakedButterworthHP<double>;
+  using LowPass = BiquadTweakedButterworthLP<double>;
+  const double* in[2 * V];
+  const double* cutoff[2 * V];
+  double* out[2 * V];
+  HighPass* highPassFilter[2 * V];
+  LowPass* lowPassFilter[2 * V];
+  V2 x1[V], x2[V], y1[V], y2[V], b0[V], b1[V], a1[V], a2[V], k[V], r[V];
+  M2 lowPass[V], square[V], cube[V];
+  for (int n = 0; n < 2 * V; ++n) {
+    in[n] = lanes[n].in;
+    cutoff[n] = lanes[n].cutoff;
+    out[n] = lanes[n].out;
+    highPassFilter[n] = lanes[n].highPass ? static_cast<HighPass*>(lanes[n].filter) : nullptr;
+    lowPassFilter[n] = lanes[n].highPass ? nullptr : static_cast<LowPass*>(lanes[n].filter);
+  }
+  double lane[8][2 * V];
+  int curve[2 * V];
+  double isLow[2 * V];
+  for (int n = 0; n < 2 * V; ++n) {
+    if (const HighPass* h = highPassFilter[n]) {
+      const double s[8] = {h->m_x1, h->m_x2, h->m_y1, h->m_y2, h->m_b0, -h->m_b1, h->m_a1, h->m_a2};
+      for (int j = 0; j < 8; ++j) lane[j][n] = s[j];
+      curve[n] = h->m_cutoffCurve;
+      isLow[n] = 0.0;
+    } else {
+      const LowPass* l = lowPassFilter[n];
+      const double s[8] = {l->m_x1, l->m_x2, l->m_y1, l->m_y2, l->m_b0, l->m_b1, l->m_a1, l->m_a2};
+      for (int j = 0; j < 8; ++j) lane[j][n] = s[j];
+      curve[n] = l->m_cutoffCurve;
+      isLow[n] = 1.0;
+    }
+  }
+  for (int v = 0; v < V; ++v) {
+    const int p = 2 * v, q = 2 * v + 1;
+    x1[v] = V2{lane[0][p], lane[0][q]};
+    x2[v] = V2{lane[1][p], lane[1][q]};
+    y1[v] = V2{lane[2][p], lane[2][q]};
+    y2[v] = V2{lane[3][p], lane[3][q]};
+    b0[v] = V2{lane[4][p], lane[4][q]};
+    b1[v] = V2{lane[5][p], lane[5][q]};
+    a1[v] = V2{lane[6][p], lane[6][q]};
+    a2[v] = V2{lane[7][p], lane[7][q]};
+    k[v] = Splat(0.0);
+    r[v] = V2{lanes[p].resonance, lanes[q].resonance};
+    lowPass[v] = V2{isLow[p], isLow[q]} == Splat(1.0);
+    const V2 c{static_cast<double>(curve[p]), static_cast<double>(curve[q])};
+    square[v] = c == Splat(HighPass::kCurveSquare);
+    cube[v] = c == Splat(HighPass::kCurveCube);
+  }
+  for (int i = 0; i < frames; ++i) {
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) {
+      const V2 x{in[2 * v][i], in[2 * v + 1][i]};
+      if constexpr (kMoving) {
+        const V2 curved = Curved(V2{cutoff[2 * v][i], cutoff[2 * v + 1][i]}, square[v], cube[v]);
+        const V2 scaled = curved * 0.5 * HighPass::kCutoffScale;
+        const V2 w = Select(Splat(HighPass::kMinCutoff) < scaled, scaled, Splat(HighPass::kMinCutoff));
+        V2 sine, cosine;
+        SineAndCosineLanes(std::numbers::pi * w, sine, cosine);
+        k[v] = Select(lowPass[v], cosine, sine) / Select(lowPass[v], sine, cosine);
+        const V2 kk = k[v] * k[v];
+        const V2 q = (std::numbers::sqrt2 - r[v] * HighPass::kResonanceScale * std::numbers::sqrt2) * k[v];
+        const V2 n = 1.0 / (1.0 + q + kk);
+        b0[v] = n;
+        const V2 twice = 2.0 * n;
+        b1[v] = Select(lowPass[v], twice, -twice);
+        a1[v] = 2.0 * Select(lowPass[v], 1.0 - kk, kk - 1.0) * n;
+        a2[v] = (1.0 - q + kk) * n;
+      }
+      const V2 y = b0[v] * x + b1[v] * x1[v] + b0[v] * x2[v] - a1[v] * y1[v] - a2[v] * y2[v];
+      x2[v] = x1[v];
+      x1[v] = x;
+      y2[v] = y1[v];
+      y1[v] = y;
+      out[2 * v][i] = y[0];
+      out[2 * v + 1][i] = y[1];
+    }
+  }
+  for (int n = 0; n < 2 * V; ++n) {
+    const int v = n / 2;
+    const int l = n % 2;
+    auto store = [&](auto& filter) {
+      filter.m_x1 = x1[v][l];
+      filter.m_x2 = x2[v][l];
+      filter.m_y1 = y1[v][l];
+      filter.m_y2 = y2[v][l];
+      if (kMoving && frames > 0) {
+        filter.m_lastCutoff = cutoff[n][frames - 1];
+        filter.m_lastResonance = lanes[n].resonance;
+        filter.m_k = k[v][l];
+        filter.m_b0 = b0[v][l];
+        filter.m_b1 = highPassFilter[n] ? -b1[v][l] : b1[v][l];
+        filter.m_a1 = a1[v][l];
+        filter.m_a2 = a2[v][l];
+      }
+    };
+    if (highPassFilter[n])
+      store(*highPassFilter[n]);
+    else
+      store(*lowPassFilter[n]);
+  }
+}
+
+namespace {
+
+// Lanes that keep their cutoff and resonance through the run: the filters' stored coefficients
+// hold for every sample.
+// Some sample of the run is exactly 0 (either sign).
+bool HasZero(const double* x, int frames) {
+  M2 zero = M2{0, 0};
+  ForFrames(frames, [&](int i, auto type) {
+    using T = decltype(type);
+    if constexpr (std::is_same_v<T, double>)
+      zero[0] |= x[i] == 0.0 ? -1 : 0;
+    else
+      zero |= LoadAs<T>(x + i) == Broadcast<T>(0.0);
+  });
+  return (zero[0] | zero[1]) != 0;
+}
+
+// Every cutoff of the run is `value`.
+bool SameThrough(const OscFilterLanes::Lane& lane, int frames, double value) {
+  if (lane.cutoffConstant) return lane.cutoff[0] == value;
+  bool same = true;
+  for (int i = 0; i < frames; ++i) same &= lane.cutoff[i] == value;
+  return same;
+}
+
+// Reorders the lanes, steady ones first, each side in its order.
+void SteadyFirst(OscFilterLanes::Lane* lanes, int count) {
+  OscFilterLanes::Lane moving[2 * OscFilterLanes::kMaxUnits + 1];
+  int kept = 0, moved = 0;
+  for (int n = 0; n < count; ++n) {
+    if (lanes[n].steady)
+      lanes[kept++] = lanes[n];
+    else
+      moving[moved++] = lanes[n];
+  }
+  for (int n = 0; n < moved; ++n) lanes[kept + n] = moving[n];
+}
+
+// Finds each lane's steadiness; steady lanes first where some are not.
+template <typename Steady>
+void SortBySteadiness(OscFilterLanes::Lane* lanes, int count, int frames, Steady steady) {
+  int moving = 0;
+  for (int n = 0; n < count; ++n) {
+    lanes[n].steady = steady(lanes[n], frames);
+    moving += lanes[n].steady ? 0 : 1;
+  }
+  if (moving > 0 && moving < count) SteadyFirst(lanes, count);
+}
+
+bool AllSteady(const OscFilterLanes::Lane* lanes, int count) {
+  for (int n = 0; n < count; ++n)
+    if (!lanes[n].steady) return false;
+  return true;
+}
+
+}  // namespace
+
+template <bool kMoving>
+void OscFilterLanes::RunPaulKellettLanes(const Lane* l, int lanes, int frames, bool plain) {
+  switch (lanes) {
+    case 6:
+      plain ? PaulKellettLanes<3, kMoving, true>(l, frames) : PaulKellettLanes<3, kMoving, false>(l, frames);
+      break;
+    case 4:
+      plain ? PaulKellettLanes<2, kMoving, true>(l, frames) : PaulKellettLanes<2, kMoving, false>(l, frames);
+      break;
+    default:
+      plain ? PaulKellettLanes<1, kMoving, true>(l, frames) : PaulKellettLanes<1, kMoving, false>(l, frames);
+      break;
+  }
+}
+
+void OscFilterLanes::RunPaulKellett(int frames) {
+  int count = m_paulKellettCount;
+  if (count == 0) return;
+  if (count % 2) m_paulKellett[count++] = {&m_spareLowPass, false, m_zeros, m_zeros, true, false, 0.0, m_sink, false};
+  auto steady = [](const Lane& lane, int n) {
+    const auto& p = *static_cast<const QhFilterPaulKellett*>(lane.filter);
+    return lane.resonance == p.m_processedResonance && SameThrough(lane, n, p.m_processedCutoff);
+  };
+  // Steady lanes first, so that the moving ones share registers with each other.
+  Lane* list = m_paulKellett;
+  SortBySteadiness(list, count, frames, steady);
+  for (int start = 0; start < count;) {
+    const int left = count - start;
+    const int lanes = left >= 6 && left != 8 ? 6 : (left >= 4 ? 4 : 2);
+    const Lane* l = list + start;
+    const bool still = AllSteady(l, lanes);
+    bool plain = true;
+    // The spare low-pass stays at 0 either way: zeros in, a state of zeros.
+    for (int n = 0; n < lanes && plain; ++n) {
+      if (l[n].filter == &m_spareLowPass) continue;
+      plain = static_cast<const QhFilterPaulKellett*>(l[n].filter)->m_mode ==
+                  QhFilterPaulKellett::kLowPass &&
+              (l[n].noZeros || !HasZero(l[n].in, frames));
+    }
+    if (still) {
+      RunPaulKellettLanes<false>(l, lanes, frames, plain);
+    } else {
+      RunPaulKellettLanes<true>(l, lanes, frames, plain);
+    }
+    start += lanes;
+  }
+}
+
+void OscFilterLanes::RunButterworth(int frames) {
+  int count = m_butterworthCount;
+  if (count == 0) return;
+  if (count % 2) m_butterworth[count++] = {&m_spareBiquad, false, m_zeros, m_zeros, true, false, 0.0, m_sink, false};
+  auto steady = [](const Lane& lane, int n) {
+    double lastCutoff, lastResonance;
+    if (lane.highPass) {
+      auto* h = static_cast<const BiquadTweakedButterworthHP<double>*>(lane.filter);
+      lastCutoff = h->m_lastCutoff;
+      lastResonance = h->m_lastResonance;
+    } else {
+      auto* l = static_cast<const BiquadTweakedButterworthLP<double>*>(lane.filter);
+      lastCutoff = l->m_lastCutoff;
+      lastResonance = l->m_lastResonance;
+    }
+    return lane.resonance == lastResonance && SameThrough(lane, n, lastCutoff);
+  };
+  // Steady lanes first, so that the moving ones share registers with each other.
+  Lane* list = m_butterworth;
+  SortBySteadiness(list, count, frames, steady);
+  for (int start = 0; start < count;) {
+    const int left = count - start;
+    // Two registers per loop: three would not leave the biquads' states and gains in registers.
+    const int lanes = left >= 4 ? 4 : 2;
+    const Lane* l = list + start;
+    const bool still = AllSteady(l, lanes);
+    bool polynomial = true;
+    for (int n = 0; n < lanes && !still; ++n) polynomial &= InUnitRange(l[n].cutoff, frames);
+    if (!still && !polynomial) {
+      // A cutoff outside 0..1 takes the library's sine and cosine: sample by sample.
+      for (int n = 0; n < lanes; ++n)
+        for (int i = 0; i < frames; ++i)
+          l[n].out[i] = l[n].filter->Process(l[n].in[i], l[n].cutoff[i], l[n].resonance);
+    } else {
+      switch (lanes) {
+        case 6:
+          still ? ButterworthLanes<3, false>(l, frames) : ButterworthLanes<3, true>(l, frames);
+          break;
+        case 4:
+          still ? ButterworthLanes<2, false>(l, frames) : ButterworthLanes<2, true>(l, frames);
+          break;
+        default:
+          still ? ButterworthLanes<1, false>(l, frames) : ButterworthLanes<1, true>(l, frames);
+          break;
+      }
+    }
+    start += lanes;
+  }
+}
+
+void OscFilterLanes::Run(int frames) {
+  if (frames > kMaxFrames) frames = kMaxFrames;
+  RunPaulKellett(frames);
+  RunButterworth(frames);
 }
 
 }  // namespace Quarnholt

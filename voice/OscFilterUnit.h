@@ -3,6 +3,9 @@
 // balance (0 all left, 1 all right).
 #pragma once
 
+#include <cstring>
+#include <type_traits>
+
 #include "effects/AudioProcessingUnit.h"
 #include "voice/BiquadTweakedButterworthHP.h"
 #include "voice/BiquadTweakedButterworthLP.h"
@@ -10,6 +13,50 @@
 #include "voice/QhFilterPaulKellett.h"
 
 namespace Quarnholt {
+
+// Two samples side by side in an SSE2 register (a GCC vector type), for loops over frames that
+// the compiler's cheapest cost model would leave scalar.
+using Double2 = double __attribute__((vector_size(16)));
+
+template <typename T>
+inline T LoadAs(const double* p) {
+  if constexpr (std::is_same_v<T, double>) {
+    return *p;
+  } else {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+}
+
+template <typename T>
+inline void StoreAs(double* p, T v) {
+  if constexpr (std::is_same_v<T, double>)
+    *p = v;
+  else
+    std::memcpy(p, &v, sizeof v);
+}
+
+template <typename T>
+inline T Broadcast(double x) {
+  if constexpr (std::is_same_v<T, double>)
+    return x;
+  else
+    return T{x, x};
+}
+
+// body(j, Double2{}) for frames j, j + 1 two at a time, then body(j, 0.0) for an odd last one.
+// The body's operations are those of one frame, so both forms give the same numbers.
+template <typename Body>
+inline void ForFrames(int frames, Body&& body) {
+  int j = 0;
+  for (; j + 2 <= frames; j += 2) body(j, Double2{});
+  if (j < frames) body(j, 0.0);
+}
+
+inline void FillFrames(double* out, int frames, double value) {
+  ForFrames(frames, [&](int j, auto type) { StoreAs(out + j, Broadcast<decltype(type)>(value)); });
+}
 
 // One side's choice of filters. Process switches on the member so the per-sample call is direct.
 struct OscFilterBank {
@@ -68,9 +115,6 @@ class OscFilterUnit final : public AudioProcessingUnit {
   void ResetFilters();
 
   double Process(double in, double cutoff, double resonance);
-  // Process for `frames` samples, in[i] with cutoff[i], into out; the same numbers, with the two
-  // filters chosen once for the run.
-  void ProcessRun(const double* in, const double* cutoff, double resonance, double* out, int frames);
 
   // The bank member a type value selects.
   static OscFilterBank::Member MemberForType(double v);
@@ -79,12 +123,22 @@ class OscFilterUnit final : public AudioProcessingUnit {
   double RightTypeValue() const { return m_rightTypeValue; }
   double BalanceTarget() const { return m_balanceTarget; }
   double BalanceState() const { return m_balanceState; }
+  // A step of the balance glide leaves it where it is.
+  bool BalanceSettled() const {
+    return m_balanceSmoothA * m_balanceState + m_balanceSmoothB * m_balanceTarget == m_balanceState;
+  }
+  // The balance glide and cross-fade of Process over `frames` samples of the two filters' outputs
+  // (left[i], right[i]): the same numbers as Process gives.
+  void Blend(const double* left, const double* right, double* out, int frames);
+
   OscFilterBank::Member LeftMember() const { return m_left; }
   OscFilterBank::Member RightMember() const { return m_right; }
   IQhFilter& LeftFilter() { return m_bankA.Filter(m_left); }
   IQhFilter& RightFilter() { return m_bankB.Filter(m_right); }
 
  private:
+  friend class OscFilterLanes;
+
   double m_leftTypeValue = 0.0;
   double m_rightTypeValue = 0.75;
   double m_balanceTarget = 1.0;  // 0 left .. 1 right
@@ -104,30 +158,67 @@ inline double OscFilterUnit::Process(double in, double cutoff, double resonance)
   return (1.0 - m_balanceState) * l + m_balanceState * r;
 }
 
-inline void OscFilterUnit::ProcessRun(const double* in, const double* cutoff, double resonance,
-                                      double* out, int frames) {
-  auto withMember = [](OscFilterBank& bank, OscFilterBank::Member member, auto&& run) {
-    switch (member) {
-      case OscFilterBank::kPaulKellettHighPass:
-        return run(bank.paulKellettHighPass);
-      case OscFilterBank::kButterworthHighPass:
-        return run(bank.butterworthHighPass);
-      case OscFilterBank::kButterworthLowPass:
-        return run(bank.butterworthLowPass);
-      default:
-        return run(bank.paulKellettLowPass);
-    }
+// The filter pairs of several oscillators (of one voice, or of voices side by side) run together:
+// their Paul-Kellett filters two to an SSE2 register, and their Butterworth biquads likewise, a few
+// registers per loop, so the serial recursions of independent filters overlap instead of waiting
+// on each other. Each lane does the operations of its filter's Process in the same order, so the
+// numbers are the same as sample by sample.
+class OscFilterLanes {
+ public:
+  static constexpr int kMaxUnits = 12;
+  static constexpr int kMaxFrames = 64;
+
+  // One filter's place in the lanes.
+  struct Lane {
+    IQhFilter* filter;
+    bool highPass;  // Butterworth lanes: the high-pass (else the low-pass)
+    const double* in;
+    const double* cutoff;
+    bool cutoffConstant;  // every cutoff[i] is cutoff[0]
+    bool noZeros;         // no in[i] is exactly 0
+    double resonance;
+    double* out;
+    bool steady;  // Run's finding: cutoff and resonance are those the filter last made gains for
   };
-  withMember(m_bankA, m_left, [&](auto& left) {
-    withMember(m_bankB, m_right, [&](auto& right) {
-      for (int i = 0; i < frames; ++i) {
-        const double l = left.Process(in[i], cutoff[i], resonance);
-        const double r = right.Process(in[i], cutoff[i], resonance);
-        m_balanceState = m_balanceSmoothA * m_balanceState + m_balanceSmoothB * m_balanceTarget;
-        out[i] = (1.0 - m_balanceState) * l + m_balanceState * r;
-      }
-    });
-  });
-}
+
+  OscFilterLanes();
+
+  void Clear() { m_paulKellettCount = m_butterworthCount = 0; }
+  // The unit's left and right filter are fed in[i] with cutoff[i] and the resonance; their outputs
+  // go to left[i] and right[i] when Run runs. cutoffConstant: the caller knows every cutoff[i] is
+  // cutoff[0]; noZeros: it knows no in[i] is exactly 0 (else the lanes look). False, with nothing
+  // added, when kMaxUnits are in.
+  bool Add(OscFilterUnit& unit, const double* in, const double* cutoff, bool cutoffConstant,
+           double resonance, double* left, double* right, bool noZeros = false);
+  // Every added filter through `frames` (at most kMaxFrames) samples.
+  void Run(int frames);
+
+ private:
+  static constexpr int kMaxLanes = 2 * kMaxUnits;
+
+  void AddLane(OscFilterBank& bank, OscFilterBank::Member member, const Lane& lane);
+  // The lanes in registers of two, V registers per loop; an odd last lane is paired with a spare
+  // filter fed zeros. Where a lane's cutoff or resonance moves in the run, every lane of its loop
+  // makes its coefficients on every sample (the same numbers the filter keeps when they do not).
+  void RunPaulKellett(int frames);
+  void RunButterworth(int frames);
+  // kPlain: every lane a low-pass fed no exact 0, so no lane needs the silent-input rule.
+  template <int V, bool kMoving, bool kPlain>
+  static void PaulKellettLanes(const Lane* lanes, int frames);
+  template <bool kMoving>
+  static void RunPaulKellettLanes(const Lane* l, int lanes, int frames, bool plain);
+  template <int V, bool kMoving>
+  static void ButterworthLanes(const Lane* lanes, int frames);
+
+  Lane m_paulKellett[kMaxLanes + 1];
+  Lane m_butterworth[kMaxLanes + 1];
+  int m_paulKellettCount = 0;
+  int m_butterworthCount = 0;
+  // Lanes that fill a register: fed zeros, so their state never moves from 0.
+  QhFilterPaulKellett m_spareLowPass;
+  BiquadTweakedButterworthLP<double> m_spareBiquad;
+  double m_zeros[kMaxFrames] = {};
+  double m_sink[kMaxFrames] = {};
+};
 
 }  // namespace Quarnholt

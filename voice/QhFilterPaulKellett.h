@@ -62,6 +62,7 @@ class QhFilterPaulKellett final : public IQhFilter {
   double SampleRate() const { return m_sampleRateHz; }
 
  private:
+  friend class OscFilterLanes;  // runs several filters side by side on their state
   void ForgetProcessedValues() {
     m_processedCutoff = m_processedResonance = std::numeric_limits<double>::quiet_NaN();
   }

@@ -1,5 +1,6 @@
 #include "voice/VoiceManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -115,10 +116,60 @@ int VoiceManager::Tick() {
 void VoiceManager::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelopeSum,
                           double* filterEnvelopeSum, double* scopeFeed, int frames) {
   TickWaitingFrames();
-  for (Note& voice : m_voices)
-    if (voice.IsSounding())
+  const RenderTargets targets{&voiceSum, subLayer, volumeEnvelopeSum, filterEnvelopeSum, scopeFeed};
+  GroupScratch scratch;
+  int groupFirst = 0;
+  int groupEnd = 0;
+  m_groupCount = 0;
+  // The scope feed is written, not added: a voice whose frames a later voice writes all over
+  // again need not write it.
+  int laterFirst = frames + 1;
+  for (int i = kVoiceCount - 1; i >= 0; --i) {
+    const Note& voice = m_voices[i];
+    m_feedsScope[i] = false;
+    if (!voice.IsSounding() || !voice.RendersInPieces(voiceSum, frames)) continue;
+    const int first = voice.PieceFirstFrame(voiceSum, frames);
+    m_feedsScope[i] = first < laterFirst;
+    laterFirst = std::min(laterFirst, first);
+  }
+  for (int i = 0; i < kVoiceCount; ++i) {
+    Note& voice = m_voices[i];
+    if (!voice.IsSounding()) continue;
+    if (!voice.RendersInPieces(voiceSum, frames)) {
+      RenderGroup(targets, groupFirst, groupEnd, scratch);
       voice.Render(voiceSum, subLayer, volumeEnvelopeSum, filterEnvelopeSum, scopeFeed, frames);
+      continue;
+    }
+    const int first = voice.BeginPieces(voiceSum, frames);
+    const int end = voice.PieceBlockFrames();
+    if (m_groupCount == kRenderGroup || (m_groupCount > 0 && (first != groupFirst || end != groupEnd)))
+      RenderGroup(targets, groupFirst, groupEnd, scratch);
+    m_group[m_groupCount++] = i;
+    groupFirst = first;
+    groupEnd = end;
+  }
+  RenderGroup(targets, groupFirst, groupEnd, scratch);
   m_soundingKnown = false;
+}
+
+void VoiceManager::RenderGroup(const RenderTargets& targets, int first, int end,
+                               GroupScratch& scratch) {
+  const int count = m_groupCount;
+  if (count == 0) return;
+  m_groupCount = 0;
+  for (int start = first; start < end; start += Note::kPieceFrames) {
+    const int frames = std::min(Note::kPieceFrames, end - start);
+    scratch.lanes.Clear();
+    for (int g = 0; g < count; ++g) m_voices[m_group[g]].PreparePiece(start, frames, scratch.pieces[g], scratch.lanes);
+    scratch.lanes.Run(frames);
+    for (int g = 0; g < count; ++g) {
+      m_voices[m_group[g]].FinishPiece(start, frames, scratch.pieces[g], *targets.voiceSum,
+                                       targets.subLayer, targets.volumeEnvelopeSum,
+                                       targets.filterEnvelopeSum,
+                                       m_feedsScope[m_group[g]] ? targets.scopeFeed : nullptr);
+    }
+  }
+  for (int g = 0; g < count; ++g) m_voices[m_group[g]].EndPieces();
 }
 
 void VoiceManager::TickWaitingFrames() {

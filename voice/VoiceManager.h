@@ -54,7 +54,9 @@ class VoiceManager {
   int Tick();
 
   // One block, after the frame loop: every sounding voice renders, in voice order (arguments as
-  // Quarnholt::Note::Render).
+  // Quarnholt::Note::Render). Voices that start at the same frame go in groups of up to
+  // kRenderGroup, piece by piece, with all their oscillators' filters side by side in lanes: the
+  // same numbers as one voice after the other.
   void Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelopeSum,
               double* filterEnvelopeSum, double* scopeFeed, int frames);
 
@@ -112,6 +114,26 @@ class VoiceManager {
   static constexpr int kMaxWaitingFrames = 256;
   double m_waitingBendRatios[kMaxWaitingFrames] = {};
   int m_waitingFrames = 0;
+
+  static constexpr int kRenderGroup = Quarnholt::OscFilterLanes::kMaxUnits / Quarnholt::Note::kOscillatorCount;
+  struct RenderTargets {
+    StereoBuffer* voiceSum;
+    double* subLayer;
+    double* volumeEnvelopeSum;
+    double* filterEnvelopeSum;
+    double* scopeFeed;
+  };
+  // The pieces and lanes of a group: on the audio thread's stack while Render runs (about 47 KB),
+  // rather than in every instance's memory.
+  struct GroupScratch {
+    Quarnholt::Note::Piece pieces[kRenderGroup];
+    Quarnholt::OscFilterLanes lanes;
+  };
+  // Renders the voices listed in m_group (BeginPieces done, all with the same first frame).
+  void RenderGroup(const RenderTargets& targets, int first, int end, GroupScratch& scratch);
+  bool m_feedsScope[kVoiceCount] = {};
+  int m_group[kRenderGroup] = {};
+  int m_groupCount = 0;
 
   Quarnholt::Note m_voices[kVoiceCount];
   std::uint8_t m_sounding[kVoiceCount] = {};

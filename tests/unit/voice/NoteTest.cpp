@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -441,6 +442,24 @@ TEST(Note, SaturationArctangentMatchesTheLibrary) {
   EXPECT_DOUBLE_EQ(Note::Arctangent(inf), std::numbers::pi / 2.0);
   EXPECT_DOUBLE_EQ(Note::Arctangent(-inf), -std::numbers::pi / 2.0);
   EXPECT_TRUE(std::isnan(Note::Arctangent(std::numeric_limits<double>::quiet_NaN())));
+}
+
+TEST(Note, ArctangentRunGivesBitwiseArctangentsNumbers) {
+  const double inf = std::numeric_limits<double>::infinity();
+  // Both sides of the reduction's bounds, signed zeros, huge, tiny, infinite and NaN values, and
+  // an odd count so the last value goes alone.
+  std::vector<double> x = {0.0, -0.0, 0.41421356237309503, -0.41421356237309503, 0.4142135623730951,
+                           2.414213562373095, -2.4142135623730954, 1.0, -1.0, 1e-300, -3e300,
+                           inf, -inf, std::numeric_limits<double>::quiet_NaN(),
+                           -std::numeric_limits<double>::quiet_NaN()};
+  for (int i = 0; i < 40; ++i) x.push_back(std::sin(0.7 * i) * std::pow(1.6, i % 13 - 6));
+  x.push_back(0.3);
+  std::vector<double> out(x.size());
+  Note::ArctangentRun(x.data(), out.data(), static_cast<int>(x.size()));
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double expected = Note::Arctangent(x[i]);
+    EXPECT_EQ(std::memcmp(&expected, &out[i], sizeof expected), 0) << "x = " << x[i];
+  }
 }
 
 TEST(Note, SampleRateChangeKeepsASoundingNotesPitch) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -290,6 +292,153 @@ TEST(OscFilterUnit, TypeChangeKeepsStateAndSampleRateClearsIt) {
     const double y = std::sin(0.3 * i);
     ASSERT_EQ(unit.Process(y, 0.4, 0.2), fresh.Process(y, 0.4, 0.2));
   }
+}
+
+
+
+// ---- Filters side by side in lanes, against each filter sample by sample.
+
+// A signal with the stretches a layer can have: sound, exact zeros of both signs, and a jump.
+double LaneInput(int unit, int i, bool withZeros = true) {
+  if (withZeros && i % 97 >= 80) return (i % 2) ? 0.0 : -0.0;
+  return std::sin(0.031 * (unit + 1) * i) * 0.8 + ((i * 7919 + unit * 104729) % 1000) * 1e-4 - 0.05;
+}
+
+enum class CutoffPath { kSteady, kRamp, kWobble, kOutOfRange };
+
+double LaneCutoff(CutoffPath path, int unit, int i) {
+  switch (path) {
+    case CutoffPath::kSteady:
+      return 0.3 + 0.1 * unit;
+    case CutoffPath::kRamp:
+      return std::min(1.0, 0.05 + i * 0.004);
+    case CutoffPath::kWobble:
+      return 0.5 + 0.45 * std::sin(0.02 * i + unit);
+    default:
+      return i % 50 < 25 ? 1.3 : 0.6;  // a curve or a caller outside 0..1
+  }
+}
+
+struct LaneUnitSetup {
+  double leftType;
+  double rightType;
+  int paulKellettMode;  // for both Paul-Kellett members
+  int curve;            // for every member
+  double resonance;
+  double balance;
+  CutoffPath path;
+};
+
+void Configure(OscFilterUnit& unit, const LaneUnitSetup& s) {
+  unit.SetSampleRate(44100.0);
+  unit.SetTypeLeft(s.leftType);
+  unit.SetTypeRight(s.rightType);
+  unit.SetBalanceTarget(s.balance);
+  for (IQhFilter* f : {&unit.LeftFilter(), &unit.RightFilter()}) {
+    if (auto* p = dynamic_cast<QhFilterPaulKellett*>(f)) {
+      p->SetMode(s.paulKellettMode);
+      p->SetCutoffCurve(s.curve);
+    } else if (auto* h = dynamic_cast<BiquadTweakedButterworthHP<double>*>(f)) {
+      h->SetCutoffCurve(s.curve);
+    } else if (auto* l = dynamic_cast<BiquadTweakedButterworthLP<double>*>(f)) {
+      l->SetCutoffCurve(s.curve);
+    }
+  }
+}
+
+// Runs the units' filters in lanes, piece by piece, and each unit's twin through Process.
+void ExpectLanesMatchProcess(const std::vector<LaneUnitSetup>& setups, bool withZeros) {
+  using Quarnholt::OscFilterLanes;
+  const int units = static_cast<int>(setups.size());
+  std::vector<OscFilterUnit> fast(units), plain(units);
+  for (int u = 0; u < units; ++u) {
+    Configure(fast[u], setups[u]);
+    Configure(plain[u], setups[u]);
+  }
+  OscFilterLanes lanes;
+  constexpr int kPiece = OscFilterLanes::kMaxFrames;
+  std::vector<std::vector<double>> in(units, std::vector<double>(kPiece));
+  std::vector<std::vector<double>> cutoff(units, std::vector<double>(kPiece));
+  std::vector<std::vector<double>> left(units, std::vector<double>(kPiece));
+  std::vector<std::vector<double>> right(units, std::vector<double>(kPiece));
+  std::vector<double> mixed(kPiece);
+  int frame = 0;
+  int mismatches = 0;
+  // Pieces of uneven lengths, as a block's last piece has.
+  for (const int frames : {kPiece, 17, kPiece, 1, kPiece, kPiece, 40, kPiece}) {
+    lanes.Clear();
+    for (int u = 0; u < units; ++u) {
+      for (int i = 0; i < frames; ++i) {
+        in[u][i] = LaneInput(u, frame + i, withZeros);
+        cutoff[u][i] = LaneCutoff(setups[u].path, u, frame + i);
+      }
+      ASSERT_TRUE(lanes.Add(fast[u], in[u].data(), cutoff[u].data(),
+                            setups[u].path == CutoffPath::kSteady, setups[u].resonance,
+                            left[u].data(), right[u].data()));
+    }
+    lanes.Run(frames);
+    for (int u = 0; u < units; ++u) {
+      fast[u].Blend(left[u].data(), right[u].data(), mixed.data(), frames);
+      for (int i = 0; i < frames; ++i) {
+        const double expected = plain[u].Process(in[u][i], cutoff[u][i], setups[u].resonance);
+        if (std::memcmp(&expected, &mixed[i], sizeof expected) != 0 && mismatches++ < 5)
+          ADD_FAILURE() << "unit " << u << " frame " << frame + i << ": " << mixed[i] << " vs "
+                        << expected;
+      }
+    }
+    frame += frames;
+  }
+  EXPECT_EQ(mismatches, 0);
+  // The states were stored back: both go on alike, one sample at a time.
+  for (int u = 0; u < units; ++u) {
+    for (int i = 0; i < 8; ++i) {
+      const double x = LaneInput(u, frame + i, withZeros);
+      const double c = LaneCutoff(setups[u].path, u, frame + i);
+      EXPECT_EQ(fast[u].Process(x, c, setups[u].resonance), plain[u].Process(x, c, setups[u].resonance))
+          << "unit " << u;
+    }
+  }
+}
+
+TEST(OscFilterLanes, GiveBitwiseTheNumbersOfEachFilterSampleBySample) {
+  // Every member on both sides, the three Paul-Kellett modes, curves, resonance, a balance that
+  // glides and one that has settled, cutoffs steady, moving and outside 0..1. Eleven units: the
+  // lanes take at most twelve, so an odd count of each kind runs beside a spare filter.
+  const std::vector<LaneUnitSetup> setups = {
+      {0.0, 0.75, QhFilterPaulKellett::kLowPass, 0, 0.0, 0.0, CutoffPath::kSteady},
+      {0.0, 1.0, QhFilterPaulKellett::kLowPass, 0, 0.6, 0.3, CutoffPath::kRamp},
+      {0.25, 0.0, QhFilterPaulKellett::kHighPass, 0, 0.3, 1.0, CutoffPath::kWobble},
+      {0.75, 1.0, QhFilterPaulKellett::kLowPass, 0, 0.9, 0.5, CutoffPath::kSteady},
+      {1.0, 0.75, QhFilterPaulKellett::kLowPass, 1, 0.2, 0.7, CutoffPath::kWobble},
+      {0.0, 0.0, QhFilterPaulKellett::kBandPass, 2, 0.5, 0.4, CutoffPath::kRamp},
+      {0.5, 0.25, QhFilterPaulKellett::kHighPass, 1, 0.97, 0.0, CutoffPath::kSteady},
+      {1.0, 1.0, QhFilterPaulKellett::kLowPass, 2, 0.0, 0.2, CutoffPath::kOutOfRange},
+      {0.75, 0.75, QhFilterPaulKellett::kLowPass, 0, 0.4, 0.9, CutoffPath::kRamp},
+      {0.0, 0.75, QhFilterPaulKellett::kLowPass, 0, 0.1, 0.6, CutoffPath::kOutOfRange},
+      {0.0, 0.0, QhFilterPaulKellett::kLowPass, 0, 0.8, 0.1, CutoffPath::kSteady},
+  };
+  ExpectLanesMatchProcess(setups, true);
+  // Low-passes only, fed no exact zero: the lanes' plain form, steady and moving.
+  ExpectLanesMatchProcess({{0.0, 0.0, QhFilterPaulKellett::kLowPass, 0, 0.3, 0.2, CutoffPath::kSteady},
+                           {0.0, 0.0, QhFilterPaulKellett::kLowPass, 0, 0.0, 0.0, CutoffPath::kSteady},
+                           {0.0, 0.0, QhFilterPaulKellett::kLowPass, 0, 0.9, 0.6, CutoffPath::kWobble},
+                           {0.0, 0.0, QhFilterPaulKellett::kLowPass, 1, 0.5, 0.5, CutoffPath::kRamp},
+                           {0.0, 0.0, QhFilterPaulKellett::kLowPass, 0, 0.7, 1.0, CutoffPath::kSteady}},
+                          false);
+}
+
+TEST(OscFilterLanes, MoreUnitsThanTheLanesHoldAreRefused) {
+  using Quarnholt::OscFilterLanes;
+  OscFilterLanes lanes;
+  std::vector<OscFilterUnit> units(OscFilterLanes::kMaxUnits + 1);
+  double in[4] = {}, cutoff[4] = {}, left[4], right[4];
+  for (int u = 0; u < OscFilterLanes::kMaxUnits; ++u) {
+    units[u].SetTypeLeft(u % 2 ? 1.0 : 0.0);
+    EXPECT_TRUE(lanes.Add(units[u], in, cutoff, false, 0.0, left, right));
+  }
+  EXPECT_FALSE(lanes.Add(units.back(), in, cutoff, false, 0.0, left, right));
+  lanes.Clear();
+  EXPECT_TRUE(lanes.Add(units.back(), in, cutoff, false, 0.0, left, right));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "tests/unit/voice/VoiceRig.h"
@@ -167,4 +168,71 @@ TEST(VoiceManager, AllVoiceSettersReachEveryVoice) {
     EXPECT_DOUBLE_EQ(v.VolumeEnvelope().ReleaseSamples(),
                      0.5 * v.VolumeEnvelope().TimeScaleSeconds() * 44100.0);
   }
+}
+
+// Voices rendered in groups, their filters side by side, give bitwise what each voice gives
+// through Note::Render alone: notes starting at different frames of a block (so in different
+// groups), more voices than a group holds, releases inside a block, envelopes in every stage,
+// saturation, LFOs on cutoff and pan, gliding and settled balances, every filter member.
+TEST(VoiceManager, GroupedRenderGivesTheNumbersOfVoiceByVoice) {
+  auto setUp = [](VoiceRig& rig) {
+    const double types[3][2] = {{0.0, 0.75}, {0.25, 1.0}, {1.0, 0.5}};
+    for (int k = 0; k < 3; ++k) {
+      double* o = rig.values.slots + k * Note::Slot::kOscillatorStride;
+      o[Note::Slot::kOnOff] = 1.0;
+      o[Note::Slot::kWaveform] = k == 1 ? 14.0 / 40.0 : (k + 1) / 40.0;
+      o[Note::Slot::kVolume] = 0.6;
+      o[Note::Slot::kSaturation] = k == 1 ? 0.4 : 0.0;
+      o[Note::Slot::kPan] = 0.2 + 0.3 * k;
+      o[Note::Slot::kFilterBalance] = 0.5 * k;
+      o[Note::Slot::kFilterCutoff] = 0.45 + 0.1 * k;
+      o[Note::Slot::kFilterResonance] = 0.3 * k;
+      o[11] = types[k][0];
+      o[12] = types[k][1];
+      o[13] = 0.2;  // LFO rate
+    }
+    rig.values.slots[2 * Note::Slot::kOscillatorStride + Note::Slot::kLfoToFilter] = 0.4;
+    rig.values.slots[Note::Slot::kLfoToPan] = 0.3;
+    rig.values.slots[Note::Slot::kVolumeEnvelopeVelocity] = 1.0;
+    rig.values.slots[Note::Slot::kVolumeEnvelopeAmount] = 1.0;
+    rig.values.slots[Note::Slot::kFilterEnvelopeVelocity] = 1.0;
+    rig.values.slots[Note::Slot::kFilterEnvelopeAmount] = 1.0;
+    rig.values.slots[Note::Slot::kSubAmount] = 0.5;
+    rig.values.slots[63] = 0.01;  // volume attack
+    rig.values.slots[65] = 0.7;   // volume sustain
+    rig.values.slots[66] = 0.05;  // volume release
+    rig.values.slots[70] = 0.05;  // filter attack
+    rig.values.slots[72] = 0.5;   // filter sustain
+    rig.Apply();
+  };
+  VoiceRig grouped(200);
+  VoiceRig single(200);
+  single.renderVoiceByVoice = true;
+  for (VoiceRig* rig : {&grouped, &single}) {
+    setUp(*rig);
+    for (int n = 0; n < 6; ++n) rig->NoteOn(0, 40 + n, 60 + 10 * n);
+    rig->NoteOn(13, 60);
+    rig->NoteOn(13, 64);
+    rig->NoteOn(77, 67, 90);
+    rig->Block(200);
+    rig->Run(0.3);
+    rig->NoteOff(50, 41);
+    rig->NoteOff(50, 60);
+    rig->NoteOn(120, 72);
+    rig->Block(200);
+    rig->Block(137);
+    rig->Run(0.2);
+  }
+  ASSERT_EQ(grouped.left.size(), single.left.size());
+  ASSERT_GT(PeakAbs(single.left), 0.01);
+  auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+  };
+  EXPECT_TRUE(same(grouped.left, single.left));
+  EXPECT_TRUE(same(grouped.right, single.right));
+  EXPECT_TRUE(same(grouped.sub, single.sub));
+  EXPECT_TRUE(same(grouped.volumeSum, single.volumeSum));
+  EXPECT_TRUE(same(grouped.filterSum, single.filterSum));
+  EXPECT_TRUE(same(grouped.lfo1, single.lfo1));
+  EXPECT_TRUE(same(grouped.lfo2, single.lfo2));
 }

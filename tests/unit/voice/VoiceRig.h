@@ -109,8 +109,19 @@ struct VoiceRig {
       voices->Tick();
       bendPerFrame.push_back(bendRatio);
     }
-    voices->Render(voiceSum, subLayer.left, volumeEnvelope.values, filterEnvelope.values,
-                   scopeFeed.values, frames);
+    if (renderVoiceByVoice) {
+      // The voices one after the other through Note::Render, as a reference for the groups.
+      for (int v = 0; v < VoiceManager::kVoiceCount; ++v) {
+        Quarnholt::Note& voice = voices->Voice(v);
+        if (voice.IsSounding()) {
+          voice.Render(voiceSum, subLayer.left, volumeEnvelope.values, filterEnvelope.values,
+                       scopeFeed.values, frames);
+        }
+      }
+    } else {
+      voices->Render(voiceSum, subLayer.left, volumeEnvelope.values, filterEnvelope.values,
+                     scopeFeed.values, frames);
+    }
     receiver.EndBlock(frames);
     for (int i = 0; i < frames; ++i) {
       left.push_back(voiceSum.left[i]);
@@ -139,6 +150,7 @@ struct VoiceRig {
 
   int blockSize;
   double sampleRate;
+  bool renderVoiceByVoice = false;
   ProgramValues values;
   double bendRatio = 1.0;
   double bendRangeSemitones = 2.0;
