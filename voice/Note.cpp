@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "core/Random.h"
+#include "voice/OscillatorRun.h"
 #include "voice/PitchEnvelope.h"
 #include "voice/WaveformProvider.h"
 
@@ -526,7 +527,10 @@ void Note::TickFrames(const double* bendRatios, int frames) {
 }
 
 // The same numbers as Tick frame by frame: the pitch of each frame depends on nothing an
-// oscillator does, so all frames' pitches come first, then each oscillator runs through them.
+// oscillator does, so all frames' pitches come first; then every oscillator copy's increments,
+// the phase recurrences of all copies side by side, and the values of all frames at once from
+// the stored phases (OscillatorRun). A copy outside the ranges where the lanes give the one-frame
+// numbers runs frame by frame instead.
 bool Note::TickChunk(const double* bendRatios, int frames) {
   const double* v = Values();
   if (m_bypassed || !v || !m_context.waveforms || IsHeldSilent() || DrawsNoise()) return false;
@@ -536,81 +540,199 @@ bool Note::TickChunk(const double* bendRatios, int frames) {
   if (index + count > m_blockSize || m_framePosition + count > m_blockSize) return false;
 
   double scale[kTickChunk];
+  double subPhase[kTickChunk];
+  double subIncrement[kTickChunk];
   const PitchEnvelope* env = m_context.pitchEnvelope;
   const bool sub = v[Slot::kSubAmount] > 0.0;
   const double click = v[Slot::kSubClick];
   double* subOut = m_layer[kSubLayer] + index;
   double* clickOut = m_layer[kClickLayer] + index;
-  for (int f = 0; f < frames; ++f) {
-    subOut[f] = sub ? Modulator::SineOfCycles(m_subPhase) : 0.0;
-    clickOut[f] = click > 0.0 ? ClickSample(click) : 0.0;
-    scale[f] = StepPitch(env ? env->Value(m_samplesSinceNoteOn / m_sampleRateHz) : 1.0, bendRatios[f]);
-    ++m_samplesSinceNoteOn;
+  double chainPhase[OscillatorRun::kMaxChains];
+  const double* chainIncrement[OscillatorRun::kMaxChains];
+  double* chainPhases[OscillatorRun::kMaxChains];
+  int chains = 0;
+
+  if (click > 0.0) {
+    for (int f = 0; f < frames; ++f) {
+      clickOut[f] = ClickSample(click);
+      ++m_samplesSinceNoteOn;
+    }
+    m_samplesSinceNoteOn -= count;
+  } else {
+    std::fill(clickOut, clickOut + frames, 0.0);
+  }
+  // The times of the chunk's frames rise (unless the count wraps), so an envelope at rest at the
+  // first stays there.
+  const double firstTime = m_samplesSinceNoteOn / m_sampleRateHz;
+  const bool arpeggio = m_noteMode == kModeArpMajor || m_noteMode == kModeArpMinor;
+  const bool restingPitch = !arpeggio && m_fm.IsStopped() &&
+                            m_samplesSinceNoteOn <= UINT32_MAX - count &&
+                            (!env || env->RestsFrom(firstTime));
+  bool subChain = false;
+  if (restingPitch) {
+    const double pitchFactor = env ? env->Value(firstTime) : 1.0;
+    const double transpose = v[ProgramSlot::kTransposeRatio];
+    const double fm = 1.0 + kFmScale * m_fm.Tick();
+    const double arp = 1.0;
+    const double subFactor = arp * fm;
+    OscillatorRun::RestingPitch(bendRatios, frames, pitchFactor * transpose, arp, fm,
+                                m_transposedFrequencyHz, m_inverseSampleRate,
+                                m_baseIncrement * pitchFactor * transpose,
+                                v[Slot::kSubToFm] != 0.0 ? &subFactor : nullptr, scale, subIncrement);
+    double lowest = 0.0;
+    double highest = 0.0;
+    subChain = m_subPhase >= 0.0 && m_subPhase < 1.0 &&
+               OscillatorRun::Bounds(subIncrement, frames, &lowest, &highest) && lowest > 0.0 &&
+               highest < 1.0;
+    if (subChain) {
+      chainPhase[chains] = m_subPhase;
+      chainIncrement[chains] = subIncrement;
+      chainPhases[chains] = subPhase;
+      ++chains;
+    } else {
+      for (int f = 0; f < frames; ++f) {
+        subPhase[f] = m_subPhase;
+        m_subPhase = Frac(m_subPhase + subIncrement[f]);
+      }
+    }
+    m_samplesSinceNoteOn += count;
+  } else {
+    for (int f = 0; f < frames; ++f) {
+      subPhase[f] = m_subPhase;
+      scale[f] = StepPitch(env ? env->Value(m_samplesSinceNoteOn / m_sampleRateHz) : 1.0, bendRatios[f]);
+      ++m_samplesSinceNoteOn;
+    }
   }
 
+  // Frame f reads and advances with the increment set after frame f - 1. The increments of
+  // frames 1.. are the scales times positive factors, and a product with a positive factor
+  // keeps the order of its inputs: their bounds come from the scales' bounds.
+  double increment[kOscillatorCount][kMaxUnisonCopies][kTickChunk];
+  double phase[kOscillatorCount][kMaxUnisonCopies][kTickChunk];
+  double scaleLowest = 0.0;
+  double scaleHighest = 0.0;
+  const bool scaleBounded =
+      frames < 2 || OscillatorRun::Bounds(scale, frames - 1, &scaleLowest, &scaleHighest);
+  bool lanes[kOscillatorCount] = {false, false, false};
+  const bool unison = m_unisonCopies > 1;
+  const int copies = unison ? 2 : 1;
+  double lfoTune[kOscillatorCount];
   for (int k = 0; k < kOscillatorCount; ++k) {
     Oscillator& osc = m_osc[k];
     const double* o = v + k * Slot::kOscillatorStride;
-    const double lfoTune = LfoTune(k);
+    lfoTune[k] = LfoTune(k);
     double* out = m_layer[k] + index;
     if (!(o[Slot::kOnOff] > 0.5 && o[Slot::kVolume] > 0.0)) {
       // A layer that is not generated holds silence, never an older block.
       std::fill(out, out + frames, 0.0);
-    } else if (osc.polyBlep) {
-      PolyBLEP& a = osc.blep[0];
-      PolyBLEP& b = osc.blep[1];
-      const bool unison = m_unisonCopies > 1;
-      // One loop per shape, so that the samples carry no dispatch.
-      auto run = [&](auto shape) {
-        constexpr int kShape = decltype(shape)::value;
-        for (int f = 0; f < frames; ++f) {
-          double sum = a.ValueOf<kShape>() + a.OutputOffset();
-          a.AdvancePhase();
-          if (unison) {
-            sum = 0.5 * (sum + b.ValueOf<kShape>() + b.OutputOffset());
-            b.AdvancePhase();
-          }
-          out[f] = sum;
-          const double increment = scale[f] * osc.pitchFactor * osc.tuneFactor * lfoTune;
-          a.SetIncrement(increment);
-          b.SetIncrement(increment * m_detuneDivisor);
+      continue;
+    }
+    double* a = increment[k][0];
+    double* b = increment[k][1];
+    a[0] = osc.polyBlep ? osc.blep[0].Increment() : osc.table[0].Increment();
+    b[0] = osc.polyBlep ? osc.blep[1].Increment() : osc.table[1].Increment();
+    OscillatorRun::Increments(scale, frames, osc.pitchFactor, osc.tuneFactor, lfoTune[k],
+                              m_detuneDivisor, a, b);
+    // Bounds of each copy's increments; only for positive factors (NaN fails every test).
+    bool fits = scaleBounded && osc.pitchFactor > 0.0 && osc.tuneFactor > 0.0 && lfoTune[k] > 0.0 &&
+                m_detuneDivisor > 0.0;
+    double lowest[kMaxUnisonCopies] = {a[0], b[0]};
+    double highest[kMaxUnisonCopies] = {a[0], b[0]};
+    if (fits && frames > 1) {
+      const double lo = scaleLowest * osc.pitchFactor * osc.tuneFactor * lfoTune[k];
+      const double hi = scaleHighest * osc.pitchFactor * osc.tuneFactor * lfoTune[k];
+      lowest[0] = std::min(lowest[0], lo);
+      highest[0] = std::max(highest[0], hi);
+      lowest[1] = std::min(lowest[1], lo * m_detuneDivisor);
+      highest[1] = std::max(highest[1], hi * m_detuneDivisor);
+    }
+    for (int c = 0; c < copies && fits; ++c) {
+      const double p = osc.polyBlep ? osc.blep[c].Phase() : osc.table[c].Phase();
+      fits = p >= 0.0 && p < 1.0 && lowest[c] > 0.0;
+      if (osc.polyBlep) {
+        const PolyBLEP& copy = osc.blep[c];
+        fits = fits && copy.Shape() == osc.blep[0].Shape() && highest[c] < 0.25 &&
+               OscillatorRun::HasLanes(copy.Shape(), copy.PulseWidth());
+      } else {
+        const WaveTableOscillator& copy = osc.table[c];
+        fits = fits && highest[c] < 1.0 && copy.KeepsTable(lowest[c], highest[c]);
+        if (fits) {
+          const std::uint32_t length = copy.WaveTables()->TableAt(copy.TableIndex()).length;
+          fits = length > 0 && (length & (length - 1)) == 0;
         }
-      };
-      // Both copies always have the oscillator's shape.
-      switch (a.Shape()) {
-        case PolyBLEP::kSine:
-          run(std::integral_constant<int, PolyBLEP::kSine>{});
-          break;
-        case PolyBLEP::kTriangle:
-          run(std::integral_constant<int, PolyBLEP::kTriangle>{});
-          break;
-        case PolyBLEP::kSquare:
-          run(std::integral_constant<int, PolyBLEP::kSquare>{});
-          break;
-        case PolyBLEP::kRectangle:
-          run(std::integral_constant<int, PolyBLEP::kRectangle>{});
-          break;
-        case PolyBLEP::kSawtooth:
-          run(std::integral_constant<int, PolyBLEP::kSawtooth>{});
-          break;
-        default:
-          run(std::integral_constant<int, -1>{});
-          break;
-      }
-    } else {
-      WaveTableOscillator& a = osc.table[0];
-      WaveTableOscillator& b = osc.table[1];
-      const bool unison = m_unisonCopies > 1;
-      for (int f = 0; f < frames; ++f) {
-        double sum = a.Read();
-        if (unison) sum = 0.5 * (sum + b.Read());
-        out[f] = sum;
-        const double increment = scale[f] * osc.pitchFactor * osc.tuneFactor * lfoTune;
-        a.SetIncrement(increment);
-        b.SetIncrement(increment * m_detuneDivisor);
       }
     }
-    SetIncrements(osc, scale[frames - 1] * osc.pitchFactor * osc.tuneFactor * lfoTune);
+    if (fits) {
+      lanes[k] = true;
+      for (int c = 0; c < copies; ++c) {
+        chainPhase[chains] = osc.polyBlep ? osc.blep[c].Phase() : osc.table[c].Phase();
+        chainIncrement[chains] = increment[k][c];
+        chainPhases[chains] = phase[k][c];
+        ++chains;
+      }
+      continue;
+    }
+    // Frame by frame through the objects, as Tick runs them.
+    for (int f = 0; f < frames; ++f) {
+      double sum;
+      if (osc.polyBlep) {
+        PolyBLEP& x = osc.blep[0];
+        PolyBLEP& y = osc.blep[1];
+        x.SetIncrement(a[f]);
+        y.SetIncrement(b[f]);
+        sum = x.GetValue() + x.OutputOffset();
+        x.AdvancePhase();
+        if (unison) {
+          sum = 0.5 * (sum + y.GetValue() + y.OutputOffset());
+          y.AdvancePhase();
+        }
+      } else {
+        WaveTableOscillator& x = osc.table[0];
+        WaveTableOscillator& y = osc.table[1];
+        x.SetIncrement(a[f]);
+        y.SetIncrement(b[f]);
+        sum = x.Read();
+        if (unison) sum = 0.5 * (sum + y.Read());
+      }
+      out[f] = sum;
+    }
+  }
+
+  OscillatorRun::Phases(chains, chainPhase, chainIncrement, chainPhases, frames);
+  int chain = 0;
+  if (subChain) m_subPhase = chainPhase[chain++];
+  if (!sub) {
+    std::fill(subOut, subOut + frames, 0.0);
+  } else {
+    bool inRange = true;
+    for (int f = 0; f < frames; ++f) inRange &= subPhase[f] >= 0.0 && subPhase[f] < 1.0;
+    if (inRange) {
+      OscillatorRun::Sine(subPhase, frames, subOut);
+    } else {
+      for (int f = 0; f < frames; ++f) subOut[f] = Modulator::SineOfCycles(subPhase[f]);
+    }
+  }
+  for (int k = 0; k < kOscillatorCount; ++k) {
+    Oscillator& osc = m_osc[k];
+    if (lanes[k]) {
+      double* out = m_layer[k] + index;
+      for (int c = 0; c < copies; ++c) {
+        const double end = chainPhase[chain++];
+        if (osc.polyBlep) {
+          PolyBLEP& copy = osc.blep[c];
+          OscillatorRun::PolyBlep(copy.Shape(), phase[k][c], increment[k][c], frames,
+                                  copy.Amplitude(), copy.PulseWidth(), copy.OutputOffset(), c > 0,
+                                  out);
+          copy.SetPhase(end);
+        } else {
+          WaveTableOscillator& copy = osc.table[c];
+          const WaveTableSet::Table& t = copy.WaveTables()->TableAt(copy.TableIndex());
+          OscillatorRun::Table(t.samples.get(), t.length, phase[k][c], frames, c > 0, out);
+          copy.SetPhase(end);
+        }
+      }
+    }
+    SetIncrements(osc, scale[frames - 1] * osc.pitchFactor * osc.tuneFactor * lfoTune[k]);
   }
   m_framePosition += count;
   if (m_framePosition >= m_blockSize) m_framePosition = 0;
