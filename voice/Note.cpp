@@ -526,6 +526,21 @@ void Note::TickFrames(const double* bendRatios, int frames) {
   }
 }
 
+// The sub-oscillator's layer from its phases before each frame: silence when its amount is 0.
+void Note::SubLayer(bool sounding, const double* phases, int frames, double* out) {
+  if (!sounding) {
+    std::fill(out, out + frames, 0.0);
+    return;
+  }
+  bool inRange = true;
+  for (int f = 0; f < frames; ++f) inRange &= phases[f] >= 0.0 && phases[f] < 1.0;
+  if (inRange) {
+    OscillatorRun::Sine(phases, frames, out);
+  } else {
+    for (int f = 0; f < frames; ++f) out[f] = Modulator::SineOfCycles(phases[f]);
+  }
+}
+
 // The same numbers as Tick frame by frame: the pitch of each frame depends on nothing an
 // oscillator does, so all frames' pitches come first; then every oscillator copy's increments,
 // the phase recurrences of all copies side by side, and the values of all frames at once from
@@ -539,18 +554,21 @@ bool Note::TickChunk(const double* bendRatios, int frames) {
   // Only the last frame may wrap the frame position.
   if (index + count > m_blockSize || m_framePosition + count > m_blockSize) return false;
 
+  // Each phase recurrence that runs in lanes has a slot: its increments, its phases, its start
+  // and end phase. Slots are taken in order (the sub-oscillator first), so the chains are the
+  // first `chains` slots.
+  static_assert(kTickChunk <= OscillatorRun::kMaxFrames);
+  double increment[OscillatorRun::kMaxChains][OscillatorRun::kMaxFrames];
+  double phase[OscillatorRun::kMaxChains][OscillatorRun::kMaxFrames];
+  double chainPhase[OscillatorRun::kMaxChains];
+  int chains = 0;
   double scale[kTickChunk];
   double subPhase[kTickChunk];
-  double subIncrement[kTickChunk];
   const PitchEnvelope* env = m_context.pitchEnvelope;
   const bool sub = v[Slot::kSubAmount] > 0.0;
   const double click = v[Slot::kSubClick];
   double* subOut = m_layer[kSubLayer] + index;
   double* clickOut = m_layer[kClickLayer] + index;
-  double chainPhase[OscillatorRun::kMaxChains];
-  const double* chainIncrement[OscillatorRun::kMaxChains];
-  double* chainPhases[OscillatorRun::kMaxChains];
-  int chains = 0;
 
   if (click > 0.0) {
     for (int f = 0; f < frames; ++f) {
@@ -575,6 +593,7 @@ bool Note::TickChunk(const double* bendRatios, int frames) {
     const double fm = 1.0 + kFmScale * m_fm.Tick();
     const double arp = 1.0;
     const double subFactor = arp * fm;
+    double* subIncrement = increment[0];
     OscillatorRun::RestingPitch(bendRatios, frames, pitchFactor * transpose, arp, fm,
                                 m_transposedFrequencyHz, m_inverseSampleRate,
                                 m_baseIncrement * pitchFactor * transpose,
@@ -585,10 +604,7 @@ bool Note::TickChunk(const double* bendRatios, int frames) {
                OscillatorRun::Bounds(subIncrement, frames, &lowest, &highest) && lowest > 0.0 &&
                highest < 1.0;
     if (subChain) {
-      chainPhase[chains] = m_subPhase;
-      chainIncrement[chains] = subIncrement;
-      chainPhases[chains] = subPhase;
-      ++chains;
+      chainPhase[chains++] = m_subPhase;
     } else {
       for (int f = 0; f < frames; ++f) {
         subPhase[f] = m_subPhase;
@@ -603,17 +619,16 @@ bool Note::TickChunk(const double* bendRatios, int frames) {
       ++m_samplesSinceNoteOn;
     }
   }
+  if (!subChain) SubLayer(sub, subPhase, frames, subOut);
 
   // Frame f reads and advances with the increment set after frame f - 1. The increments of
   // frames 1.. are the scales times positive factors, and a product with a positive factor
   // keeps the order of its inputs: their bounds come from the scales' bounds.
-  double increment[kOscillatorCount][kMaxUnisonCopies][kTickChunk];
-  double phase[kOscillatorCount][kMaxUnisonCopies][kTickChunk];
   double scaleLowest = 0.0;
   double scaleHighest = 0.0;
   const bool scaleBounded =
       frames < 2 || OscillatorRun::Bounds(scale, frames - 1, &scaleLowest, &scaleHighest);
-  bool lanes[kOscillatorCount] = {false, false, false};
+  int firstSlot[kOscillatorCount] = {-1, -1, -1};
   const bool unison = m_unisonCopies > 1;
   const int copies = unison ? 2 : 1;
   double lfoTune[kOscillatorCount];
@@ -627,8 +642,9 @@ bool Note::TickChunk(const double* bendRatios, int frames) {
       std::fill(out, out + frames, 0.0);
       continue;
     }
-    double* a = increment[k][0];
-    double* b = increment[k][1];
+    // The next two slots; given back at once if the oscillator runs frame by frame.
+    double* a = increment[chains];
+    double* b = increment[chains + 1];
     a[0] = osc.polyBlep ? osc.blep[0].Increment() : osc.table[0].Increment();
     b[0] = osc.polyBlep ? osc.blep[1].Increment() : osc.table[1].Increment();
     OscillatorRun::Increments(scale, frames, osc.pitchFactor, osc.tuneFactor, lfoTune[k],
@@ -663,13 +679,9 @@ bool Note::TickChunk(const double* bendRatios, int frames) {
       }
     }
     if (fits) {
-      lanes[k] = true;
-      for (int c = 0; c < copies; ++c) {
-        chainPhase[chains] = osc.polyBlep ? osc.blep[c].Phase() : osc.table[c].Phase();
-        chainIncrement[chains] = increment[k][c];
-        chainPhases[chains] = phase[k][c];
-        ++chains;
-      }
+      firstSlot[k] = chains;
+      for (int c = 0; c < copies; ++c)
+        chainPhase[chains++] = osc.polyBlep ? osc.blep[c].Phase() : osc.table[c].Phase();
       continue;
     }
     // Frame by frame through the objects, as Tick runs them.
@@ -698,37 +710,29 @@ bool Note::TickChunk(const double* bendRatios, int frames) {
     }
   }
 
-  OscillatorRun::Phases(chains, chainPhase, chainIncrement, chainPhases, frames);
-  int chain = 0;
-  if (subChain) m_subPhase = chainPhase[chain++];
-  if (!sub) {
-    std::fill(subOut, subOut + frames, 0.0);
-  } else {
-    bool inRange = true;
-    for (int f = 0; f < frames; ++f) inRange &= subPhase[f] >= 0.0 && subPhase[f] < 1.0;
-    if (inRange) {
-      OscillatorRun::Sine(subPhase, frames, subOut);
-    } else {
-      for (int f = 0; f < frames; ++f) subOut[f] = Modulator::SineOfCycles(subPhase[f]);
-    }
+  OscillatorRun::Phases(chains, chainPhase, increment, phase, frames);
+  if (subChain) {
+    m_subPhase = chainPhase[0];
+    SubLayer(sub, phase[0], frames, subOut);
   }
   for (int k = 0; k < kOscillatorCount; ++k) {
     Oscillator& osc = m_osc[k];
-    if (lanes[k]) {
+    const int first = firstSlot[k];
+    if (first >= 0) {
       double* out = m_layer[k] + index;
       for (int c = 0; c < copies; ++c) {
-        const double end = chainPhase[chain++];
+        const int slot = first + c;
         if (osc.polyBlep) {
           PolyBLEP& copy = osc.blep[c];
-          OscillatorRun::PolyBlep(copy.Shape(), phase[k][c], increment[k][c], frames,
+          OscillatorRun::PolyBlep(copy.Shape(), phase[slot], increment[slot], frames,
                                   copy.Amplitude(), copy.PulseWidth(), copy.OutputOffset(), c > 0,
                                   out);
-          copy.SetPhase(end);
+          copy.SetPhase(chainPhase[slot]);
         } else {
           WaveTableOscillator& copy = osc.table[c];
           const WaveTableSet::Table& t = copy.WaveTables()->TableAt(copy.TableIndex());
-          OscillatorRun::Table(t.samples.get(), t.length, phase[k][c], frames, c > 0, out);
-          copy.SetPhase(end);
+          OscillatorRun::Table(t.samples.get(), t.length, phase[slot], frames, c > 0, out);
+          copy.SetPhase(chainPhase[slot]);
         }
       }
     }

@@ -269,6 +269,7 @@ class Note final : public AudioProcessingUnit {
   // Up to kTickChunk frames oscillator by oscillator; false, with nothing done, where the
   // frames must go one by one (a voice held silent or stopped, noise, the end of the layers).
   bool TickChunk(const double* bendRatios, int frames);
+  static void SubLayer(bool sounding, const double* phases, int frames, double* out);
   void UpdatePitchWithBend(double pitchFactor, double bendRatio);
   // The frame's pitch: the FM and arpeggio steps and the sub-oscillator's phase; returns the
   // oscillators' common increment scale.

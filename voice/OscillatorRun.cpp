@@ -10,51 +10,88 @@ namespace Quarnholt::OscillatorRun {
 
 namespace {
 
-// Two doubles: the SSE2 every x86-64 processor has. Comparisons give lanes of all ones or zeros,
-// and a ? b : c selects lane by lane.
-using V = double __attribute__((vector_size(16)));
-using M = std::int64_t __attribute__((vector_size(16)));
-constexpr int kLanes = 2;
+// The lanes' code is written once for any width and inlined into each entry point: two doubles
+// (SSE2, which every x86-64 processor has) in the plain build, four (AVX2) in the entry points
+// compiled for it, chosen at run time. Comparisons give lanes of all ones or zeros, and a ? b : c
+// selects lane by lane. Everything here is inlined and file-local, so no AVX2 code is shared with
+// the plain callers. No FMA: contraction would change the numbers.
+#define KV_LANES inline __attribute__((always_inline))
+#define KV_AVX2 __attribute__((target("avx2")))
 
-inline V Load(const double* p) {
+using V2 = double __attribute__((vector_size(16)));
+using V4 = double __attribute__((vector_size(32)));
+using I2 = std::int32_t __attribute__((vector_size(8)));
+using I4 = std::int32_t __attribute__((vector_size(16)));
+// The four-double helpers pass their vectors by value, which would change the calling convention
+// of plain code; they are only ever inlined into the AVX2 entry points.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <class V>
+constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(double));
+template <class V>
+using MaskOf = decltype(V{} < V{});
+// 32-bit integers, one per lane.
+template <class V>
+struct IndexOf {
+  using Type = I2;
+};
+template <>
+struct IndexOf<V4> {
+  using Type = I4;
+};
+
+template <class V>
+KV_LANES V Load(const double* p) {
   V v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 
-inline void Store(double* p, V v) { std::memcpy(p, &v, sizeof v); }
+template <class V>
+KV_LANES void Store(double* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
 
-inline V Splat(double x) {
+template <class V>
+KV_LANES V Splat(double x) {
   V v;
-  for (int i = 0; i < kLanes; ++i) v[i] = x;
+  for (int i = 0; i < kLanes<V>; ++i) v[i] = x;
   return v;
 }
 
 // x - floor(x) for x in [0, 2), as PolyBLEP wraps there.
-inline V Wrap(V x) { return x < 1.0 ? x : x - 1.0; }
+template <class V>
+KV_LANES V Wrap(V x) {
+  return x < 1.0 ? x : x - 1.0;
+}
 
 // PolyBLEP::Blep with a division in every lane; only the lanes near the jump keep its result.
-inline V Blep(V u, V dt) {
-  const M low = u < dt;
-  const M high = u > 1.0 - dt;
+// (Skipping the division where no lane is near a jump costs more in mispredicted branches.)
+template <class V>
+KV_LANES V Blep(V u, V dt) {
+  const MaskOf<V> low = u < dt;
+  const MaskOf<V> high = u > 1.0 - dt;
   const V q = (low ? u : u - 1.0) / dt;
   const V x = low ? q - 1.0 : q + 1.0;
   const V r = x * x;
-  return low ? -r : (high ? r : Splat(0.0));
+  return low ? -r : (high ? r : Splat<V>(0.0));
 }
 
 // PolyBLEP::Blamp likewise.
-inline V Blamp(V u, V dt) {
-  const M low = u < dt;
-  const M high = u > 1.0 - dt;
+template <class V>
+KV_LANES V Blamp(V u, V dt) {
+  const MaskOf<V> low = u < dt;
+  const MaskOf<V> high = u > 1.0 - dt;
   const V q = (low ? u : u - 1.0) / dt;
   const V x = low ? q - 1.0 : q + 1.0;
   const V r = x * x * x / 3.0;
-  return low ? -r : (high ? r : Splat(0.0));
+  return low ? -r : (high ? r : Splat<V>(0.0));
 }
 
 // Modulator::SineOfCycles for cycles in [0, 1).
-inline V SineOfCycles(V c) {
+template <class V>
+KV_LANES V SineOfCycles(V c) {
+  using M = MaskOf<V>;
   const V u = c < 0.5 ? c : c - 1.0;
   const V a = reinterpret_cast<V>(reinterpret_cast<M>(u) & 0x7fffffffffffffffLL);
   const V x = 2.0 * std::numbers::pi * (a < 0.25 ? a : 0.5 - a);
@@ -74,8 +111,8 @@ inline V SineOfCycles(V c) {
 }
 
 // PolyBLEP::ValueAt before the amplitude, for t in [0, 1) and dt in (0, 0.25).
-template <int Shape>
-inline V ShapeValue(V t, V dt, double w) {
+template <class V, int Shape>
+KV_LANES V ShapeValue(V t, V dt, double w) {
   if constexpr (Shape == PolyBLEP::kSine) {
     return SineOfCycles(t);
   } else if constexpr (Shape == PolyBLEP::kTriangle) {
@@ -83,9 +120,9 @@ inline V ShapeValue(V t, V dt, double w) {
     y = y >= 3.0 ? y - 4.0 : (y > 1.0 ? 2.0 - y : y);
     return y + 4.0 * dt * (Blamp(Wrap(t + 0.25), dt) - Blamp(Wrap(t + 0.75), dt));
   } else if constexpr (Shape == PolyBLEP::kSquare) {
-    return (t < 0.5 ? Splat(1.0) : Splat(-1.0)) + Blep(t, dt) - Blep(Wrap(t + 0.5), dt);
+    return (t < 0.5 ? Splat<V>(1.0) : Splat<V>(-1.0)) + Blep(t, dt) - Blep(Wrap(t + 0.5), dt);
   } else if constexpr (Shape == PolyBLEP::kRectangle) {
-    return (t < w ? Splat(2.0 - 2.0 * w) : Splat(-2.0 * w)) + Blep(t, dt) -
+    return (t < w ? Splat<V>(2.0 - 2.0 * w) : Splat<V>(-2.0 * w)) + Blep(t, dt) -
            Blep(Wrap(t + 1.0 - w), dt);
   } else {
     const V u = Wrap(t + 0.5);
@@ -95,22 +132,23 @@ inline V ShapeValue(V t, V dt, double w) {
 
 // The one-frame sums: value + offset for the first copy, 0.5 * (first + value + offset) for the
 // second.
-inline void PutOne(double* out, double y, double offset, bool second) {
+KV_LANES void PutOne(double* out, double y, double offset, bool second) {
   *out = second ? 0.5 * (*out + y + offset) : y + offset;
 }
 
-template <int Shape>
-void PolyBlepRun(const double* phase, const double* increment, int frames, double amplitude,
-                 double w, double offset, bool second, double* out) {
+template <class V, int Shape>
+KV_LANES void PolyBlepRun(const double* phase, const double* increment, int frames,
+                          double amplitude, double w, double offset, bool second, double* out) {
+  constexpr int kL = kLanes<V>;
   int f = 0;
   if (second) {
-    for (; f + kLanes <= frames; f += kLanes) {
-      const V y = amplitude * ShapeValue<Shape>(Load(phase + f), Load(increment + f), w);
-      Store(out + f, 0.5 * (Load(out + f) + y + offset));
+    for (; f + kL <= frames; f += kL) {
+      const V y = amplitude * ShapeValue<V, Shape>(Load<V>(phase + f), Load<V>(increment + f), w);
+      Store(out + f, 0.5 * (Load<V>(out + f) + y + offset));
     }
   } else {
-    for (; f + kLanes <= frames; f += kLanes) {
-      const V y = amplitude * ShapeValue<Shape>(Load(phase + f), Load(increment + f), w);
+    for (; f + kL <= frames; f += kL) {
+      const V y = amplitude * ShapeValue<V, Shape>(Load<V>(phase + f), Load<V>(increment + f), w);
       Store(out + f, y + offset);
     }
   }
@@ -118,13 +156,159 @@ void PolyBlepRun(const double* phase, const double* increment, int frames, doubl
     PutOne(out + f, PolyBLEP::ValueAt<Shape>(phase[f], increment[f], amplitude, w), offset, second);
 }
 
+template <class V>
+KV_LANES void PolyBlepShapes(int shape, const double* phase, const double* increment, int frames,
+                             double amplitude, double w, double offset, bool second, double* out) {
+  switch (shape) {
+    case PolyBLEP::kSine:
+      return PolyBlepRun<V, PolyBLEP::kSine>(phase, increment, frames, amplitude, w, offset,
+                                             second, out);
+    case PolyBLEP::kTriangle:
+      return PolyBlepRun<V, PolyBLEP::kTriangle>(phase, increment, frames, amplitude, w, offset,
+                                                 second, out);
+    case PolyBLEP::kSquare:
+      return PolyBlepRun<V, PolyBLEP::kSquare>(phase, increment, frames, amplitude, w, offset,
+                                               second, out);
+    case PolyBLEP::kRectangle:
+      return PolyBlepRun<V, PolyBLEP::kRectangle>(phase, increment, frames, amplitude, w, offset,
+                                                  second, out);
+    case PolyBLEP::kSawtooth:
+      return PolyBlepRun<V, PolyBLEP::kSawtooth>(phase, increment, frames, amplitude, w, offset,
+                                                 second, out);
+    default:
+      return;
+  }
+}
+
+template <class V>
+KV_LANES void SineRun(const double* phase, int frames, double* out) {
+  constexpr int kL = kLanes<V>;
+  int f = 0;
+  for (; f + kL <= frames; f += kL) Store(out + f, SineOfCycles(Load<V>(phase + f)));
+  for (; f < frames; ++f) out[f] = Modulator::SineOfCycles(phase[f]);
+}
+
+template <class V>
+KV_LANES void TableRun(const double* samples, std::uint32_t length, const double* phase, int frames,
+                       bool second, double* out) {
+  constexpr int kL = kLanes<V>;
+  using I = typename IndexOf<V>::Type;
+  const double size = static_cast<double>(length);
+  const std::uint32_t mask = length - 1;
+  int f = 0;
+  for (; f + kL <= frames; f += kL) {
+    // x < length <= 2^31: the signed conversion truncates as the unsigned one does.
+    const V x = size * Load<V>(phase + f);
+    const I i = __builtin_convertvector(x, I);
+    // Built from scalar loads in one expression: lane-by-lane stores into a vector on the stack
+    // would stall its reload.
+    const auto at = [&](int l) { return samples[static_cast<std::uint32_t>(i[l])]; };
+    const auto after = [&](int l) { return samples[(static_cast<std::uint32_t>(i[l]) + 1) & mask]; };
+    V a;
+    V b;
+    if constexpr (kL == 4) {
+      a = V{at(0), at(1), at(2), at(3)};
+      b = V{after(0), after(1), after(2), after(3)};
+    } else {
+      a = V{at(0), at(1)};
+      b = V{after(0), after(1)};
+    }
+    const V value = a + (b - a) * (x - __builtin_convertvector(i, V));
+    Store(out + f, second ? 0.5 * (Load<V>(out + f) + value) : value);
+  }
+  for (; f < frames; ++f) {
+    const double x = size * phase[f];
+    const std::uint32_t i = static_cast<std::uint32_t>(x);
+    const double a = samples[i];
+    const double value = a + (samples[(i + 1) & mask] - a) * (x - static_cast<double>(i));
+    out[f] = second ? 0.5 * (out[f] + value) : value;
+  }
+}
+
+template <class V>
+KV_LANES bool BoundsRun(const double* values, int frames, double* lowest, double* highest) {
+  constexpr int kL = kLanes<V>;
+  // Two accumulators each, so that the compares of neighbouring vectors overlap.
+  V lo0 = Splat<V>(values[0]);
+  V hi0 = lo0;
+  V lo1 = lo0;
+  V hi1 = lo0;
+  MaskOf<V> nan = lo0 != lo0;
+  int f = 0;
+  for (; f + 2 * kL <= frames; f += 2 * kL) {
+    const V x = Load<V>(values + f);
+    const V y = Load<V>(values + f + kL);
+    lo0 = x < lo0 ? x : lo0;
+    hi0 = x > hi0 ? x : hi0;
+    lo1 = y < lo1 ? y : lo1;
+    hi1 = y > hi1 ? y : hi1;
+    nan |= (x != x) | (y != y);
+  }
+  for (; f < frames; ++f) {
+    const V x = Splat<V>(values[f]);
+    lo0 = x < lo0 ? x : lo0;
+    hi0 = x > hi0 ? x : hi0;
+    nan |= x != x;
+  }
+  lo0 = lo1 < lo0 ? lo1 : lo0;
+  hi0 = hi1 > hi0 ? hi1 : hi0;
+  double lo = lo0[0];
+  double hi = hi0[0];
+  bool any = nan[0] != 0;
+  for (int l = 1; l < kL; ++l) {
+    lo = lo0[l] < lo ? lo0[l] : lo;
+    hi = hi0[l] > hi ? hi0[l] : hi;
+    any = any || nan[l] != 0;
+  }
+  *lowest = lo;
+  *highest = hi;
+  return !any;
+}
+
+template <class V>
+KV_LANES void IncrementsRun(const double* scale, int frames, double pitch, double tune, double lfo,
+                            double detune, double* first, double* second) {
+  constexpr int kL = kLanes<V>;
+  int f = 1;
+  for (; f + kL <= frames; f += kL) {
+    const V a = Load<V>(scale + f - 1) * pitch * tune * lfo;
+    Store(first + f, a);
+    Store(second + f, a * detune);
+  }
+  for (; f < frames; ++f) {
+    first[f] = scale[f - 1] * pitch * tune * lfo;
+    second[f] = first[f] * detune;
+  }
+}
+
+template <class V>
+KV_LANES void RestingPitchRun(const double* bend, int frames, double pitchTranspose, double arp,
+                              double fm, double hz, double inverseRate, double subBase,
+                              const double* subFactor, double* scale, double* sub) {
+  constexpr int kL = kLanes<V>;
+  int f = 0;
+  for (; f + kL <= frames; f += kL) {
+    const V b = Load<V>(bend + f);
+    Store(scale + f, hz * (pitchTranspose * b * arp * fm) * inverseRate);
+    const V s = subBase * b;
+    Store(sub + f, subFactor ? s * *subFactor : s);
+  }
+  for (; f < frames; ++f) {
+    scale[f] = hz * (pitchTranspose * bend[f] * arp * fm) * inverseRate;
+    const double s = subBase * bend[f];
+    sub[f] = subFactor ? s * *subFactor : s;
+  }
+}
+
 template <int N>
-void PhasesOf(double* p, const double* const* increment, double* const* phase, int frames) {
+void PhasesOf(double* p, const double (*increment)[kMaxFrames], double (*phase)[kMaxFrames],
+              int frames) {
   double q[N];
   for (int c = 0; c < N; ++c) q[c] = p[c];
   for (int f = 0; f < frames; ++f) {
-    // Unrolled, so that every chain's phase stays in a register; the wrap is a branch, seldom
-    // taken and well predicted, which keeps the compare off each chain's critical path.
+    // Unrolled, so that every chain's phase stays in a register (the arrays are one register and
+    // fixed offsets); the wrap is a branch, seldom taken and well predicted, which keeps the
+    // compare off each chain's critical path.
 #pragma GCC unroll 8
     for (int c = 0; c < N; ++c) {
       phase[c][f] = q[c];
@@ -135,10 +319,75 @@ void PhasesOf(double* p, const double* const* increment, double* const* phase, i
   for (int c = 0; c < N; ++c) p[c] = q[c];
 }
 
+// The entry points of each width.
+void PolyBlepPlain(int shape, const double* phase, const double* increment, int frames,
+                   double amplitude, double w, double offset, bool second, double* out) {
+  PolyBlepShapes<V2>(shape, phase, increment, frames, amplitude, w, offset, second, out);
+}
+void SinePlain(const double* phase, int frames, double* out) { SineRun<V2>(phase, frames, out); }
+void TablePlain(const double* samples, std::uint32_t length, const double* phase, int frames,
+                bool second, double* out) {
+  TableRun<V2>(samples, length, phase, frames, second, out);
+}
+bool BoundsPlain(const double* values, int frames, double* lowest, double* highest) {
+  return BoundsRun<V2>(values, frames, lowest, highest);
+}
+void IncrementsPlain(const double* scale, int frames, double pitch, double tune, double lfo,
+                     double detune, double* first, double* second) {
+  IncrementsRun<V2>(scale, frames, pitch, tune, lfo, detune, first, second);
+}
+void RestingPitchPlain(const double* bend, int frames, double pitchTranspose, double arp, double fm,
+                       double hz, double inverseRate, double subBase, const double* subFactor,
+                       double* scale, double* sub) {
+  RestingPitchRun<V2>(bend, frames, pitchTranspose, arp, fm, hz, inverseRate, subBase, subFactor,
+                      scale, sub);
+}
+
+#if defined(_WIN32)
+// GCC for Windows cannot keep the stack 32-byte aligned for AVX spills: the plain lanes only.
+bool UseAvx2() { return false; }
+#else
+bool UseAvx2() {
+  static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return avx2;
+}
+
+KV_AVX2 void PolyBlepAvx2(int shape, const double* phase, const double* increment, int frames,
+                          double amplitude, double w, double offset, bool second, double* out) {
+  PolyBlepShapes<V4>(shape, phase, increment, frames, amplitude, w, offset, second, out);
+}
+KV_AVX2 void SineAvx2(const double* phase, int frames, double* out) {
+  SineRun<V4>(phase, frames, out);
+}
+KV_AVX2 void TableAvx2(const double* samples, std::uint32_t length, const double* phase,
+                       int frames, bool second, double* out) {
+  TableRun<V4>(samples, length, phase, frames, second, out);
+}
+KV_AVX2 bool BoundsAvx2(const double* values, int frames, double* lowest, double* highest) {
+  return BoundsRun<V4>(values, frames, lowest, highest);
+}
+KV_AVX2 void IncrementsAvx2(const double* scale, int frames, double pitch, double tune, double lfo,
+                            double detune, double* first, double* second) {
+  IncrementsRun<V4>(scale, frames, pitch, tune, lfo, detune, first, second);
+}
+KV_AVX2 void RestingPitchAvx2(const double* bend, int frames, double pitchTranspose, double arp,
+                              double fm, double hz, double inverseRate, double subBase,
+                              const double* subFactor, double* scale, double* sub) {
+  RestingPitchRun<V4>(bend, frames, pitchTranspose, arp, fm, hz, inverseRate, subBase, subFactor,
+                      scale, sub);
+}
+#endif
+
 }  // namespace
 
-void Phases(int chains, double* p, const double* const* increment, double* const* phase,
-            int frames) {
+#if defined(_WIN32)
+#define KV_DISPATCH(plain, avx2) plain
+#else
+#define KV_DISPATCH(plain, avx2) (UseAvx2() ? avx2 : plain)
+#endif
+
+void Phases(int chains, double* p, const double (*increment)[kMaxFrames],
+            double (*phase)[kMaxFrames], int frames) {
   switch (chains) {
     case 1:
       return PhasesOf<1>(p, increment, phase, frames);
@@ -162,64 +411,20 @@ void Phases(int chains, double* p, const double* const* increment, double* const
 }
 
 bool Bounds(const double* values, int frames, double* lowest, double* highest) {
-  // Two accumulators each, so that the compares of neighbouring pairs overlap.
-  V lo0 = Splat(values[0]);
-  V hi0 = lo0;
-  V lo1 = lo0;
-  V hi1 = lo0;
-  M nan = lo0 != lo0;
-  int f = 0;
-  for (; f + 2 * kLanes <= frames; f += 2 * kLanes) {
-    const V x = Load(values + f);
-    const V y = Load(values + f + kLanes);
-    lo0 = x < lo0 ? x : lo0;
-    hi0 = x > hi0 ? x : hi0;
-    lo1 = y < lo1 ? y : lo1;
-    hi1 = y > hi1 ? y : hi1;
-    nan |= (x != x) | (y != y);
-  }
-  for (; f < frames; ++f) {
-    const V x = Splat(values[f]);
-    lo0 = x < lo0 ? x : lo0;
-    hi0 = x > hi0 ? x : hi0;
-    nan |= x != x;
-  }
-  lo0 = lo1 < lo0 ? lo1 : lo0;
-  hi0 = hi1 > hi0 ? hi1 : hi0;
-  *lowest = lo0[0] < lo0[1] ? lo0[0] : lo0[1];
-  *highest = hi0[0] > hi0[1] ? hi0[0] : hi0[1];
-  return (nan[0] | nan[1]) == 0;
+  return KV_DISPATCH(BoundsPlain, BoundsAvx2)(values, frames, lowest, highest);
 }
 
 void Increments(const double* scale, int frames, double pitch, double tune, double lfo,
                 double detune, double* first, double* second) {
-  int f = 1;
-  for (; f + kLanes <= frames; f += kLanes) {
-    const V a = Load(scale + f - 1) * pitch * tune * lfo;
-    Store(first + f, a);
-    Store(second + f, a * detune);
-  }
-  for (; f < frames; ++f) {
-    first[f] = scale[f - 1] * pitch * tune * lfo;
-    second[f] = first[f] * detune;
-  }
+  KV_DISPATCH(IncrementsPlain, IncrementsAvx2)(scale, frames, pitch, tune, lfo, detune, first,
+                                               second);
 }
 
 void RestingPitch(const double* bend, int frames, double pitchTranspose, double arp, double fm,
                   double hz, double inverseRate, double subBase, const double* subFactor,
                   double* scale, double* sub) {
-  int f = 0;
-  for (; f + kLanes <= frames; f += kLanes) {
-    const V b = Load(bend + f);
-    Store(scale + f, hz * (pitchTranspose * b * arp * fm) * inverseRate);
-    const V s = subBase * b;
-    Store(sub + f, subFactor ? s * *subFactor : s);
-  }
-  for (; f < frames; ++f) {
-    scale[f] = hz * (pitchTranspose * bend[f] * arp * fm) * inverseRate;
-    const double s = subBase * bend[f];
-    sub[f] = subFactor ? s * *subFactor : s;
-  }
+  KV_DISPATCH(RestingPitchPlain, RestingPitchAvx2)(bend, frames, pitchTranspose, arp, fm, hz,
+                                                   inverseRate, subBase, subFactor, scale, sub);
 }
 
 bool HasLanes(int shape, double pulseWidth) {
@@ -228,56 +433,28 @@ bool HasLanes(int shape, double pulseWidth) {
     case PolyBLEP::kTriangle:
     case PolyBLEP::kSquare:
     case PolyBLEP::kSawtooth:
-      break;
+      return true;
     case PolyBLEP::kRectangle:
       // The second jump's wrap stays in [0, 2) only for such widths.
-      if (!(pulseWidth > 0.0 && pulseWidth <= 1.0)) return false;
-      break;
+      return pulseWidth > 0.0 && pulseWidth <= 1.0;
     default:
       return false;
   }
-  return true;
 }
 
 void PolyBlep(int shape, const double* phase, const double* increment, int frames,
               double amplitude, double pulseWidth, double offset, bool second, double* out) {
-  switch (shape) {
-    case PolyBLEP::kSine:
-      return PolyBlepRun<PolyBLEP::kSine>(phase, increment, frames, amplitude, pulseWidth, offset, second, out);
-    case PolyBLEP::kTriangle:
-      return PolyBlepRun<PolyBLEP::kTriangle>(phase, increment, frames, amplitude, pulseWidth, offset,
-                                              second, out);
-    case PolyBLEP::kSquare:
-      return PolyBlepRun<PolyBLEP::kSquare>(phase, increment, frames, amplitude, pulseWidth, offset,
-                                            second, out);
-    case PolyBLEP::kRectangle:
-      return PolyBlepRun<PolyBLEP::kRectangle>(phase, increment, frames, amplitude, pulseWidth,
-                                               offset, second, out);
-    case PolyBLEP::kSawtooth:
-      return PolyBlepRun<PolyBLEP::kSawtooth>(phase, increment, frames, amplitude, pulseWidth, offset,
-                                              second, out);
-    default:
-      return;
-  }
+  KV_DISPATCH(PolyBlepPlain, PolyBlepAvx2)(shape, phase, increment, frames, amplitude, pulseWidth,
+                                           offset, second, out);
 }
 
 void Sine(const double* phase, int frames, double* out) {
-  int f = 0;
-  for (; f + kLanes <= frames; f += kLanes) Store(out + f, SineOfCycles(Load(phase + f)));
-  for (; f < frames; ++f) out[f] = Modulator::SineOfCycles(phase[f]);
+  KV_DISPATCH(SinePlain, SineAvx2)(phase, frames, out);
 }
 
 void Table(const double* samples, std::uint32_t length, const double* phase, int frames,
            bool second, double* out) {
-  const double size = static_cast<double>(length);
-  const std::uint32_t mask = length - 1;
-  for (int f = 0; f < frames; ++f) {
-    const double x = size * phase[f];
-    const std::uint32_t i = static_cast<std::uint32_t>(x);
-    const double a = samples[i];
-    const double value = a + (samples[(i + 1) & mask] - a) * (x - static_cast<double>(i));
-    out[f] = second ? 0.5 * (out[f] + value) : value;
-  }
+  KV_DISPATCH(TablePlain, TableAvx2)(samples, length, phase, frames, second, out);
 }
 
 }  // namespace Quarnholt::OscillatorRun

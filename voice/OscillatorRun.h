@@ -11,13 +11,14 @@
 namespace Quarnholt::OscillatorRun {
 
 constexpr int kMaxChains = 8;
+constexpr int kMaxFrames = 256;  // frames of one run
 
 // phase[c][f] = p_c before frame f, then p_c = p_c + increment[c][f], less 1 from 1 up; the
 // final phases go back into p. Each p_c must lie in [0, 1) and every increment in (0, 1): then
 // the sum stays in (0, 2) and this is the wrap of PolyBLEP, WaveTableOscillator and the
-// sub-oscillator exactly. At most kMaxChains chains.
-void Phases(int chains, double* p, const double* const* increment, double* const* phase,
-            int frames);
+// sub-oscillator exactly. At most kMaxChains chains of at most kMaxFrames frames.
+void Phases(int chains, double* p, const double (*increment)[kMaxFrames],
+            double (*phase)[kMaxFrames], int frames);
 
 // Whether PolyBlep below has lanes for the shape with this pulse width. Its increments must also
 // lie in (0, 0.25), where the one-frame form never switches to its plain sine.
