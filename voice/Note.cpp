@@ -561,6 +561,10 @@ bool Note::TickChunk(const double* bendRatios, int frames) {
   double increment[OscillatorRun::kMaxChains][OscillatorRun::kMaxFrames];
   double phase[OscillatorRun::kMaxChains][OscillatorRun::kMaxFrames];
   double chainPhase[OscillatorRun::kMaxChains];
+  // A chain whose increment stays the same through the chunk (no bend, pitch at rest: the usual
+  // case) keeps it here; its increments are only written out when another chain needs them.
+  double steadyIncrement[OscillatorRun::kMaxChains];
+  bool steady[OscillatorRun::kMaxChains];
   int chains = 0;
   double scale[kTickChunk];
   double subPhase[kTickChunk];
@@ -604,6 +608,8 @@ bool Note::TickChunk(const double* bendRatios, int frames) {
                OscillatorRun::Bounds(subIncrement, frames, &lowest, &highest) && lowest > 0.0 &&
                highest < 1.0;
     if (subChain) {
+      steady[chains] = lowest == highest;
+      steadyIncrement[chains] = lowest;
       chainPhase[chains++] = m_subPhase;
     } else {
       for (int f = 0; f < frames; ++f) {
@@ -647,8 +653,11 @@ bool Note::TickChunk(const double* bendRatios, int frames) {
     double* b = increment[chains + 1];
     a[0] = osc.polyBlep ? osc.blep[0].Increment() : osc.table[0].Increment();
     b[0] = osc.polyBlep ? osc.blep[1].Increment() : osc.table[1].Increment();
-    OscillatorRun::Increments(scale, frames, osc.pitchFactor, osc.tuneFactor, lfoTune[k],
-                              m_detuneDivisor, a, b);
+    bool steadyCopies = frames < 2;
+    if (restingPitch && scaleBounded && frames >= 2 && scaleLowest == scaleHighest) {
+      const double first = scale[0] * osc.pitchFactor * osc.tuneFactor * lfoTune[k];
+      steadyCopies = a[0] == first && (!unison || b[0] == first * m_detuneDivisor);
+    }
     // Bounds of each copy's increments; only for positive factors (NaN fails every test).
     bool fits = scaleBounded && osc.pitchFactor > 0.0 && osc.tuneFactor > 0.0 && lfoTune[k] > 0.0 &&
                 m_detuneDivisor > 0.0;
@@ -680,10 +689,18 @@ bool Note::TickChunk(const double* bendRatios, int frames) {
     }
     if (fits) {
       firstSlot[k] = chains;
-      for (int c = 0; c < copies; ++c)
+      if (!steadyCopies)
+        OscillatorRun::Increments(scale, frames, osc.pitchFactor, osc.tuneFactor, lfoTune[k],
+                                  m_detuneDivisor, a, b);
+      for (int c = 0; c < copies; ++c) {
+        steady[chains] = steadyCopies;
+        steadyIncrement[chains] = increment[chains][0];
         chainPhase[chains++] = osc.polyBlep ? osc.blep[c].Phase() : osc.table[c].Phase();
+      }
       continue;
     }
+    OscillatorRun::Increments(scale, frames, osc.pitchFactor, osc.tuneFactor, lfoTune[k],
+                              m_detuneDivisor, a, b);
     // Frame by frame through the objects, as Tick runs them.
     for (int f = 0; f < frames; ++f) {
       double sum;
@@ -710,10 +727,23 @@ bool Note::TickChunk(const double* bendRatios, int frames) {
     }
   }
 
-  OscillatorRun::Phases(chains, chainPhase, increment, phase, frames);
+  bool allSteady = true;
+  for (int c = 0; c < chains; ++c) allSteady = allSteady && steady[c];
+  if (allSteady) {
+    OscillatorRun::SteadyPhases(chains, chainPhase, steadyIncrement, phase, frames);
+  } else {
+    for (int c = 0; c < chains; ++c) {
+      if (steady[c]) std::fill(increment[c], increment[c] + frames, steadyIncrement[c]);
+    }
+    OscillatorRun::Phases(chains, chainPhase, increment, phase, frames);
+  }
   if (subChain) {
     m_subPhase = chainPhase[0];
-    SubLayer(sub, phase[0], frames, subOut);
+    if (sub) {
+      OscillatorRun::Sine(phase[0], frames, subOut);  // the chain's phases lie in [0, 1)
+    } else {
+      std::fill(subOut, subOut + frames, 0.0);
+    }
   }
   for (int k = 0; k < kOscillatorCount; ++k) {
     Oscillator& osc = m_osc[k];
@@ -724,7 +754,7 @@ bool Note::TickChunk(const double* bendRatios, int frames) {
         const int slot = first + c;
         if (osc.polyBlep) {
           PolyBLEP& copy = osc.blep[c];
-          OscillatorRun::PolyBlep(copy.Shape(), phase[slot], increment[slot], frames,
+          OscillatorRun::PolyBlep(copy.Shape(), phase[slot], increment[slot], steady[slot], frames,
                                   copy.Amplitude(), copy.PulseWidth(), copy.OutputOffset(), c > 0,
                                   out);
           copy.SetPhase(chainPhase[slot]);

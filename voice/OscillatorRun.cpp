@@ -136,47 +136,64 @@ KV_LANES void PutOne(double* out, double y, double offset, bool second) {
   *out = second ? 0.5 * (*out + y + offset) : y + offset;
 }
 
-template <class V, int Shape>
+// Steady: one increment for every frame, read from increment[0].
+template <class V, int Shape, bool Steady>
 KV_LANES void PolyBlepRun(const double* phase, const double* increment, int frames,
                           double amplitude, double w, double offset, bool second, double* out) {
   constexpr int kL = kLanes<V>;
+  const V steady = Splat<V>(increment[0]);
+  const auto dt = [&](int f) { return Steady ? steady : Load<V>(increment + f); };
   int f = 0;
   if (second) {
     for (; f + kL <= frames; f += kL) {
-      const V y = amplitude * ShapeValue<V, Shape>(Load<V>(phase + f), Load<V>(increment + f), w);
+      const V y = amplitude * ShapeValue<V, Shape>(Load<V>(phase + f), dt(f), w);
       Store(out + f, 0.5 * (Load<V>(out + f) + y + offset));
     }
   } else {
     for (; f + kL <= frames; f += kL) {
-      const V y = amplitude * ShapeValue<V, Shape>(Load<V>(phase + f), Load<V>(increment + f), w);
+      const V y = amplitude * ShapeValue<V, Shape>(Load<V>(phase + f), dt(f), w);
       Store(out + f, y + offset);
     }
   }
-  for (; f < frames; ++f)
-    PutOne(out + f, PolyBLEP::ValueAt<Shape>(phase[f], increment[f], amplitude, w), offset, second);
+  for (; f < frames; ++f) {
+    const double d = Steady ? increment[0] : increment[f];
+    PutOne(out + f, PolyBLEP::ValueAt<Shape>(phase[f], d, amplitude, w), offset, second);
+  }
+}
+
+template <class V, bool Steady>
+KV_LANES void PolyBlepShapesOf(int shape, const double* phase, const double* increment, int frames,
+                               double amplitude, double w, double offset, bool second,
+                               double* out) {
+  switch (shape) {
+    case PolyBLEP::kSine:
+      return PolyBlepRun<V, PolyBLEP::kSine, Steady>(phase, increment, frames, amplitude, w,
+                                                     offset, second, out);
+    case PolyBLEP::kTriangle:
+      return PolyBlepRun<V, PolyBLEP::kTriangle, Steady>(phase, increment, frames, amplitude, w,
+                                                         offset, second, out);
+    case PolyBLEP::kSquare:
+      return PolyBlepRun<V, PolyBLEP::kSquare, Steady>(phase, increment, frames, amplitude, w,
+                                                       offset, second, out);
+    case PolyBLEP::kRectangle:
+      return PolyBlepRun<V, PolyBLEP::kRectangle, Steady>(phase, increment, frames, amplitude, w,
+                                                          offset, second, out);
+    case PolyBLEP::kSawtooth:
+      return PolyBlepRun<V, PolyBLEP::kSawtooth, Steady>(phase, increment, frames, amplitude, w,
+                                                         offset, second, out);
+    default:
+      return;
+  }
 }
 
 template <class V>
-KV_LANES void PolyBlepShapes(int shape, const double* phase, const double* increment, int frames,
-                             double amplitude, double w, double offset, bool second, double* out) {
-  switch (shape) {
-    case PolyBLEP::kSine:
-      return PolyBlepRun<V, PolyBLEP::kSine>(phase, increment, frames, amplitude, w, offset,
-                                             second, out);
-    case PolyBLEP::kTriangle:
-      return PolyBlepRun<V, PolyBLEP::kTriangle>(phase, increment, frames, amplitude, w, offset,
-                                                 second, out);
-    case PolyBLEP::kSquare:
-      return PolyBlepRun<V, PolyBLEP::kSquare>(phase, increment, frames, amplitude, w, offset,
-                                               second, out);
-    case PolyBLEP::kRectangle:
-      return PolyBlepRun<V, PolyBLEP::kRectangle>(phase, increment, frames, amplitude, w, offset,
-                                                  second, out);
-    case PolyBLEP::kSawtooth:
-      return PolyBlepRun<V, PolyBLEP::kSawtooth>(phase, increment, frames, amplitude, w, offset,
-                                                 second, out);
-    default:
-      return;
+KV_LANES void PolyBlepShapes(int shape, const double* phase, const double* increment, bool steady,
+                             int frames, double amplitude, double w, double offset, bool second,
+                             double* out) {
+  if (steady) {
+    PolyBlepShapesOf<V, true>(shape, phase, increment, frames, amplitude, w, offset, second, out);
+  } else {
+    PolyBlepShapesOf<V, false>(shape, phase, increment, frames, amplitude, w, offset, second, out);
   }
 }
 
@@ -319,10 +336,31 @@ void PhasesOf(double* p, const double (*increment)[kMaxFrames], double (*phase)[
   for (int c = 0; c < N; ++c) p[c] = q[c];
 }
 
+// PhasesOf with one increment per chain for all frames: no loads on the chains' path.
+template <int N>
+void SteadyPhasesOf(double* p, const double* increment, double (*phase)[kMaxFrames], int frames) {
+  double q[N];
+  double d[N];
+  for (int c = 0; c < N; ++c) {
+    q[c] = p[c];
+    d[c] = increment[c];
+  }
+  for (int f = 0; f < frames; ++f) {
+#pragma GCC unroll 8
+    for (int c = 0; c < N; ++c) {
+      phase[c][f] = q[c];
+      const double x = q[c] + d[c];
+      q[c] = x < 1.0 ? x : x - 1.0;
+    }
+  }
+  for (int c = 0; c < N; ++c) p[c] = q[c];
+}
+
 // The entry points of each width.
-void PolyBlepPlain(int shape, const double* phase, const double* increment, int frames,
-                   double amplitude, double w, double offset, bool second, double* out) {
-  PolyBlepShapes<V2>(shape, phase, increment, frames, amplitude, w, offset, second, out);
+void PolyBlepPlain(int shape, const double* phase, const double* increment, bool steady,
+                   int frames, double amplitude, double w, double offset, bool second,
+                   double* out) {
+  PolyBlepShapes<V2>(shape, phase, increment, steady, frames, amplitude, w, offset, second, out);
 }
 void SinePlain(const double* phase, int frames, double* out) { SineRun<V2>(phase, frames, out); }
 void TablePlain(const double* samples, std::uint32_t length, const double* phase, int frames,
@@ -352,15 +390,17 @@ bool UseAvx2() {
   return avx2;
 }
 
-KV_AVX2 void PolyBlepAvx2(int shape, const double* phase, const double* increment, int frames,
-                          double amplitude, double w, double offset, bool second, double* out) {
-  PolyBlepShapes<V4>(shape, phase, increment, frames, amplitude, w, offset, second, out);
+KV_AVX2 void PolyBlepAvx2(int shape, const double* phase, const double* increment, bool steady,
+                          int frames, double amplitude, double w, double offset, bool second,
+                          double* out) {
+  PolyBlepShapes<V4>(shape, phase, increment, steady, frames, amplitude, w, offset, second, out);
 }
 KV_AVX2 void SineAvx2(const double* phase, int frames, double* out) {
   SineRun<V4>(phase, frames, out);
 }
 KV_AVX2 void TableAvx2(const double* samples, std::uint32_t length, const double* phase,
                        int frames, bool second, double* out) {
+  // (Gathering the samples was tried: slower here than the scalar loads.)
   TableRun<V4>(samples, length, phase, frames, second, out);
 }
 KV_AVX2 bool BoundsAvx2(const double* values, int frames, double* lowest, double* highest) {
@@ -376,6 +416,7 @@ KV_AVX2 void RestingPitchAvx2(const double* bend, int frames, double pitchTransp
   RestingPitchRun<V4>(bend, frames, pitchTranspose, arp, fm, hz, inverseRate, subBase, subFactor,
                       scale, sub);
 }
+
 #endif
 
 }  // namespace
@@ -405,6 +446,30 @@ void Phases(int chains, double* p, const double (*increment)[kMaxFrames],
       return PhasesOf<7>(p, increment, phase, frames);
     case 8:
       return PhasesOf<8>(p, increment, phase, frames);
+    default:
+      return;
+  }
+}
+
+void SteadyPhases(int chains, double* p, const double* increment, double (*phase)[kMaxFrames],
+                  int frames) {
+  switch (chains) {
+    case 1:
+      return SteadyPhasesOf<1>(p, increment, phase, frames);
+    case 2:
+      return SteadyPhasesOf<2>(p, increment, phase, frames);
+    case 3:
+      return SteadyPhasesOf<3>(p, increment, phase, frames);
+    case 4:
+      return SteadyPhasesOf<4>(p, increment, phase, frames);
+    case 5:
+      return SteadyPhasesOf<5>(p, increment, phase, frames);
+    case 6:
+      return SteadyPhasesOf<6>(p, increment, phase, frames);
+    case 7:
+      return SteadyPhasesOf<7>(p, increment, phase, frames);
+    case 8:
+      return SteadyPhasesOf<8>(p, increment, phase, frames);
     default:
       return;
   }
@@ -442,10 +507,10 @@ bool HasLanes(int shape, double pulseWidth) {
   }
 }
 
-void PolyBlep(int shape, const double* phase, const double* increment, int frames,
+void PolyBlep(int shape, const double* phase, const double* increment, bool steady, int frames,
               double amplitude, double pulseWidth, double offset, bool second, double* out) {
-  KV_DISPATCH(PolyBlepPlain, PolyBlepAvx2)(shape, phase, increment, frames, amplitude, pulseWidth,
-                                           offset, second, out);
+  KV_DISPATCH(PolyBlepPlain, PolyBlepAvx2)(shape, phase, increment, steady, frames, amplitude,
+                                           pulseWidth, offset, second, out);
 }
 
 void Sine(const double* phase, int frames, double* out) {

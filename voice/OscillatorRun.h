@@ -20,14 +20,18 @@ constexpr int kMaxFrames = 256;  // frames of one run
 void Phases(int chains, double* p, const double (*increment)[kMaxFrames],
             double (*phase)[kMaxFrames], int frames);
 
+// Phases with one increment per chain, increment[c], for every frame.
+void SteadyPhases(int chains, double* p, const double* increment, double (*phase)[kMaxFrames],
+                  int frames);
+
 // Whether PolyBlep below has lanes for the shape with this pulse width. Its increments must also
 // lie in (0, 0.25), where the one-frame form never switches to its plain sine.
 bool HasLanes(int shape, double pulseWidth);
 
 // The values of PolyBLEP shape `shape` at phase[f] (in [0, 1)) with increment[f], times the
 // amplitude, plus the offset, into out; as a second unison copy out = 0.5 * (out + value +
-// offset), the one-frame sum. HasLanes must hold.
-void PolyBlep(int shape, const double* phase, const double* increment, int frames,
+// offset), the one-frame sum. HasLanes must hold. Steady: increment[0] serves every frame.
+void PolyBlep(int shape, const double* phase, const double* increment, bool steady, int frames,
               double amplitude, double pulseWidth, double offset, bool second, double* out);
 
 // Modulator::SineOfCycles of every phase (each in [0, 1)).

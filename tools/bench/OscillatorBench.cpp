@@ -1,6 +1,6 @@
 // The voices' oscillator generation alone: 64 voices of the heaviest factory program ("Prophecy
-// Pad": a wavetable and two sawtooth oscillators with two unison copies each, the sub-oscillator)
-// holding a chord, each voice ticked through host blocks of 512 frames as the voice manager ticks
+// Pad": a wavetable, a sawtooth and a sine oscillator with two unison copies each, and the
+// sub-oscillator, which the figures' every-effect setting turns on) holding a chord, each voice ticked through host blocks of 512 frames as the voice manager ticks
 // it, without the render that follows. One iteration is one second of audio for all 64 voices.
 #include <benchmark/benchmark.h>
 
@@ -33,6 +33,9 @@ struct HeldPad {
       if (std::strcmp(plug->GetPreset(p)->name, kProgram) == 0) program = p;
     if (program < 0) return;
     e->dispatcher(e, vst::effSetProgram, 0, program, nullptr, 0.0f);
+    // The sub-oscillator at half its amount, into the filter, as the instrument figures set it.
+    e->setParameter(e, 80, 0.5f);
+    e->setParameter(e, 82, 1.0f);
     // The bench owns the instance; the engine is reached as the plug-in's own calls reach it.
     voices = const_cast<VoiceManager*>(&plug->Voices());
     for (int k = 0; k < VoiceManager::kVoiceCount; ++k) voices->OnNoteOn(24 + k, 100, 0);
