@@ -515,10 +515,10 @@ double Note::ClickSample(double a) {
 
 void Note::Tick() { TickWithBend(m_bendRatio ? *m_bendRatio : 1.0); }
 
-void Note::TickFrames(const double* bendRatios, int frames) {
+void Note::TickFrames(const double* bendRatios, int frames, bool steadyBend) {
   while (frames > 0) {
     const int chunk = frames < kTickChunk ? frames : kTickChunk;
-    if (!TickChunk(bendRatios, chunk)) {
+    if (!TickChunk(bendRatios, chunk, steadyBend)) {
       for (int f = 0; f < chunk; ++f) TickWithBend(bendRatios[f]);
     }
     bendRatios += chunk;
@@ -546,7 +546,7 @@ void Note::SubLayer(bool sounding, const double* phases, int frames, double* out
 // the phase recurrences of all copies side by side, and the values of all frames at once from
 // the stored phases (OscillatorRun). A copy outside the ranges where the lanes give the one-frame
 // numbers runs frame by frame instead.
-bool Note::TickChunk(const double* bendRatios, int frames) {
+bool Note::TickChunk(const double* bendRatios, int frames, bool steadyBend) {
   const double* v = Values();
   if (m_bypassed || !v || !m_context.waveforms || IsHeldSilent() || DrawsNoise()) return false;
   const std::uint32_t index = static_cast<std::uint32_t>(m_noteOnOffset) + m_framePosition;
@@ -591,6 +591,9 @@ bool Note::TickChunk(const double* bendRatios, int frames) {
                             m_samplesSinceNoteOn <= UINT32_MAX - count &&
                             (!env || env->RestsFrom(firstTime));
   bool subChain = false;
+  bool scaleKnown = false;  // scaleLowest and scaleHighest below already hold the bounds
+  double scaleLowest = 0.0;
+  double scaleHighest = 0.0;
   if (restingPitch) {
     const double pitchFactor = env ? env->Value(firstTime) : 1.0;
     const double transpose = v[ProgramSlot::kTransposeRatio];
@@ -598,14 +601,32 @@ bool Note::TickChunk(const double* bendRatios, int frames) {
     const double arp = 1.0;
     const double subFactor = arp * fm;
     double* subIncrement = increment[0];
-    OscillatorRun::RestingPitch(bendRatios, frames, pitchFactor * transpose, arp, fm,
-                                m_transposedFrequencyHz, m_inverseSampleRate,
-                                m_baseIncrement * pitchFactor * transpose,
-                                v[Slot::kSubToFm] != 0.0 ? &subFactor : nullptr, scale, subIncrement);
+    const double pitchTranspose = pitchFactor * transpose;
+    const double subBase = m_baseIncrement * pitchFactor * transpose;
+    const bool subFm = v[Slot::kSubToFm] != 0.0;
     double lowest = 0.0;
     double highest = 0.0;
-    subChain = m_subPhase >= 0.0 && m_subPhase < 1.0 &&
-               OscillatorRun::Bounds(subIncrement, frames, &lowest, &highest) && lowest > 0.0 &&
+    bool subBounded = false;
+    if (steadyBend) {
+      // One frame's pitch serves all: StepPitch's operations on the one bend ratio.
+      const double bend = bendRatios[0];
+      const double frameScale =
+          m_transposedFrequencyHz * (pitchTranspose * bend * arp * fm) * m_inverseSampleRate;
+      double subStep = subBase * bend;
+      if (subFm) subStep = subStep * subFactor;
+      std::fill(scale, scale + frames, frameScale);
+      std::fill(subIncrement, subIncrement + frames, subStep);
+      scaleKnown = true;
+      scaleLowest = scaleHighest = frameScale;
+      lowest = highest = subStep;
+      subBounded = subStep == subStep;
+    } else {
+      OscillatorRun::RestingPitch(bendRatios, frames, pitchTranspose, arp, fm,
+                                  m_transposedFrequencyHz, m_inverseSampleRate, subBase,
+                                  subFm ? &subFactor : nullptr, scale, subIncrement);
+      subBounded = OscillatorRun::Bounds(subIncrement, frames, &lowest, &highest);
+    }
+    subChain = m_subPhase >= 0.0 && m_subPhase < 1.0 && subBounded && lowest > 0.0 &&
                highest < 1.0;
     if (subChain) {
       steady[chains] = lowest == highest;
@@ -630,10 +651,10 @@ bool Note::TickChunk(const double* bendRatios, int frames) {
   // Frame f reads and advances with the increment set after frame f - 1. The increments of
   // frames 1.. are the scales times positive factors, and a product with a positive factor
   // keeps the order of its inputs: their bounds come from the scales' bounds.
-  double scaleLowest = 0.0;
-  double scaleHighest = 0.0;
   const bool scaleBounded =
-      frames < 2 || OscillatorRun::Bounds(scale, frames - 1, &scaleLowest, &scaleHighest);
+      frames < 2 || (scaleKnown ? scaleLowest == scaleLowest
+                                : OscillatorRun::Bounds(scale, frames - 1, &scaleLowest,
+                                                        &scaleHighest));
   int firstSlot[kOscillatorCount] = {-1, -1, -1};
   const bool unison = m_unisonCopies > 1;
   const int copies = unison ? 2 : 1;

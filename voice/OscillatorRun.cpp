@@ -381,10 +381,8 @@ void RestingPitchPlain(const double* bend, int frames, double pitchTranspose, do
                       scale, sub);
 }
 
-#if defined(_WIN32)
-// GCC for Windows cannot keep the stack 32-byte aligned for AVX spills: the plain lanes only.
-bool UseAvx2() { return false; }
-#else
+#if !defined(_WIN32)
+// (Not on Windows: GCC there cannot keep the stack 32-byte aligned for AVX spills.)
 bool UseAvx2() {
   static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
   return avx2;

@@ -112,6 +112,7 @@ class VoiceManager {
   static constexpr int kMaxWaitingFrames = 256;
   double m_waitingBendRatios[kMaxWaitingFrames] = {};
   int m_waitingFrames = 0;
+  bool m_waitingBendSteady = true;  // every waiting frame has the first one's bend ratio
 
   Quarnholt::Note m_voices[kVoiceCount];
   std::uint8_t m_sounding[kVoiceCount] = {};

@@ -60,7 +60,7 @@ void BM_OscillatorGeneration(benchmark::State& state) {
   for (auto _ : state) {
     for (int b = 0; b < blocks; ++b) {
       for (int k = 0; k < VoiceManager::kVoiceCount; ++k)
-        pad.voices->Voice(k).TickFrames(bend, kBlock);
+        pad.voices->Voice(k).TickFrames(bend, kBlock, true);
     }
     benchmark::DoNotOptimize(pad.voices->Voice(0).Layer(0)[0]);
     benchmark::ClobberMemory();

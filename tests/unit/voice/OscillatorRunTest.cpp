@@ -80,7 +80,8 @@ void ExpectSameAsFrameByFrame(const Setting& s) {
     }
     int start = 0;
     for (int n : pieces) {
-      lanes.TickFrames(bend.data() + start, n);
+      // Without a bend the voice manager says the ratios are steady.
+      lanes.TickFrames(bend.data() + start, n, s.bendSwing == 0.0);
       start += n;
     }
     for (int layer = 0; layer < Note::kLayerCount; ++layer) {
