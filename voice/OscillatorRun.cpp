@@ -383,9 +383,11 @@ void RestingPitchPlain(const double* bend, int frames, double pitchTranspose, do
 
 #if !defined(_WIN32)
 // (Not on Windows: GCC there cannot keep the stack 32-byte aligned for AVX spills.)
+bool g_plainLanes = false;
+
 bool UseAvx2() {
   static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-  return avx2;
+  return avx2 && !g_plainLanes;
 }
 
 KV_AVX2 void PolyBlepAvx2(int shape, const double* phase, const double* increment, bool steady,
@@ -424,6 +426,14 @@ KV_AVX2 void RestingPitchAvx2(const double* bend, int frames, double pitchTransp
 #else
 #define KV_DISPATCH(plain, avx2) (UseAvx2() ? avx2 : plain)
 #endif
+
+void UsePlainLanes(bool plain) {
+#if !defined(_WIN32)
+  g_plainLanes = plain;
+#else
+  (void)plain;
+#endif
+}
 
 void Phases(int chains, double* p, const double (*increment)[kMaxFrames],
             double (*phase)[kMaxFrames], int frames) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/unit/voice/VoiceRig.h"
+#include "voice/OscillatorRun.h"
 
 namespace {
 
@@ -126,5 +127,11 @@ TEST(OscillatorRun, StretchesGiveTheNumbersOfFrameByFrameTicks) {
       {"high notes cross the lanes' range", {1, 5, 22}, 2, 127, 2.0 / 9.0, 0.0, -1.0, 0.05, 0.5, 0.0, 0.0},
       {"wavetable tables change with the bend", {22, -1, 4}, 1, 100, 0.0, 0.0, -1.0, 0.3, 0.0, 0.0, 0.0},
   };
-  for (const Setting& s : settings) ExpectSameAsFrameByFrame(s);
+  // Both lane widths (where the processor has AVX2; elsewhere both runs take the plain lanes).
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "two-double lanes" : "widest lanes");
+    Quarnholt::OscillatorRun::UsePlainLanes(plain);
+    for (const Setting& s : settings) ExpectSameAsFrameByFrame(s);
+  }
+  Quarnholt::OscillatorRun::UsePlainLanes(false);
 }
