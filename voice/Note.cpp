@@ -592,6 +592,8 @@ bool Note::TickChunk(const double* bendRatios, int frames, bool steadyBend) {
                             (!env || env->RestsFrom(firstTime));
   bool subChain = false;
   bool scaleKnown = false;  // scaleLowest and scaleHighest below already hold the bounds
+  double steadyScale = 0.0;  // with a steady bend: every frame's scale, not yet written out
+  bool scaleFilled = true;
   double scaleLowest = 0.0;
   double scaleHighest = 0.0;
   if (restingPitch) {
@@ -614,12 +616,17 @@ bool Note::TickChunk(const double* bendRatios, int frames, bool steadyBend) {
           m_transposedFrequencyHz * (pitchTranspose * bend * arp * fm) * m_inverseSampleRate;
       double subStep = subBase * bend;
       if (subFm) subStep = subStep * subFactor;
-      std::fill(scale, scale + frames, frameScale);
-      std::fill(subIncrement, subIncrement + frames, subStep);
+      // The arrays are filled only where something reads them frame by frame (FillScale).
+      scale[0] = frameScale;
+      scale[frames - 1] = frameScale;
+      steadyScale = frameScale;
       scaleKnown = true;
+      scaleFilled = false;
       scaleLowest = scaleHighest = frameScale;
       lowest = highest = subStep;
       subBounded = subStep == subStep;
+      if (!(m_subPhase >= 0.0 && m_subPhase < 1.0 && subBounded && lowest > 0.0 && highest < 1.0))
+        std::fill(subIncrement, subIncrement + frames, subStep);
     } else {
       OscillatorRun::RestingPitch(bendRatios, frames, pitchTranspose, arp, fm,
                                   m_transposedFrequencyHz, m_inverseSampleRate, subBase,
@@ -651,6 +658,11 @@ bool Note::TickChunk(const double* bendRatios, int frames, bool steadyBend) {
   // Frame f reads and advances with the increment set after frame f - 1. The increments of
   // frames 1.. are the scales times positive factors, and a product with a positive factor
   // keeps the order of its inputs: their bounds come from the scales' bounds.
+  const auto fillScale = [&]() -> const double* {
+    if (!scaleFilled) std::fill(scale, scale + frames, steadyScale);
+    scaleFilled = true;
+    return scale;
+  };
   const bool scaleBounded =
       frames < 2 || (scaleKnown ? scaleLowest == scaleLowest
                                 : OscillatorRun::Bounds(scale, frames - 1, &scaleLowest,
@@ -711,7 +723,7 @@ bool Note::TickChunk(const double* bendRatios, int frames, bool steadyBend) {
     if (fits) {
       firstSlot[k] = chains;
       if (!steadyCopies)
-        OscillatorRun::Increments(scale, frames, osc.pitchFactor, osc.tuneFactor, lfoTune[k],
+        OscillatorRun::Increments(fillScale(), frames, osc.pitchFactor, osc.tuneFactor, lfoTune[k],
                                   m_detuneDivisor, a, b);
       for (int c = 0; c < copies; ++c) {
         steady[chains] = steadyCopies;
@@ -720,7 +732,7 @@ bool Note::TickChunk(const double* bendRatios, int frames, bool steadyBend) {
       }
       continue;
     }
-    OscillatorRun::Increments(scale, frames, osc.pitchFactor, osc.tuneFactor, lfoTune[k],
+    OscillatorRun::Increments(fillScale(), frames, osc.pitchFactor, osc.tuneFactor, lfoTune[k],
                               m_detuneDivisor, a, b);
     // Frame by frame through the objects, as Tick runs them.
     for (int f = 0; f < frames; ++f) {

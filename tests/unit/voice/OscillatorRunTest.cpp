@@ -124,6 +124,7 @@ TEST(OscillatorRun, StretchesGiveTheNumbersOfFrameByFrameTicks) {
       {"wavetable and saws, bend", {22, 1, 0}, 2, 40, 0.0, 0.0, -1.0, 0.01, 0.5, 0.0, 0.0},
       {"FM and pitch envelope", {22, 2, 5}, 2, 57, 0.0, 0.4, 0.3, 0.002, 0.5, 0.0, 0.0},
       {"arpeggio, click, LFO to tune", {1, 22, 3}, 2, 64, 8.0 / 9.0, 0.0, -1.0, 0.0, 0.5, 0.4, 0.8},
+      {"LFO to tune without a bend", {22, 1, 0}, 2, 50, 0.0, 0.0, -1.0, 0.0, 0.5, 0.0, 0.6},
       {"high notes cross the lanes' range", {1, 5, 22}, 2, 127, 2.0 / 9.0, 0.0, -1.0, 0.05, 0.5, 0.0, 0.0},
       {"wavetable tables change with the bend", {22, -1, 4}, 1, 100, 0.0, 0.0, -1.0, 0.3, 0.0, 0.0, 0.0},
   };
