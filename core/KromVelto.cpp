@@ -1,5 +1,7 @@
 #include "core/KromVelto.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -448,6 +450,7 @@ void KromVelto::ResetEngine() {
   m_VolumeEnvelopeBuffer.Grow(n);
   m_FilterEnvelopeBuffer.Grow(n);
   m_ScopeFeed.Grow(n);
+  m_VoiceBuffersClean = m_SubLayerClean = 0;
   const double rate = GetSampleRate();
   m_Voices.SetSampleRate(rate);
   m_Voices.ResetEvents();
@@ -517,12 +520,19 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
   }
   if (n <= 0) return;
 
-  // Only the frames of this block: the buffers keep the largest block ever announced.
-  m_VoiceSum.Clear(n);
-  m_SubLayer.Clear(n);
-  m_VolumeEnvelopeBuffer.Clear(n);
-  m_FilterEnvelopeBuffer.Clear(n);
-  m_ScopeFeed.Clear(n);
+  // Only the frames of this block: the buffers keep the largest block ever announced. Voices
+  // add into them; a block in which none sounded left them as cleared, so they stay as they are.
+  if (m_VoiceBuffersClean < n) {
+    m_VoiceSum.Clear(n);
+    m_VolumeEnvelopeBuffer.Clear(n);
+    m_FilterEnvelopeBuffer.Clear(n);
+    m_ScopeFeed.Clear(n);
+    m_VoiceBuffersClean = n;
+  }
+  if (m_SubLayerClean < n) {
+    m_SubLayer.Clear(n);
+    m_SubLayerClean = n;
+  }
 
   // The editor's requests, each taken once.
   const unsigned curveOperation = static_cast<unsigned>(PendingCurveOperation.exchange(kPendingCurveNone));
@@ -549,6 +559,8 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
     m_MidiReceiver.Advance();
     m_Voices.Tick();
   }
+  // Voices start sounding only at note-ons (already taken above) and stop only while rendering.
+  if (m_Voices.SoundingVoiceCount() > 0) m_VoiceBuffersClean = m_SubLayerClean = 0;
   m_Voices.Render(m_VoiceSum, m_SubLayer.left, m_VolumeEnvelopeBuffer.values,
                   m_FilterEnvelopeBuffer.values, m_ScopeFeed.values, n);
   ClampBufferToUnit(m_VolumeEnvelopeBuffer.values, n);
@@ -559,6 +571,10 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
 
   // The units work in place on the host's channels through a borrowed view.
   HostChannels io(L, R, n);
+  // The sub layer's path is independent of the main one: its sweep runs beside the main sweep.
+  const bool subToFilter = m_Values[kSlotSubToFilter] == 1.0;
+  bool subSwept = false;
+  if (subToFilter) std::copy(m_SubLayer.left, m_SubLayer.left + n, m_SubLayer.right);
   if (m_Values[kSlotBypassAll] != 1.0) {
     const double* envToDistortion = m_Values[kSlotEnvToDistortion] > 0.0 ? m_VolumeEnvelopeBuffer.values : nullptr;
     const double* envToShaper = m_Values[kSlotEnvToShaper] > 0.0 ? m_FilterEnvelopeBuffer.values : nullptr;
@@ -567,58 +583,26 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
     m_Phaser.Process(io.buffer, n);
     m_AudioDistortion.Process(io.buffer, envToDistortion, envToShaper, n);
     m_Equalizer.Process(io.buffer, n);
-    m_MainSweep.Process(io.buffer, n);
+    if (subToFilter) {
+      Quarnholt::DumpExpand::ProcessSideBySide(m_MainSweep, io.buffer, m_SubSweep, m_SubLayer, n);
+      subSwept = true;
+    } else {
+      m_MainSweep.Process(io.buffer, n);
+    }
   }
   m_OutputSaturator.Process(io.buffer, n);
 
-  if (m_Values[kSlotSubToFilter] == 1.0) {
-    std::copy(m_SubLayer.left, m_SubLayer.left + n, m_SubLayer.right);
-    m_SubSweep.Process(m_SubLayer, n);
+  if (subToFilter) {
+    if (!subSwept) m_SubSweep.Process(m_SubLayer, n);
     m_SubFilter.Process(m_SubLayer, n);
+    m_SubLayerClean = 0;
   }
 
-  // Dry/wet against the untouched voice sum.
-  const double dryWet = m_Values[kSlotDryWet];
-  for (int i = 0; i < n; ++i) {
-    const double w = m_DryWetSmoother.Next(dryWet);
-    L[i] = w * L[i] + (1.0 - w) * m_VoiceSum.left[i];
-    R[i] = w * R[i] + (1.0 - w) * m_VoiceSum.right[i];
-  }
-
-  // The sub layer is mono: only its left channel is mixed.
-  const double subAmount = m_Values[kSlotSubAmount];
-  const bool subSolo = m_Values[kSlotSubSolo] == 1.0;
-  for (int i = 0; i < n; ++i) {
-    const double s = m_SubSmoother.Next(subAmount) * m_SubLayer.left[i];
-    L[i] = subSolo ? s : L[i] + s;
-    R[i] = subSolo ? s : R[i] + s;
-  }
-
+  MixDryAndSub(L, R, n);
   m_TempoDelay.ProcessBlock(L, R, n);
-
-  const double volume = m_Values[kSlotVolume];
-  const double balance = m_Values[kSlotBalance];
-  for (int i = 0; i < n; ++i) {
-    const double v = m_VolumeSmoother.Next(volume);
-    const double p = m_BalanceSmoother.Next(balance);
-    if (p < 0.5) {
-      L[i] = v * L[i];
-      R[i] = 2.0 * p * v * R[i];
-    } else {
-      L[i] = (1.0 - 2.0 * (p - 0.5)) * v * L[i];
-      R[i] = v * R[i];
-    }
-  }
-
-  const double limit = m_Values[kSlotLimitOutput] > 0.0 ? kLimitedClipLevel : kClipLevel;
   double peakL = m_HeldPeakLeft.load(std::memory_order_relaxed);
   double peakR = m_HeldPeakRight.load(std::memory_order_relaxed);
-  for (int i = 0; i < n; ++i) {
-    L[i] = std::clamp(L[i], -limit, limit);
-    R[i] = std::clamp(R[i], -limit, limit);
-    peakL = std::max(peakL, std::fabs(L[i]));
-    peakR = std::max(peakR, std::fabs(R[i]));
-  }
+  ApplyVolumeAndLimit(L, R, n, peakL, peakR);
   const bool peakRose = peakL > m_HeldPeakLeft.load(std::memory_order_relaxed) ||
                         peakR > m_HeldPeakRight.load(std::memory_order_relaxed);
   const bool peakReset = PendingPeakReset.exchange(false);
@@ -640,6 +624,83 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
     m_LastHostTempo = tempo;
     RefreshTempoDependents();
   }
+}
+
+namespace {
+
+// A frame's two channels in the lanes of an SSE2 pair, left low.
+__m128d LoadFrame(const double* left, const double* right, int i) {
+  return _mm_loadh_pd(_mm_load_sd(left + i), right + i);
+}
+
+void StoreFrame(double* left, double* right, int i, __m128d frame) {
+  _mm_storel_pd(left + i, frame);
+  _mm_storeh_pd(right + i, frame);
+}
+
+}  // namespace
+
+// Dry/wet against the untouched voice sum, then the sub layer; smoothers that have settled are
+// held as constants for the block (the same numbers, without the per-frame chain).
+template <bool Settled>
+void KromVelto::MixDryAndSubRun(double* L, double* R, int n) {
+  const double dryWet = m_Values[kSlotDryWet];
+  const double subAmount = m_Values[kSlotSubAmount];
+  const bool subSolo = m_Values[kSlotSubSolo] == 1.0;
+  double w = m_DryWetSmoother.state;
+  double sub = m_SubSmoother.state;
+  for (int i = 0; i < n; ++i) {
+    if constexpr (!Settled) {
+      w = m_DryWetSmoother.Next(dryWet);
+      sub = m_SubSmoother.Next(subAmount);
+    }
+    const __m128d dry = LoadFrame(m_VoiceSum.left, m_VoiceSum.right, i);
+    const __m128d mixed = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(w), LoadFrame(L, R, i)),
+                                     _mm_mul_pd(_mm_set1_pd(1.0 - w), dry));
+    // The sub layer is mono: only its left channel is mixed.
+    const __m128d s = _mm_set1_pd(sub * m_SubLayer.left[i]);
+    StoreFrame(L, R, i, subSolo ? s : _mm_add_pd(mixed, s));
+  }
+}
+
+void KromVelto::MixDryAndSub(double* L, double* R, int n) {
+  if (m_DryWetSmoother.Settled(m_Values[kSlotDryWet]) && m_SubSmoother.Settled(m_Values[kSlotSubAmount]))
+    MixDryAndSubRun<true>(L, R, n);
+  else
+    MixDryAndSubRun<false>(L, R, n);
+}
+
+// Volume and balance, then the output limit; the held peaks follow the limited output.
+template <bool Settled>
+void KromVelto::ApplyVolumeAndLimitRun(double* L, double* R, int n, double& peakL, double& peakR) {
+  const double volume = m_Values[kSlotVolume];
+  const double balance = m_Values[kSlotBalance];
+  const double limit = m_Values[kSlotLimitOutput] > 0.0 ? kLimitedClipLevel : kClipLevel;
+  const __m128d high = _mm_set1_pd(limit);
+  const __m128d low = _mm_set1_pd(-limit);
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+  __m128d peak = _mm_set_pd(peakR, peakL);
+  const auto gains = [](double v, double p) {
+    return p < 0.5 ? _mm_set_pd(2.0 * p * v, v) : _mm_set_pd(v, (1.0 - 2.0 * (p - 0.5)) * v);
+  };
+  __m128d gain = gains(m_VolumeSmoother.state, m_BalanceSmoother.state);
+  for (int i = 0; i < n; ++i) {
+    if constexpr (!Settled) gain = gains(m_VolumeSmoother.Next(volume), m_BalanceSmoother.Next(balance));
+    // std::clamp's order: below, above, else the sample itself.
+    const __m128d y = _mm_min_pd(high, _mm_max_pd(low, _mm_mul_pd(gain, LoadFrame(L, R, i))));
+    StoreFrame(L, R, i, y);
+    // std::max(peak, |y|): a NaN sample leaves the peak as it was.
+    peak = _mm_max_pd(_mm_and_pd(y, magnitude), peak);
+  }
+  _mm_storel_pd(&peakL, peak);
+  _mm_storeh_pd(&peakR, peak);
+}
+
+void KromVelto::ApplyVolumeAndLimit(double* L, double* R, int n, double& peakL, double& peakR) {
+  if (m_VolumeSmoother.Settled(m_Values[kSlotVolume]) && m_BalanceSmoother.Settled(m_Values[kSlotBalance]))
+    ApplyVolumeAndLimitRun<true>(L, R, n, peakL, peakR);
+  else
+    ApplyVolumeAndLimitRun<false>(L, R, n, peakL, peakR);
 }
 
 void KromVelto::FeedDisplays(const double* L, const double* R, int n) {

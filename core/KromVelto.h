@@ -309,6 +309,10 @@ class KromVelto : public IPlugVST {
     double b;
     double state;
     double Next(double target) { return state = a * state + b * target; }
+    // The next step leaves the state bit for bit as it is: it holds for the whole block.
+    bool Settled(double target) const {
+      return Quarnholt::AudioProcessingUnit::StaysPut(a * state + b * target, state);
+    }
   };
 
   // Declares parameters first to last from the parameter table, defaults from the current values.
@@ -324,6 +328,13 @@ class KromVelto : public IPlugVST {
   void ApplyOscillatorParam(int oscillator, int offset, double value);
   void ApplyDistortionParam(DistortionStage& stage, int index, double value);
   void FeedDisplays(const double* left, const double* right, int frames);
+  // The block's last steps on the host's channels (see ProcessBlock).
+  void MixDryAndSub(double* left, double* right, int frames);
+  template <bool Settled>
+  void MixDryAndSubRun(double* left, double* right, int frames);
+  void ApplyVolumeAndLimit(double* left, double* right, int frames, double& peakLeft, double& peakRight);
+  template <bool Settled>
+  void ApplyVolumeAndLimitRun(double* left, double* right, int frames, double& peakLeft, double& peakRight);
 
   double m_BendRatio = 1.0;
   ProgramValues m_Values;
@@ -332,6 +343,10 @@ class KromVelto : public IPlugVST {
   FrameBuffer m_VolumeEnvelopeBuffer{1};
   FrameBuffer m_FilterEnvelopeBuffer{1};
   FrameBuffer m_ScopeFeed{5};
+  // Leading frames of the work buffers known to hold zeros (voices and the sub filters write
+  // into them; a block clears only what it uses and is not known clean).
+  int m_VoiceBuffersClean = 0;  // the voice sum, both envelope sums, the scope feed
+  int m_SubLayerClean = 0;
   MidiReceiver m_MidiReceiver;
   VoiceManager m_Voices;
   OnePole m_SubSmoother{0.9777, 1.0 - 0.9777, 0.0};

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace Quarnholt {
 
@@ -62,6 +64,30 @@ class AudioProcessingUnit {
   void AdvanceFade(int samples);
   // Ends a running fade at once, at the current state's end.
   void FinishFade() { m_mix = m_bypassed ? 0.0 : 1.0; }
+
+  // (1 - mix) * in + mix * processed at a given mix.
+  static double Blend(double in, double processed, double mix) { return (1.0 - mix) * in + mix * processed; }
+
+  // Calls body(frame, mix) for frames 0..frames-1 with the fade's mix at each, advancing the fade
+  // after every frame as AdvanceFade does; outside a fade the mix is one constant for the block.
+  template <class Body>
+  void ForEachFrameFaded(int frames, Body&& body) {
+    if (!IsFading()) {
+      const double mix = m_mix;
+      for (int i = 0; i < frames; ++i) body(i, mix);
+      return;
+    }
+    for (int i = 0; i < frames; ++i) {
+      body(i, m_mix);
+      AdvanceFade();
+    }
+  }
+
+  // Whether a one-pole smoother's next value is bit for bit its current one: from then on every
+  // step gives the same value, so a block may use it as a constant.
+  static bool StaysPut(double next, double now) {
+    return std::bit_cast<std::uint64_t>(next) == std::bit_cast<std::uint64_t>(now);
+  }
 
   // Runs process(left, right, frames) over a block in consecutive pieces of at most `piece`
   // frames, so a unit whose work buffers hold `piece` frames handles blocks of any length.

@@ -1,5 +1,7 @@
 #include "effects/Distortion.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -9,6 +11,7 @@
 #include <system_error>
 
 #include "core/Random.h"
+#include "effects/AudioProcessingUnit.h"
 #include "effects/DistortionDataProvider.h"
 #include "platform/Utf8Path.h"
 
@@ -223,16 +226,23 @@ void Distortion::ProcessSampleRateReduction(StereoBuffer& io, int frames) {
   }
   const std::uint32_t hold = m_holdPeriod;
   std::uint32_t counter = m_reductionCounter;
+  // counter % hold, stepped along with the counter (which wraps to 0 at 2^32).
+  std::uint32_t phase = counter % hold;
+  double heldLeft = m_heldLeft;
+  double heldRight = m_heldRight;
   for (int i = 0; i < frames; ++i) {
-    if (counter % hold != 0) {
-      left[i] = m_heldLeft;
-      right[i] = m_heldRight;
+    if (phase != 0) {
+      left[i] = heldLeft;
+      right[i] = heldRight;
     } else {
-      m_heldLeft = left[i];
-      m_heldRight = right[i];
+      heldLeft = left[i];
+      heldRight = right[i];
     }
     ++counter;
+    phase = counter == 0 || phase + 1 == hold ? 0 : phase + 1;
   }
+  m_heldLeft = heldLeft;
+  m_heldRight = heldRight;
   m_reductionCounter = counter;
 }
 
@@ -247,89 +257,69 @@ void Distortion::ProcessGate(StereoBuffer& io, int frames) {
   }
 }
 
-template <int Mode>
-void Distortion::BlendChunk(double* left, double* right, const double* shapedLeft,
-                            const double* shapedRight, double zeroOutput,
-                            const double* modulation, int frames) {
+template <int Mode, bool Settled, class Lookup>
+void Distortion::ShapeRun(const Lookup& lookup, double* left, double* right, double zeroOutput,
+                          const double* modulation, int frames) {
   const double a = m_driveA;
   const double bDrive = m_driveB * m_drive;
   const double scale = m_typeGainScale;
+  const __m128d zero = _mm_set1_pd(zeroOutput);
+  const __m128d low = _mm_set1_pd(-1.0);
+  const __m128d high = _mm_set1_pd(1.0);
   double s = m_driveState;
   for (int i = 0; i < frames; ++i) {
-    s = a * s + bDrive;
+    if constexpr (!Settled) s = a * s + bDrive;
     const double e = modulation ? s * modulation[i] : s;
     const double g = Mode == 0 ? 2.0 * e : (1.0 + e * kBoostGain) * scale;
-    double yl = Clamp(g * (shapedLeft[i] - zeroOutput), -1.0, 1.0);
-    double yr = Clamp(g * (shapedRight[i] - zeroOutput), -1.0, 1.0);
+    const __m128d x = _mm_loadh_pd(_mm_load_sd(left + i), right + i);
+    __m128d y = _mm_mul_pd(_mm_set1_pd(g), _mm_sub_pd(lookup(x), zero));
+    y = _mm_min_pd(high, _mm_max_pd(low, y));
     if constexpr (Mode == 2) {
-      yl = 2.0 * std::sin(yl * (std::numbers::pi / 2.0));
-      yr = 2.0 * std::sin(yr * (std::numbers::pi / 2.0));
+      double lanes[2];
+      _mm_storeu_pd(lanes, y);
+      y = _mm_set_pd(2.0 * std::sin(lanes[1] * (std::numbers::pi / 2.0)),
+                     2.0 * std::sin(lanes[0] * (std::numbers::pi / 2.0)));
     }
     const double h = e * 0.5;
-    left[i] = (1.0 - h) * left[i] + h * yl;
-    right[i] = (1.0 - h) * right[i] + h * yr;
+    const __m128d dry = _mm_set1_pd(1.0 - h);
+    const __m128d wet = _mm_set1_pd(h);
+    __m128d out = _mm_add_pd(_mm_mul_pd(dry, x), _mm_mul_pd(wet, y));
+    // One buffer as both channels: the right pass blends into what the left pass wrote.
+    if (left == right) out = _mm_add_pd(_mm_mul_pd(dry, _mm_unpacklo_pd(out, out)), _mm_mul_pd(wet, y));
+    _mm_storel_pd(left + i, out);
+    _mm_storeh_pd(right + i, out);
   }
   m_driveState = s;
 }
 
-void Distortion::Blend(double* left, double* right, const double* shapedLeft,
-                       const double* shapedRight, const double* modulation, int frames) {
+void Distortion::ShapeBlock(double* left, double* right, const double* modulation, int frames) {
+  m_current->TakeSnapshot();
   // A curve that does not pass through 0 would turn silence into a constant, and every change of
   // that constant (a program change) into a thump behind the equaliser's low cut: its output at
   // input 0 is taken off, so silence stays silence. The points themselves stay as stored.
   const double zeroOutput = m_current->Lookup(0.0, m_current->WorkingPoints());
-  switch (m_mode) {
-    case 1:
-      BlendChunk<1>(left, right, shapedLeft, shapedRight, zeroOutput, modulation, frames);
-      break;
-    case 2:
-      BlendChunk<2>(left, right, shapedLeft, shapedRight, zeroOutput, modulation, frames);
-      break;
-    default:
-      BlendChunk<0>(left, right, shapedLeft, shapedRight, zeroOutput, modulation, frames);
-      break;
-  }
-}
-
-void Distortion::ProcessByLookup(double* left, double* right, const double* modulation,
-                                 int frames) {
-  constexpr int kPiece = 64;
-  // A zero-frame block only refreshes the working points from the points.
-  m_current->ProcessBlock(m_scratch, 0);
-  const double* working = m_current->WorkingPoints();
-  double shapedLeft[kPiece];
-  double shapedRight[kPiece];
-  for (int done = 0; done < frames;) {
-    const int n = std::min(frames - done, kPiece);
-    for (int i = 0; i < n; ++i) {
-      shapedLeft[i] = m_current->Lookup(left[done + i], working);
-      shapedRight[i] = m_current->Lookup(right[done + i], working);
-    }
-    Blend(left + done, right + done, shapedLeft, shapedRight,
-          modulation ? modulation + done : nullptr, n);
-    done += n;
-  }
+  const bool settled =
+      AudioProcessingUnit::StaysPut(m_driveA * m_driveState + m_driveB * m_drive, m_driveState);
+  const int mode = m_mode == 1 || m_mode == 2 ? m_mode : 0;
+  m_current->WithPairLookup([&](const auto& lookup) {
+    const auto run = [&]<int Mode>() {
+      if (settled)
+        ShapeRun<Mode, true>(lookup, left, right, zeroOutput, modulation, frames);
+      else
+        ShapeRun<Mode, false>(lookup, left, right, zeroOutput, modulation, frames);
+    };
+    if (mode == 1)
+      run.template operator()<1>();
+    else if (mode == 2)
+      run.template operator()<2>();
+    else
+      run.template operator()<0>();
+  });
 }
 
 void Distortion::Process(StereoBuffer& io, const double* modulation, int frames) {
   if (m_off || m_drive == 0.0 || !m_current || frames <= 0) return;
-  if (m_scratch.size <= 0) {
-    // The scratch pair could not be allocated; the sound still goes through the curve.
-    ProcessByLookup(io.left, io.right, modulation, frames);
-    return;
-  }
-  // Blocks beyond the scratch size (reset not yet run for a larger block) go in pieces.
-  for (int done = 0; done < frames;) {
-    const int n = std::min(frames - done, m_scratch.size);
-    double* left = io.left + done;
-    double* right = io.right + done;
-    std::copy(left, left + n, m_scratch.left);
-    std::copy(right, right + n, m_scratch.right);
-    m_current->ProcessBlock(m_scratch, n);
-    Blend(left, right, m_scratch.left, m_scratch.right, modulation ? modulation + done : nullptr,
-          n);
-    done += n;
-  }
+  ShapeBlock(io.left, io.right, modulation, frames);
 }
 
 // ---- Curve operations and curve data.
@@ -499,9 +489,9 @@ void Distortion::RenderDisplay(double* curveOut, const double* /*unused*/, doubl
   }
   std::copy(m_displaySine, m_displaySine + kDisplaySinePoints, m_displayLeft);
   std::copy(m_displaySine, m_displaySine + kDisplaySinePoints, m_displayRight);
-  // The same path as Process, minus the scratch pair the audio copy's blocks need.
+  // The same path as Process.
   if (!m_off && m_drive != 0.0 && m_current)
-    ProcessByLookup(m_displayLeft, m_displayRight, nullptr, kDisplaySinePoints);
+    ShapeBlock(m_displayLeft, m_displayRight, nullptr, kDisplaySinePoints);
   std::copy(m_displayLeft, m_displayLeft + kDisplaySinePoints, sineOut);
 }
 

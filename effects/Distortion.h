@@ -157,15 +157,13 @@ class Distortion {
 
  private:
   void UpdateHoldPeriod();
-  template <int Mode>
-  void BlendChunk(double* left, double* right, const double* shapedLeft,
-                  const double* shapedRight, double zeroOutput, const double* modulation,
-                  int frames);
-  // Blends the shaped copy (the current curve's working points read it) into the block.
-  void Blend(double* left, double* right, const double* shapedLeft, const double* shapedRight,
-             const double* modulation, int frames);
-  // Process without the scratch pair: the curve read sample by sample into small stack pieces.
-  void ProcessByLookup(double* left, double* right, const double* modulation, int frames);
+  // Curve shaping blended with the dry signal, both channels of a frame in the two lanes of the
+  // pair reader; Settled: the drive smoother holds its value for the whole run.
+  template <int Mode, bool Settled, class Lookup>
+  void ShapeRun(const Lookup& lookup, double* left, double* right, double zeroOutput,
+                const double* modulation, int frames);
+  // Process on any pair of channels: a snapshot of the curve, then the shaping.
+  void ShapeBlock(double* left, double* right, const double* modulation, int frames);
 
   const DistortionDataProvider* m_bank;
   double m_sampleRateHz = 44100.0;
@@ -187,7 +185,7 @@ class Distortion {
   double m_driveA = kDriveSmoothA;
   double m_driveB = kDriveSmoothB;
   double m_driveState = 0.0;
-  StereoBuffer m_scratch;  // the block copy the curve shapes
+  StereoBuffer m_scratch;  // grown with the block size; the shaping reads the curve in place
   double m_displaySine[kDisplaySinePoints];   // one sine period, computed once
   double m_displayLeft[kDisplaySinePoints];   // RenderDisplay's own sine pair
   double m_displayRight[kDisplaySinePoints];

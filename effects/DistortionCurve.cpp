@@ -30,7 +30,7 @@ void FillRamp(double* data, int count) {
 
 DistortionCurve::DistortionCurve()
     : m_points(new double[kDefaultPointCount]),
-      m_working(new double[kDefaultPointCount]),
+      m_working(new double[kDefaultPointCount + kWorkingPad]()),
       m_pointsCapacity(kDefaultPointCount),
       m_workingCapacity(kDefaultPointCount) {
   ResetLinear();
@@ -44,17 +44,34 @@ void DistortionCurve::Resize(std::uint16_t count) {
     m_pointsCapacity = count;
   }
   if (m_workingCapacity < count) {
-    m_working.reset(new double[count]());
+    m_working.reset(new double[count + kWorkingPad]());
     m_workingCapacity = count;
   }
   m_pointCount = count;
   m_lastIndex = static_cast<double>(count) - 1.0;
   m_lastPoint = count > 0 ? count - 1 : 0;
+  PadWorking();
 }
 
 void DistortionCurve::ResetLinear() {
   FillRamp(m_points.get(), m_pointCount);
-  FillRamp(m_working.get(), m_pointCount);
+  FillRamp(m_working.get() + kWorkingPadFront, m_pointCount);
+  PadWorking();
+}
+
+void DistortionCurve::PadWorking() {
+  if (m_pointCount == 0) return;
+  double* w = m_working.get() + kWorkingPadFront;
+  w[-1] = w[0];
+  w[m_pointCount] = w[m_pointCount - 1];
+  w[m_pointCount + 1] = w[m_pointCount - 1];
+}
+
+void DistortionCurve::TakeSnapshot() {
+  const double* src = m_points.get();
+  double* dst = m_working.get() + kWorkingPadFront;
+  for (int k = 0; k < m_pointCount; ++k) dst[k] = src[k];
+  PadWorking();
 }
 
 template <std::uint32_t Mode>
@@ -107,36 +124,18 @@ double DistortionCurve::Lookup(double x, const double* table) const {
   }
 }
 
-template <std::uint32_t Mode>
-void DistortionCurve::ShapeBlock(double* left, double* right, int frames) const {
-  const double* y = m_working.get();
-  for (int k = 0; k < frames; ++k) {
-    left[k] = LookupIn<Mode>(left[k], y);
-    right[k] = LookupIn<Mode>(right[k], y);
-  }
-}
-
 void DistortionCurve::ProcessBlock(StereoBuffer& io, int frames) {
-  const double* src = m_points.get();
-  double* dst = m_working.get();
-  for (int k = 0; k < m_pointCount; ++k) dst[k] = src[k];
-
-  // The mode is fixed for the block: choose the loop once, not per sample.
-  switch (m_interpolation) {
-    case kInterpolateNone:
-      ShapeBlock<kInterpolateNone>(io.left, io.right, frames);
-      break;
-    case kInterpolateLinear:
-      ShapeBlock<kInterpolateLinear>(io.left, io.right, frames);
-      break;
-    case kInterpolateCosine:
-      ShapeBlock<kInterpolateCosine>(io.left, io.right, frames);
-      break;
-    case kInterpolateHermite:
-      ShapeBlock<kInterpolateHermite>(io.left, io.right, frames);
-      break;
-    default:
-      ShapeBlock<kInterpolateCubic>(io.left, io.right, frames);
-      break;
-  }
+  TakeSnapshot();
+  double* left = io.left;
+  double* right = io.right;
+  // One buffer given as both channels is shaped twice, left first, as channel by channel would.
+  const bool twice = left == right;
+  WithPairLookup([&](const auto& lookup) {
+    for (int k = 0; k < frames; ++k) {
+      __m128d y = lookup(_mm_loadh_pd(_mm_load_sd(left + k), right + k));
+      if (twice) y = lookup(_mm_unpacklo_pd(y, y));
+      _mm_storel_pd(left + k, y);
+      _mm_storeh_pd(right + k, y);
+    }
+  });
 }

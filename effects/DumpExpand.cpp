@@ -100,13 +100,39 @@ void DumpExpand::ProcessPiece(double* left, double* right, int frames) {
   std::copy(left, left + frames, m_scratch.left);
   std::copy(right, right + frames, m_scratch.right);
   double* const path[2] = {m_scratch.left, m_scratch.right};
-  m_lowPass.FilterInPlace(frames, path);
-  m_highPass.FilterInPlace(frames, path);
-  for (int i = 0; i < frames; ++i) {
-    left[i] = FadeBlend(left[i], path[0][i]);
-    right[i] = FadeBlend(right[i], path[1][i]);
-    AdvanceFade();
+  Dsp::FilterTogether<Dsp::DirectFormI>({{&m_lowPass, path}, {&m_highPass, path}}, frames);
+  BlendScratch(left, right, frames);
+}
+
+void DumpExpand::BlendScratch(double* left, double* right, int frames) {
+  const double* wetL = m_scratch.left;
+  const double* wetR = m_scratch.right;
+  ForEachFrameFaded(frames, [&](int i, double mix) {
+    left[i] = Blend(left[i], wetL[i], mix);
+    right[i] = Blend(right[i], wetR[i], mix);
+  });
+}
+
+void DumpExpand::ProcessSideBySide(DumpExpand& a, StereoBuffer& ioA, DumpExpand& b,
+                                   StereoBuffer& ioB, int frames) {
+  if (a.IsSkipped() || b.IsSkipped() || frames <= 0 || frames > a.m_scratch.size ||
+      frames > b.m_scratch.size) {
+    a.Process(ioA, frames);
+    b.Process(ioB, frames);
+    return;
   }
+  for (DumpExpand* unit : {&a, &b}) {
+    const StereoBuffer& io = unit == &a ? ioA : ioB;
+    std::copy(io.left, io.left + frames, unit->m_scratch.left);
+    std::copy(io.right, io.right + frames, unit->m_scratch.right);
+  }
+  double* const pathA[2] = {a.m_scratch.left, a.m_scratch.right};
+  double* const pathB[2] = {b.m_scratch.left, b.m_scratch.right};
+  Dsp::FilterTogether<Dsp::DirectFormI>(
+      {{&a.m_lowPass, pathA}, {&a.m_highPass, pathA}, {&b.m_lowPass, pathB}, {&b.m_highPass, pathB}},
+      frames);
+  a.BlendScratch(ioA.left, ioA.right, frames);
+  b.BlendScratch(ioB.left, ioB.right, frames);
 }
 
 }  // namespace Quarnholt

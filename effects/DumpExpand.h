@@ -52,6 +52,11 @@ class DumpExpand : public AudioProcessingUnit {
 
   // In place over the first frames of both channels.
   void Process(StereoBuffer& io, int frames);
+  // a.Process(ioA) and b.Process(ioB) on independent channels; when both take their blocks
+  // whole, the two units' filter sections run in one loop (the same numbers, overlapping
+  // recursions).
+  static void ProcessSideBySide(DumpExpand& a, StereoBuffer& ioA, DumpExpand& b, StereoBuffer& ioB,
+                                int frames);
 
   // The frequencies last given to the designs (Hz).
   double LowPassHz() const;
@@ -62,6 +67,8 @@ class DumpExpand : public AudioProcessingUnit {
  private:
   void SetFrequency(Dsp::Filter& design, Dsp::Params& values, double control);
   void ProcessPiece(double* left, double* right, int frames);
+  // The filtered copy in the scratch pair blended into the block by the fade.
+  void BlendScratch(double* left, double* right, int frames);
 
   LowPassDesign m_lowPass{kTransitionSamples};
   HighPassDesign m_highPass{kTransitionSamples};

@@ -40,7 +40,8 @@ DynShaper::FrameShape DynShaper::ShapeFor(double amount) const {
   return {amount, centre - h, m_invert ? -scale : scale};
 }
 
-double DynShaper::Shape(double x, const FrameShape& f) const {
+template <std::int32_t Waveform>
+inline double DynShaper::ShapeAs(double x, const FrameShape& f) const {
   if (f.amount == 0.0 || (m_polarity == kPositiveOnly && x < 0.0) ||
       (m_polarity == kNegativeOnly && x >= 0.0))
     return x;
@@ -48,16 +49,12 @@ double DynShaper::Shape(double x, const FrameShape& f) const {
   const double sign = x < 0.0 ? -1.0 : 1.0;
   const double p = m > f.low && m < f.low + kWidth ? (m - f.low) / kWidth : 0.0;
   double bump;
-  switch (m_waveform) {
-    case kSine:
-      bump = p == 0.0 ? 0.0 : std::sin(p * std::numbers::pi);
-      break;
-    case kTriangle:
-      bump = p < 0.5 ? 2.0 * p : 1.0 - 2.0 * (p - 0.5);
-      break;
-    default:
-      bump = p > 0.0 && p < 0.5 ? 1.0 : 0.0;
-      break;
+  if constexpr (Waveform == kSine) {
+    bump = p == 0.0 ? 0.0 : std::sin(p * std::numbers::pi);
+  } else if constexpr (Waveform == kTriangle) {
+    bump = p < 0.5 ? 2.0 * p : 1.0 - 2.0 * (p - 0.5);
+  } else {
+    bump = p > 0.0 && p < 0.5 ? 1.0 : 0.0;
   }
   bump *= f.bumpScale;
   if (m_mode == kSatShaper || m_mode == kBoostSatShaper) {
@@ -67,8 +64,59 @@ double DynShaper::Shape(double x, const FrameShape& f) const {
   return sign * (m + bump);
 }
 
+double DynShaper::Shape(double x, const FrameShape& f) const {
+  switch (m_waveform) {
+    case kSine:
+      return ShapeAs<kSine>(x, f);
+    case kTriangle:
+      return ShapeAs<kTriangle>(x, f);
+    default:
+      return ShapeAs<kPulse>(x, f);
+  }
+}
+
 double DynShaper::ShapeSample(double x, double amount) const {
   return Shape(x, ShapeFor(amount));
+}
+
+template <std::int32_t Waveform, bool Steady>
+void DynShaper::ProcessAs(StereoBuffer& io, const double* envelope, int frames) {
+  double* left = io.left;
+  double* right = io.right;
+  const bool boost = m_mode == kBoostShaper || m_mode == kBoostSatShaper;
+  const double bTarget = m_b * m_target;
+  double s = m_smoothed;
+  double unfaded = s;
+  FrameShape f = ShapeFor(unfaded * m_mix);
+  double gain = 1.0 + m_mix * (kBoostGain * unfaded - 1.0);
+  for (int i = 0; i < frames; ++i) {
+    if constexpr (!Steady) {
+      s = m_a * s + bTarget;
+      unfaded = envelope ? s * envelope[i] : s;
+      f = ShapeFor(unfaded * m_mix);
+      // The boost gain fades towards 1, not towards 0: switching off never passes through
+      // silence. At mix 1 this is 5 times the amount.
+      gain = 1.0 + m_mix * (kBoostGain * unfaded - 1.0);
+    }
+    double l = left[i];
+    double r = right[i];
+    if (boost) {
+      l = Clamp(l * gain, -1.0, 1.0);
+      r = Clamp(r * gain, -1.0, 1.0);
+    }
+    left[i] = ShapeAs<Waveform>(l, f);
+    right[i] = ShapeAs<Waveform>(r, f);
+    if constexpr (!Steady) AdvanceFade();
+  }
+  m_smoothed = s;
+}
+
+template <std::int32_t Waveform>
+void DynShaper::ProcessWaveform(StereoBuffer& io, const double* envelope, int frames) {
+  if (envelope == nullptr && !IsFading() && StaysPut(m_a * m_smoothed + m_b * m_target, m_smoothed))
+    ProcessAs<Waveform, true>(io, envelope, frames);
+  else
+    ProcessAs<Waveform, false>(io, envelope, frames);
 }
 
 void DynShaper::Process(StereoBuffer& io, const double* envelope, int frames) {
@@ -78,30 +126,17 @@ void DynShaper::Process(StereoBuffer& io, const double* envelope, int frames) {
     AdvanceFade(frames);
     return;
   }
-  double* left = io.left;
-  double* right = io.right;
-  const bool boost = m_mode == kBoostShaper || m_mode == kBoostSatShaper;
-  const double bTarget = m_b * m_target;
-  double s = m_smoothed;
-  for (int i = 0; i < frames; ++i) {
-    s = m_a * s + bTarget;
-    const double unfaded = envelope ? s * envelope[i] : s;
-    const double amount = unfaded * m_mix;
-    double l = left[i];
-    double r = right[i];
-    if (boost) {
-      // The boost gain fades towards 1, not towards 0: switching off never passes through
-      // silence. At mix 1 this is 5 times the amount.
-      const double gain = 1.0 + m_mix * (kBoostGain * unfaded - 1.0);
-      l = Clamp(l * gain, -1.0, 1.0);
-      r = Clamp(r * gain, -1.0, 1.0);
-    }
-    const FrameShape f = ShapeFor(amount);
-    left[i] = Shape(l, f);
-    right[i] = Shape(r, f);
-    AdvanceFade();
+  switch (m_waveform) {
+    case kSine:
+      ProcessWaveform<kSine>(io, envelope, frames);
+      break;
+    case kTriangle:
+      ProcessWaveform<kTriangle>(io, envelope, frames);
+      break;
+    default:
+      ProcessWaveform<kPulse>(io, envelope, frames);
+      break;
   }
-  m_smoothed = s;
 }
 
 void DynShaper::RenderDisplay(double* curveOut, const double* /*unused*/,

@@ -68,6 +68,13 @@ class DynShaper : public AudioProcessingUnit {
   };
   FrameShape ShapeFor(double amount) const;
   double Shape(double x, const FrameShape& f) const;
+  template <std::int32_t Waveform>
+  double ShapeAs(double x, const FrameShape& f) const;
+  template <std::int32_t Waveform>
+  void ProcessWaveform(StereoBuffer& io, const double* envelope, int frames);
+  // Steady: the amount has settled, no fade runs and no envelope moves it: one shape per block.
+  template <std::int32_t Waveform, bool Steady>
+  void ProcessAs(StereoBuffer& io, const double* envelope, int frames);
 
   double m_a = kAmountSmoothA;
   double m_b = kAmountSmoothB;

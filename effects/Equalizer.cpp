@@ -134,19 +134,17 @@ void Equalizer::ProcessPiece(double* left, double* right, int frames) {
   std::copy(left, left + frames, m_shelfPath.left);
   std::copy(right, right + frames, m_shelfPath.right);
   double* const shelf[2] = {m_shelfPath.left, m_shelfPath.right};
-  m_lowShelf.FilterInPlace(frames, shelf);
-  m_highShelf.FilterInPlace(frames, shelf);
 
   // y = shelfWeight * S + midWeight * M: above the centre the band-pass is added, below it the
   // output cross-fades towards the band-stop; at the centre the mid path is left out.
   const bool addBand = m_mid > 0.5;
   const bool stopBand = m_mid < 0.5;
   if (!addBand && !stopBand) {
-    for (int i = 0; i < frames; ++i) {
-      left[i] = FadeBlend(left[i], shelf[0][i]);
-      right[i] = FadeBlend(right[i], shelf[1][i]);
-      AdvanceFade();
-    }
+    Dsp::FilterTogether<Dsp::DirectFormI>({{&m_lowShelf, shelf}, {&m_highShelf, shelf}}, frames);
+    ForEachFrameFaded(frames, [&](int i, double mix) {
+      left[i] = Blend(left[i], shelf[0][i], mix);
+      right[i] = Blend(right[i], shelf[1][i], mix);
+    });
     return;
   }
   const double d = addBand ? 2.0 * (m_mid - 0.5) : 2.0 * (0.5 - m_mid);
@@ -156,15 +154,14 @@ void Equalizer::ProcessPiece(double* left, double* right, int frames) {
   std::copy(left, left + frames, m_midPath.left);
   std::copy(right, right + frames, m_midPath.right);
   double* const mid[2] = {m_midPath.left, m_midPath.right};
-  if (addBand)
-    m_bandPass.FilterInPlace(frames, mid);
-  else
-    m_bandStop.FilterInPlace(frames, mid);
-  for (int i = 0; i < frames; ++i) {
-    left[i] = FadeBlend(left[i], shelfWeight * shelf[0][i] + midWeight * mid[0][i]);
-    right[i] = FadeBlend(right[i], shelfWeight * shelf[1][i] + midWeight * mid[1][i]);
-    AdvanceFade();
-  }
+  // The two paths are independent: their sections run side by side.
+  using Band = Dsp::SmoothedFilterChannels<2, Dsp::DirectFormI>;
+  Band* band = addBand ? static_cast<Band*>(&m_bandPass) : static_cast<Band*>(&m_bandStop);
+  Dsp::FilterTogether<Dsp::DirectFormI>({{&m_lowShelf, shelf}, {&m_highShelf, shelf}, {band, mid}}, frames);
+  ForEachFrameFaded(frames, [&](int i, double mix) {
+    left[i] = Blend(left[i], shelfWeight * shelf[0][i] + midWeight * mid[0][i], mix);
+    right[i] = Blend(right[i], shelfWeight * shelf[1][i] + midWeight * mid[1][i], mix);
+  });
 }
 
 }  // namespace Quarnholt

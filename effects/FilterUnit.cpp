@@ -69,6 +69,11 @@ std::unique_ptr<Dsp::Filter> MakeDesign() {
                                           Smoothed(FilterUnit::kTransitionSamples));
 }
 
+// Every design is made by MakeDesign, so each is a stereo smoothed design on Direct Form II.
+using StereoDesign = Dsp::SmoothedFilterChannels<2, Dsp::DirectFormII>;
+
+StereoDesign* AsStereo(Dsp::Filter* design) { return static_cast<StereoDesign*>(design); }
+
 // Design slots: filter 1 types first, then filter 2 types.
 constexpr int kFilter2Base = kFilter1TypeCount;
 
@@ -259,21 +264,23 @@ void FilterUnit::ProcessPiece(double* left, double* right, int frames) {
   std::copy(right, right + frames, m_scratch2.right);
   double* const path1[2] = {m_scratch1.left, m_scratch1.right};
   double* const path2[2] = {m_scratch2.left, m_scratch2.right};
-  m_filter1->FilterInPlace(frames, path1);
-  m_filter2->FilterInPlace(frames, path2);
+  // The two paths are independent: their sections run side by side.
+  Dsp::FilterTogether<Dsp::DirectFormII>({{AsStereo(m_filter1), path1}, {AsStereo(m_filter2), path2}},
+                                         frames);
 
   const double a = m_balanceA;
   const double bWeight = m_balanceB;
   const double target = m_balanceTarget;
   double b = m_balanceState;
-  for (int i = 0; i < frames; ++i) {
-    b = a * b + bWeight * target;
+  // A settled balance holds for the block: no per-frame chain.
+  const bool settled = StaysPut(a * b + bWeight * target, b);
+  ForEachFrameFaded(frames, [&](int i, double mix) {
+    if (!settled) b = a * b + bWeight * target;
     const double yL = (1.0 - b) * path1[0][i] + b * path2[0][i];
     const double yR = (1.0 - b) * path1[1][i] + b * path2[1][i];
-    left[i] = FadeBlend(left[i], yL);
-    right[i] = FadeBlend(right[i], yR);
-    AdvanceFade();
-  }
+    left[i] = Blend(left[i], yL, mix);
+    right[i] = Blend(right[i], yR, mix);
+  });
   m_balanceState = b;
 }
 

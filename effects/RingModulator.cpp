@@ -1,5 +1,7 @@
 #include "effects/RingModulator.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 
 #include "core/StereoBuffer.h"
@@ -49,38 +51,64 @@ void RingModulator::SetWaveform(double v) {
   }
 }
 
-template <std::int32_t Mode>
+template <std::int32_t Mode, bool Steady>
 void RingModulator::ProcessFrames(double* left, double* right, int frames) {
   PolyBLEP& c1 = m_carriers[0];
   PolyBLEP& c2 = m_carriers[1];
   PolyBLEP& c3 = m_carriers[2];
+  const double bAmount = m_smoothB * m_amount;
   double m = m_smoothState;
+  double k = m * m_mix;
   for (int i = 0; i < frames; ++i) {
     double c;
     if constexpr (Mode == kSine3) {
-      const double v1 = c1.GetValue();
-      const double v2 = c2.GetValue();
-      const double v3 = c3.GetValue();
+      // Every carrier is a sine in this mode.
+      const double v1 = c1.ValueOf<PolyBLEP::kSine>();
+      const double v2 = c2.ValueOf<PolyBLEP::kSine>();
+      const double v3 = c3.ValueOf<PolyBLEP::kSine>();
       c1.AdvancePhase();
       c2.AdvancePhase();
       c3.AdvancePhase();
       c = ((v2 - v1) + v3) * 0.3;
+    } else if constexpr (Mode == kSine2) {
+      // The extra step doubles carrier 1's frequency; carrier 2 is stepped along with it.
+      c1.AdvancePhase();
+      c2.AdvancePhase();
+      c = c1.ValueOf<PolyBLEP::kSine>();
+      c1.AdvancePhase();
     } else {
-      if constexpr (Mode == kSine2) {
-        // The extra step doubles carrier 1's frequency; carrier 2 is stepped along with it.
-        c1.AdvancePhase();
-        c2.AdvancePhase();
-      }
       c = c1.GetValue();
       c1.AdvancePhase();
     }
-    m = m_smoothA * m + m_smoothB * m_amount;
-    const double k = m * m_mix;
-    left[i] = (1.0 - k) * left[i] + k * left[i] * c;
-    right[i] = (1.0 - k) * right[i] + k * right[i] * c;
-    AdvanceFade();
+    if constexpr (!Steady) {
+      m = m_smoothA * m + bAmount;
+      k = m * m_mix;
+    }
+    const __m128d gain = _mm_set1_pd(k);
+    const __m128d x = _mm_loadh_pd(_mm_load_sd(left + i), right + i);
+    const __m128d dry = _mm_set1_pd(1.0 - k);
+    const __m128d carrier = _mm_set1_pd(c);
+    __m128d out = _mm_add_pd(_mm_mul_pd(dry, x), _mm_mul_pd(_mm_mul_pd(gain, x), carrier));
+    if (left == right) {
+      // One buffer as both channels: the right pass works on what the left pass wrote.
+      const __m128d first = _mm_unpacklo_pd(out, out);
+      out = _mm_add_pd(_mm_mul_pd(dry, first), _mm_mul_pd(_mm_mul_pd(gain, first), carrier));
+    }
+    _mm_storel_pd(left + i, out);
+    _mm_storeh_pd(right + i, out);
+    if constexpr (!Steady) AdvanceFade();
   }
   m_smoothState = m;
+}
+
+template <std::int32_t Mode>
+void RingModulator::ProcessMode(double* left, double* right, int frames) {
+  // A settled amount outside a fade gives every frame the same weight.
+  if (!IsFading() && StaysPut(m_smoothA * m_smoothState + m_smoothB * m_amount, m_smoothState)) {
+    ProcessFrames<Mode, true>(left, right, frames);
+  } else {
+    ProcessFrames<Mode, false>(left, right, frames);
+  }
 }
 
 void RingModulator::Process(StereoBuffer& io, int frames) {
@@ -93,14 +121,14 @@ void RingModulator::Process(StereoBuffer& io, int frames) {
   }
   switch (m_waveformMode) {
     case kSine2:
-      ProcessFrames<kSine2>(io.left, io.right, frames);
+      ProcessMode<kSine2>(io.left, io.right, frames);
       break;
     case kSine3:
-      ProcessFrames<kSine3>(io.left, io.right, frames);
+      ProcessMode<kSine3>(io.left, io.right, frames);
       break;
     default:
       // Sine, Pulse and Saw differ only in carrier 1's shape.
-      ProcessFrames<kSine>(io.left, io.right, frames);
+      ProcessMode<kSine>(io.left, io.right, frames);
       break;
   }
 }

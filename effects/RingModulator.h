@@ -55,6 +55,9 @@ class RingModulator : public AudioProcessingUnit {
  private:
   void Retune();
   template <std::int32_t Mode>
+  void ProcessMode(double* left, double* right, int frames);
+  // Steady: the amount smoother has settled and no fade runs, so every frame has one weight.
+  template <std::int32_t Mode, bool Steady>
   void ProcessFrames(double* left, double* right, int frames);
 
   double m_maxFrequencyHz = kMaxFrequencyHz;  // carrier frequency at normalised 1.0

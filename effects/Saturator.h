@@ -68,6 +68,8 @@ class Saturator : public AudioProcessingUnit {
 
  private:
   void ProcessPiece(double* left, double* right, int frames);
+  template <bool Settled, class Lookup>
+  void ShapePiece(const Lookup& lookup, double* left, double* right, int frames);
 
   double m_amount = 0.0;     // raw parameter value, 0..1
   double m_threshold = 0.5;  // smoothed amount

@@ -13,8 +13,10 @@
 
 #include <emmintrin.h>
 
+#include <array>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "platform/dsp/Biquad.h"
 
@@ -22,6 +24,7 @@ namespace Dsp {
 
 // A section's coefficients in both lanes.
 struct PairCoefficients {
+  PairCoefficients() = default;
   explicit PairCoefficients(const Biquad& c)
       : b0(_mm_set1_pd(c.b0)), b1(_mm_set1_pd(c.b1)), b2(_mm_set1_pd(c.b2)), a1(_mm_set1_pd(c.a1)),
         a2(_mm_set1_pd(c.a2)) {}
@@ -47,6 +50,7 @@ class DirectFormI {
   // Two channels' states, left in the low lane.
   class Pair {
    public:
+    Pair() = default;
     Pair(const DirectFormI& left, const DirectFormI& right)
         : m_x1(_mm_set_pd(right.m_x1, left.m_x1)),
           m_x2(_mm_set_pd(right.m_x2, left.m_x2)),
@@ -101,6 +105,7 @@ class DirectFormII {
   // Two channels' states, left in the low lane.
   class Pair {
    public:
+    Pair() = default;
     Pair(const DirectFormII& left, const DirectFormII& right)
         : m_s1(_mm_set_pd(right.m_s1, left.m_s1)), m_s2(_mm_set_pd(right.m_s2, left.m_s2)) {}
     void Store(DirectFormII& left, DirectFormII& right) const {
@@ -209,20 +214,102 @@ void RunCascadeRamp(const Cascade& from, const Cascade& step, int position, Stat
   }
 }
 
+// Sections that run one after another on a stereo pair, in place: one cascade, or several that
+// follow each other on the same channels.
+template <class State>
+struct PairChain {
+  static constexpr int kMaxSections = 2 * kMaxStages;
+
+  double* left = nullptr;
+  double* right = nullptr;
+  int count = 0;
+  const Biquad* coefficients[kMaxSections];
+  State* leftStates[kMaxSections];
+  State* rightStates[kMaxSections];
+
+  // Appends the cascade's sections with their states; false (nothing added) when they do not fit.
+  bool Add(const Cascade& cascade, State* leftStatesIn, State* rightStatesIn) {
+    if (count + cascade.stageCount > kMaxSections) return false;
+    for (int s = 0; s < cascade.stageCount; ++s, ++count) {
+      coefficients[count] = &cascade.stages[s];
+      leftStates[count] = &leftStatesIn[s];
+      rightStates[count] = &rightStatesIn[s];
+    }
+    return true;
+  }
+};
+
+// Two chains of NA and NB sections, sample by sample: each sample goes through a chain's
+// sections in order, so a section sees the same input sequence as when run over the whole block
+// alone, while the recursions of different sections (and chains) overlap in the pipeline.
+template <class State, int NA, int NB>
+void RunChainsPairN(const PairChain<State>& a, const PairChain<State>& b, int frames) {
+  std::array<PairCoefficients, NA> ca;
+  std::array<typename State::Pair, NA> sa;
+  std::array<PairCoefficients, NB> cb;
+  std::array<typename State::Pair, NB> sb;
+  for (int s = 0; s < NA; ++s) {
+    ca[s] = PairCoefficients(*a.coefficients[s]);
+    sa[s] = typename State::Pair(*a.leftStates[s], *a.rightStates[s]);
+  }
+  for (int s = 0; s < NB; ++s) {
+    cb[s] = PairCoefficients(*b.coefficients[s]);
+    sb[s] = typename State::Pair(*b.leftStates[s], *b.rightStates[s]);
+  }
+  for (int n = 0; n < frames; ++n) {
+    if constexpr (NA > 0) {
+      __m128d x = _mm_loadh_pd(_mm_load_sd(a.left + n), a.right + n);
+      for (int s = 0; s < NA; ++s) x = sa[s].Process(x, ca[s]);
+      _mm_storel_pd(a.left + n, x);
+      _mm_storeh_pd(a.right + n, x);
+    }
+    if constexpr (NB > 0) {
+      __m128d x = _mm_loadh_pd(_mm_load_sd(b.left + n), b.right + n);
+      for (int s = 0; s < NB; ++s) x = sb[s].Process(x, cb[s]);
+      _mm_storel_pd(b.left + n, x);
+      _mm_storeh_pd(b.right + n, x);
+    }
+  }
+  for (int s = 0; s < NA; ++s) sa[s].Store(*a.leftStates[s], *a.rightStates[s]);
+  for (int s = 0; s < NB; ++s) sb[s].Store(*b.leftStates[s], *b.rightStates[s]);
+}
+
+// Runs two independent chains (either may be empty) over frames samples.
+template <class State>
+void RunChainsPair(const PairChain<State>& a, const PairChain<State>& b, int frames) {
+  constexpr int kMax = 4;  // sections per chain with a loop of their own
+  using Runner = void (*)(const PairChain<State>&, const PairChain<State>&, int);
+  static constexpr auto kRunners = []<int... I>(std::integer_sequence<int, I...>) {
+    return std::array<Runner, sizeof...(I)>{&RunChainsPairN<State, I / (kMax + 1), I % (kMax + 1)>...};
+  }(std::make_integer_sequence<int, (kMax + 1) * (kMax + 1)>{});
+  if (a.count <= kMax && b.count <= kMax) {
+    kRunners[a.count * (kMax + 1) + b.count](a, b, frames);
+    return;
+  }
+  // Longer chains: one section over the whole run at a time, each chain in its order.
+  for (const PairChain<State>* chain : {&a, &b}) {
+    for (int s = 0; s < chain->count; ++s) {
+      PairChain<State> one;
+      one.left = chain->left;
+      one.right = chain->right;
+      one.count = 1;
+      one.coefficients[0] = chain->coefficients[s];
+      one.leftStates[0] = chain->leftStates[s];
+      one.rightStates[0] = chain->rightStates[s];
+      RunChainsPairN<State, 1, 0>(one, one, frames);
+    }
+  }
+}
+
 // As RunCascade on the two channels of a stereo pair side by side (same numbers).
 template <class State>
 void RunCascadePair(const Cascade& cascade, State* leftStates, State* rightStates, double* left,
                     double* right, int count) {
-  for (int s = 0; s < cascade.stageCount; ++s) {
-    const PairCoefficients c(cascade.stages[s]);
-    typename State::Pair state(leftStates[s], rightStates[s]);
-    for (int n = 0; n < count; ++n) {
-      const __m128d out = state.Process(_mm_loadh_pd(_mm_load_sd(left + n), right + n), c);
-      _mm_storel_pd(left + n, out);
-      _mm_storeh_pd(right + n, out);
-    }
-    state.Store(leftStates[s], rightStates[s]);
-  }
+  PairChain<State> chain;
+  chain.left = left;
+  chain.right = right;
+  chain.Add(cascade, leftStates, rightStates);
+  RunChainsPair(chain, PairChain<State>{}, count);
 }
 
 // As RunCascadeRamp on the two channels of a stereo pair side by side (same numbers).

@@ -57,6 +57,8 @@ class SmoothedFilterBase : public Filter {
   virtual void Design(const Params& values, Cascade& out) const = 0;
   // Sections from..to-1 have just come into use: their old memory must not leak in.
   virtual void ResetStages(int from, int to) = 0;
+  // No glide under way: the next run is the whole block at fixed coefficients.
+  bool IsSteady() const { return !m_glide.IsGliding(); }
 
   Cascade m_cascade;
   Cascade m_rampFrom;
@@ -72,18 +74,12 @@ class SmoothedFilterBase : public Filter {
   int m_rampLength = 0;    // samples in the stretch
 };
 
-template <class DesignT, int Channels, class State = DirectFormII>
-class SmoothedFilterDesign final : public SmoothedFilterBase {
+// The filter state of Channels channels and the block processing, for any design.
+template <int Channels, class State>
+class SmoothedFilterChannels : public SmoothedFilterBase {
   static_assert(Channels >= 1 && Channels <= 8, "one to eight channels");
-  static_assert(DesignT::kParams.size() <= kMaxParams, "too many parameters");
 
  public:
-  explicit SmoothedFilterDesign(int transitionSamples)
-      : SmoothedFilterBase(DesignT::kParams.data(), static_cast<int>(DesignT::kParams.size()),
-                           transitionSamples) {
-    RedesignReached();
-  }
-
   int ChannelCount() const override { return Channels; }
 
   void ClearHistory() override {
@@ -132,8 +128,32 @@ class SmoothedFilterDesign final : public SmoothedFilterBase {
     }
   }
 
+  // Whether FilterTogether may run this design's block inside a chain: two distinct channels
+  // that are not silent (a silent one keeps the rest-skipping path) and no glide under way.
+  bool CanJoinChain(double* const* channels, int frames) const
+    requires(Channels == 2)
+  {
+    return channels != nullptr && channels[0] != nullptr && channels[1] != nullptr &&
+           channels[0] != channels[1] && IsSteady() && !IsSilentRun(channels[0], frames) &&
+           !IsSilentRun(channels[1], frames);
+  }
+  // Adds the sections; false when the chain is full.
+  bool JoinChain(PairChain<State>& chain)
+    requires(Channels == 2)
+  {
+    return chain.Add(m_cascade, m_state[0], m_state[1]);
+  }
+  // The chain has run over frames samples: what FilterInPlace does after its run.
+  void LeaveChain(int frames)
+    requires(Channels == 2)
+  {
+    LimitStates(m_state[0], m_cascade.stageCount);
+    LimitStates(m_state[1], m_cascade.stageCount);
+    EndRun(Run{frames, false, 0});
+  }
+
  protected:
-  void Design(const Params& values, Cascade& out) const override { DesignT::Design(values, out); }
+  using SmoothedFilterBase::SmoothedFilterBase;
 
   void ResetStages(int from, int to) override {
     for (auto& channel : m_state)
@@ -143,5 +163,73 @@ class SmoothedFilterDesign final : public SmoothedFilterBase {
  private:
   State m_state[Channels][kMaxStages];
 };
+
+template <class DesignT, int Channels, class State = DirectFormII>
+class SmoothedFilterDesign final : public SmoothedFilterChannels<Channels, State> {
+  static_assert(DesignT::kParams.size() <= kMaxParams, "too many parameters");
+
+ public:
+  explicit SmoothedFilterDesign(int transitionSamples)
+      : SmoothedFilterChannels<Channels, State>(DesignT::kParams.data(),
+                                                static_cast<int>(DesignT::kParams.size()),
+                                                transitionSamples) {
+    this->RedesignReached();
+  }
+
+ protected:
+  void Design(const Params& values, Cascade& out) const override { DesignT::Design(values, out); }
+};
+
+// A stereo design and the pair of channels it filters in place.
+template <class State>
+struct StereoJob {
+  SmoothedFilterChannels<2, State>* design;
+  double* const* channels;
+};
+
+// FilterInPlace of each job in turn (jobs on one pair of channels follow each other; jobs on
+// another pair are independent of them). When every job can join a chain and the jobs use at
+// most two pairs, all their sections run sample by sample in one loop instead: the same numbers,
+// with the recursions of the sections overlapping.
+template <class State, std::size_t N>
+void FilterTogether(const StereoJob<State> (&jobs)[N], int frames) {
+  const auto samePair = [](double* const* p, double* const* q) { return p[0] == q[0] && p[1] == q[1]; };
+  const auto apart = [](double* const* p, double* const* q) {
+    return p[0] != q[0] && p[0] != q[1] && p[1] != q[0] && p[1] != q[1];
+  };
+  bool together = frames > 0;
+  double* const* pairs[2] = {nullptr, nullptr};
+  int slots[N];
+  for (std::size_t k = 0; k < N && together; ++k) {
+    const StereoJob<State>& job = jobs[k];
+    together = job.design != nullptr && job.design->CanJoinChain(job.channels, frames);
+    if (!together) break;
+    if (pairs[0] == nullptr || samePair(pairs[0], job.channels)) {
+      slots[k] = 0;
+    } else if (pairs[1] == nullptr ? apart(pairs[0], job.channels) : samePair(pairs[1], job.channels)) {
+      slots[k] = 1;
+    } else {
+      together = false;
+      break;
+    }
+    pairs[slots[k]] = job.channels;
+  }
+  if (together) {
+    PairChain<State> chains[2];
+    for (int c = 0; c < 2; ++c) {
+      if (pairs[c] == nullptr) continue;
+      chains[c].left = pairs[c][0];
+      chains[c].right = pairs[c][1];
+    }
+    for (std::size_t k = 0; k < N && together; ++k) together = jobs[k].design->JoinChain(chains[slots[k]]);
+    if (together) {
+      RunChainsPair(chains[0], chains[1], frames);
+      for (const StereoJob<State>& job : jobs) job.design->LeaveChain(frames);
+      return;
+    }
+  }
+  for (const StereoJob<State>& job : jobs)
+    if (job.design != nullptr) job.design->FilterInPlace(frames, job.channels);
+}
 
 }  // namespace Dsp

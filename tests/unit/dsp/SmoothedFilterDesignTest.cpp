@@ -267,3 +267,67 @@ TEST(DspSmoothing, StereoPairGivesTheNumbersOfTwoSingleChannels) {
   ExpectPairMatchesSingleChannels<Dsp::ChebyshevI::Design::LowPass<4>, Dsp::DirectFormI>(
       {{44100.0, 4.0, 800.0, 1.0}, {44100.0, 4.0, 15000.0, 3.0}, {44100.0, 2.0, 100.0, 1.0}});
 }
+
+// Designs run together (their sections sample by sample in one loop) must give bit for bit what
+// running each in turn gives: two designs in series on one pair and a third on another pair,
+// steady and gliding, with a silent channel, with chains too long for one loop, and with the
+// same pair given twice or one buffer as both channels (those take the one-by-one path).
+TEST(DspSmoothing, DesignsRunTogetherGiveTheNumbersOfOneAfterAnother) {
+  using Cheby = Dsp::SmoothedFilterDesign<Dsp::ChebyshevI::Design::LowPass<8>, 2, Dsp::DirectFormI>;
+  using Rbj = Dsp::SmoothedFilterDesign<Dsp::RBJ::Design::LowPass, 2, Dsp::DirectFormI>;
+  struct Case {
+    double firstOrder;   // sections: order / 2
+    bool secondPairApart;
+    bool oneBuffer;
+  };
+  const Case cases[] = {{4.0, true, false}, {2.0, true, false}, {8.0, false, false}, {8.0, true, false},
+                        {4.0, true, true}};
+  for (const Case& c : cases) {
+    Cheby a1(300), a1Alone(300);
+    Rbj a2(300), a2Alone(300), b(300), bAlone(300);
+    std::uint32_t seed = 99;
+    const auto noise = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<double>(seed >> 8) / (1u << 23) - 1.0;
+    };
+    std::vector<double> pairA[2], pairB[2], aloneA[2], aloneB[2];
+    for (int block = 0; block < 12; ++block) {
+      // Blocks 0-3 steady, then a glide starts (4) and runs on, then it lands and stays.
+      if (block == 0 || block == 4) {
+        const double hz = block == 0 ? 900.0 : 5000.0;
+        for (Cheby* f : {&a1, &a1Alone}) f->ApplyParamValues({44100.0, c.firstOrder, hz, 1.0});
+        for (Rbj* f : {&a2, &a2Alone}) f->ApplyParamValues({44100.0, 2.0 * hz, 0.9});
+        for (Rbj* f : {&b, &bAlone}) f->ApplyParamValues({44100.0, 0.5 * hz, 2.0});
+      }
+      const int frames = 128 + 37 * block;
+      for (auto* v : {&pairA[0], &pairA[1], &pairB[0], &pairB[1]}) v->resize(frames);
+      for (int n = 0; n < frames; ++n) {
+        pairA[0][n] = noise();
+        pairA[1][n] = block == 2 ? 0.0 : 0.5 * noise();  // a silent right channel now and then
+        pairB[0][n] = 0.3 * noise();
+        pairB[1][n] = noise();
+      }
+      for (int k = 0; k < 2; ++k) {
+        aloneA[k] = pairA[k];
+        aloneB[k] = pairB[k];
+      }
+      double* a[2] = {pairA[0].data(), c.oneBuffer ? pairA[0].data() : pairA[1].data()};
+      double* bChannels[2] = {pairB[0].data(), pairB[1].data()};
+      double* const* second = c.secondPairApart ? bChannels : a;
+      double* aA[2] = {aloneA[0].data(), c.oneBuffer ? aloneA[0].data() : aloneA[1].data()};
+      double* aB[2] = {aloneB[0].data(), aloneB[1].data()};
+      double* const* secondAlone = c.secondPairApart ? aB : aA;
+      Dsp::FilterTogether<Dsp::DirectFormI>({{&a1, a}, {&a2, a}, {&b, second}}, frames);
+      a1Alone.FilterInPlace(frames, aA);
+      a2Alone.FilterInPlace(frames, aA);
+      bAlone.FilterInPlace(frames, secondAlone);
+      for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(std::memcmp(pairA[k].data(), aloneA[k].data(), frames * sizeof(double)), 0)
+            << "order " << c.firstOrder << " block " << block << " channel " << k;
+        ASSERT_EQ(std::memcmp(pairB[k].data(), aloneB[k].data(), frames * sizeof(double)), 0)
+            << "order " << c.firstOrder << " block " << block << " channel " << k;
+      }
+      ASSERT_EQ(a1.GetRemainingTransition(), a1Alone.GetRemainingTransition());
+    }
+  }
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -367,3 +369,89 @@ TEST(DynShaper, RenderDisplayUsesTheTargetAndIgnoresBypassAndBoost) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stage's sample-rate reduction, bit crusher and shaper as plain per-channel code (drive 0,
+// gate off), following the stage's own state.
+struct PlainStage {
+  std::uint32_t counter = 0;
+  double heldL = 0.0, heldR = 0.0;
+  double shaperState = 0.0;
+  double shaperMix = 1.0;
+
+  void Process(const DistortionStage& stage, double* left, double* right, int n) {
+    const Quarnholt::Distortion& d = stage.DistortionUnit();
+    const std::uint32_t hold = d.HoldPeriod();
+    for (int i = 0; i < n; ++i, ++counter) {
+      if (counter % hold != 0) {
+        left[i] = heldL;
+        right[i] = heldR;
+      } else {
+        heldL = left[i];
+        heldR = right[i];
+      }
+    }
+    const double steps = stage.Steps();
+    for (int i = 0; i < n; ++i) {
+      left[i] = std::trunc(steps * left[i]) / steps;
+      right[i] = std::trunc(steps * right[i]) / steps;
+    }
+    const DynShaper& shaper = stage.Shaper();
+    for (int i = 0; i < n; ++i) {
+      shaperState = DynShaper::kAmountSmoothA * shaperState +
+                    DynShaper::kAmountSmoothB * shaper.TargetAmount();
+      const double amount = shaperState * shaperMix;
+      const double gain = 1.0 + shaperMix * (DynShaper::kBoostGain * shaperState - 1.0);
+      const double l = std::clamp(left[i] * gain, -1.0, 1.0);
+      const double r = std::clamp(right[i] * gain, -1.0, 1.0);
+      left[i] = shaper.ShapeSample(l, amount);
+      right[i] = shaper.ShapeSample(r, amount);
+    }
+  }
+};
+
+}  // namespace
+
+// The stage's block paths (hold phase stepped instead of divided, truncation in SSE2 lanes,
+// a settled shaper amount held) must give the plain code's bits: small and huge step counts,
+// signed zeros from small negative inputs, a silent channel, the amount moving and settled.
+TEST_F(StageFixture, BlockPathsGiveThePlainCodesBits) {
+  for (double quantization : {0.3, 0.97}) {
+    for (double waveform : {0.0, 0.5, 1.0}) {
+      DistortionStage s(&Bank());
+      s.DistortionUnit().Init();
+      s.SetSampleRate(44100.0);
+      s.SetUnitOnOff(1.0);
+      s.SetQuantization(quantization);
+      s.DistortionUnit().SetSampleRateReduction(0.95);
+      s.Shaper().SetWaveform(waveform);
+      s.Shaper().SetMode(1.0);  // boost and saturate
+      s.Shaper().SetAmount(0.4);
+      PlainStage plain;
+      constexpr int kFrames = 300;
+      for (int block = 0; block < 30; ++block) {
+        std::vector<double> left(kFrames), right(kFrames);
+        for (int i = 0; i < kFrames; ++i) {
+          left[i] = 1.1 * std::sin(0.023 * (i + block * kFrames));
+          right[i] = block % 5 == 1 ? 0.0 : -1e-3 * std::cos(0.05 * i) + (i % 3 == 0 ? -0.0 : 0.2);
+        }
+        std::vector<double> expectL = left, expectR = right;
+        plain.Process(s, expectL.data(), expectR.data(), kFrames);
+        StereoBuffer io;  // a borrowed view of the vectors
+        io.left = left.data();
+        io.right = right.data();
+        io.size = io.capacity = kFrames;
+        s.Process(io, nullptr, nullptr, kFrames);
+        io.left = io.right = nullptr;
+        for (int i = 0; i < kFrames; ++i) {
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(left[i]), std::bit_cast<std::uint64_t>(expectL[i]))
+              << "quantisation " << quantization << " block " << block << " frame " << i;
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(right[i]), std::bit_cast<std::uint64_t>(expectR[i]))
+              << "quantisation " << quantization << " block " << block << " frame " << i;
+        }
+        ASSERT_EQ(s.Shaper().SmoothedAmount(), plain.shaperState);
+      }
+    }
+  }
+}

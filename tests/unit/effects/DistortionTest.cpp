@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -755,3 +756,88 @@ TEST_F(DistortionFixture, RenderDisplaySineMatchesProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+// The distortion's shaping as plain per-channel code: the curve read from a copy of the block,
+// the drive smoother stepped every frame (curve types whose boost gain scale is 1).
+void PlainShaping(const Distortion& d, double& driveState, double* left, double* right,
+                  const double* modulation, int n) {
+  const DistortionCurve& curve = *d.CurrentCurve();
+  const double zeroOutput = curve.Lookup(0.0, curve.Points());
+  std::vector<double> shapedL(left, left + n), shapedR(right, right + n);
+  for (int i = 0; i < n; ++i) {
+    shapedL[i] = curve.Lookup(shapedL[i], curve.Points());
+    shapedR[i] = curve.Lookup(shapedR[i], curve.Points());
+  }
+  const auto clamp = [](double x) { return x < -1.0 ? -1.0 : (x > 1.0 ? 1.0 : x); };
+  for (int i = 0; i < n; ++i) {
+    driveState = Distortion::kDriveSmoothA * driveState + Distortion::kDriveSmoothB * d.Drive();
+    const double e = modulation ? driveState * modulation[i] : driveState;
+    const double g = d.Mode() == 0 ? 2.0 * e : 1.0 + e * Distortion::kBoostGain;
+    double yl = clamp(g * (shapedL[i] - zeroOutput));
+    double yr = clamp(g * (shapedR[i] - zeroOutput));
+    if (d.Mode() == 2) {
+      yl = 2.0 * std::sin(yl * (std::numbers::pi / 2.0));
+      yr = 2.0 * std::sin(yr * (std::numbers::pi / 2.0));
+    }
+    const double h = e * 0.5;
+    left[i] = (1.0 - h) * left[i] + h * yl;
+    right[i] = (1.0 - h) * right[i] + h * yr;
+  }
+}
+
+}  // namespace
+
+// The block path reads both channels in SSE2 lanes and holds a settled drive as a constant; it
+// must give the plain code's bits in every mode and interpolation, with and without the
+// envelope, while the drive moves and long after it settled, with a silent channel and with one
+// buffer as both channels.
+TEST(DistortionBlockPath, GivesThePlainCodesBits) {
+  struct Case {
+    double mode;
+    double interpolation;
+    bool envelope;
+    bool oneBuffer;
+  };
+  const Case cases[] = {{0.5, 1.0, false, false}, {0.0, 0.25, true, false}, {1.0, 0.5, false, false},
+                        {0.5, 0.75, true, true},  {0.5, 0.0, false, true}};
+  for (const Case& c : cases) {
+    Distortion d(&Bank());
+    d.Init();
+    d.SetCurveType(TypeValue(20));
+    d.SetMode(c.mode);
+    d.SetInterpolation(c.interpolation);
+    double driveState = 0.0;
+    constexpr int kFrames = 256;
+    std::vector<double> env(kFrames);
+    for (int i = 0; i < kFrames; ++i) env[i] = (i % 97) / 97.0;
+    for (int block = 0; block < 40; ++block) {
+      d.SetDrive(block < 4 ? 0.2 * (block + 1) : 0.9);
+      std::vector<double> left(kFrames), right(kFrames);
+      for (int i = 0; i < kFrames; ++i) {
+        left[i] = 1.2 * std::sin(0.029 * (i + block * kFrames));
+        right[i] = block % 6 == 1 ? 0.0 : 0.8 * std::cos(0.011 * (i + block * kFrames));
+      }
+      std::vector<double> expectL = left, expectR = right;
+      const double* modulation = c.envelope ? env.data() : nullptr;
+      PlainShaping(d, driveState, expectL.data(), c.oneBuffer ? expectL.data() : expectR.data(), modulation,
+                   kFrames);
+      StereoBuffer io;  // a borrowed view of the vectors
+      io.left = left.data();
+      io.right = c.oneBuffer ? left.data() : right.data();
+      io.size = io.capacity = kFrames;
+      d.Process(io, modulation, kFrames);
+      io.left = io.right = nullptr;
+      for (int i = 0; i < kFrames; ++i) {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(left[i]), std::bit_cast<std::uint64_t>(expectL[i]))
+            << "mode " << c.mode << " block " << block << " frame " << i;
+        if (!c.oneBuffer) {
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(right[i]), std::bit_cast<std::uint64_t>(expectR[i]))
+              << "mode " << c.mode << " block " << block << " frame " << i;
+        }
+      }
+      ASSERT_EQ(d.SmoothedDrive(), driveState);
+    }
+  }
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -138,3 +140,44 @@ TEST(DumpExpand, BadRatesAreIgnoredAndLongBlocksWorkedInPieces) {
 }
 
 }  // namespace
+
+// Two units side by side (their sections in one loop) must give each unit's own bits: steady,
+// with a glide, with one unit fading out and back in, a silent block and a block longer than
+// the scratch pair.
+TEST(DumpExpand, SideBySideGivesEachUnitsOwnBits) {
+  DumpExpand a, b, aAlone, bAlone;
+  for (DumpExpand* u : {&a, &b, &aAlone, &bAlone}) {
+    u->SetSampleRate(44100.0);
+    u->SetBlockSize(512);
+    u->ResetFilters();
+  }
+  for (DumpExpand* u : {&a, &aAlone}) u->SetValue(0.3);
+  for (DumpExpand* u : {&b, &bAlone}) u->SetValue(0.8);
+  for (int block = 0; block < 16; ++block) {
+    if (block == 5)
+      for (DumpExpand* u : {&a, &aAlone}) u->SetValue(0.6);  // a glide
+    if (block == 8)
+      for (DumpExpand* u : {&b, &bAlone}) u->SetBypassed(true);
+    if (block == 9)
+      for (DumpExpand* u : {&b, &bAlone}) u->SetBypassed(false);
+    const int frames = block == 12 ? 700 : 512;
+    StereoBuffer ioA, ioB, expectA, expectB;
+    for (StereoBuffer* io : {&ioA, &ioB, &expectA, &expectB}) io->Grow(frames);
+    for (int i = 0; i < frames; ++i) {
+      ioA.left[i] = expectA.left[i] = std::sin(0.05 * (i + 512 * block));
+      ioA.right[i] = expectA.right[i] = 0.5 * std::cos(0.011 * (i + 512 * block));
+      ioB.left[i] = expectB.left[i] = block == 3 ? 0.0 : 0.7 * std::sin(0.3 * i);
+      ioB.right[i] = expectB.right[i] = block == 3 ? 0.0 : -0.2 * std::sin(0.07 * i);
+    }
+    DumpExpand::ProcessSideBySide(a, ioA, b, ioB, frames);
+    aAlone.Process(expectA, frames);
+    bAlone.Process(expectB, frames);
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    for (int i = 0; i < frames; ++i) {
+      ASSERT_EQ(bits(ioA.left[i]), bits(expectA.left[i])) << block;
+      ASSERT_EQ(bits(ioA.right[i]), bits(expectA.right[i])) << block;
+      ASSERT_EQ(bits(ioB.left[i]), bits(expectB.left[i])) << block;
+      ASSERT_EQ(bits(ioB.right[i]), bits(expectB.right[i])) << block;
+    }
+  }
+}

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -220,3 +223,88 @@ TEST(RingModulator, SwitchingOffFadesToDryOverTwoHundredSamples) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ring modulator as plain per-channel code, with copies of its carriers and its fade.
+struct PlainRing {
+  PolyBLEP carriers[3];
+  double smooth = 0.0;
+  double mix = 1.0;
+  double step = 0.005;
+
+  explicit PlainRing(const RingModulator& unit)
+      : carriers{unit.Carrier(0), unit.Carrier(1), unit.Carrier(2)},
+        smooth(unit.SmoothedAmount()),
+        mix(unit.Mix()),
+        step(unit.MixStep()) {}
+
+  void Process(const RingModulator& unit, double* left, double* right, int n) {
+    for (int i = 0; i < n; ++i) {
+      double c;
+      if (unit.Waveform() == RingModulator::kSine3) {
+        const double v1 = carriers[0].GetValue(), v2 = carriers[1].GetValue(), v3 = carriers[2].GetValue();
+        for (PolyBLEP& p : carriers) p.AdvancePhase();
+        c = ((v2 - v1) + v3) * 0.3;
+      } else {
+        if (unit.Waveform() == RingModulator::kSine2) {
+          carriers[0].AdvancePhase();
+          carriers[1].AdvancePhase();
+        }
+        c = carriers[0].GetValue();
+        carriers[0].AdvancePhase();
+      }
+      smooth = RingModulator::kSmoothA * smooth + RingModulator::kSmoothB * unit.Amount();
+      const double k = smooth * mix;
+      left[i] = (1.0 - k) * left[i] + k * left[i] * c;
+      right[i] = (1.0 - k) * right[i] + k * right[i] * c;
+      if (mix > 0.0 && mix < 1.0) mix = std::clamp(mix + step, 0.0, 1.0);
+    }
+  }
+};
+
+}  // namespace
+
+// The block path holds a settled amount as a constant and works both channels in SSE2 lanes; it
+// must give the plain code's bits in every mode, while the amount moves, once it has settled,
+// through a fade out and in, and with one buffer as both channels.
+TEST(RingModulator, BlockPathGivesThePlainCodesBits) {
+  for (double waveform : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+    for (bool oneBuffer : {false, true}) {
+      RingModulator unit;
+      unit.SetSampleRate(44100.0);
+      unit.SetNormalisedFrequency(0.13);
+      unit.SetWaveform(waveform);
+      unit.SetAmount(0.6);
+      constexpr int kFrames = 256;
+      for (int block = 0; block < 40; ++block) {
+        if (block == 30) unit.SetBypassed(true);
+        if (block == 31) unit.SetBypassed(false);  // mid-fade: back in from 0.005
+        PlainRing plain(unit);
+        std::vector<double> left(kFrames), right(kFrames);
+        for (int i = 0; i < kFrames; ++i) {
+          left[i] = std::sin(0.021 * (i + block * kFrames));
+          right[i] = block % 7 == 3 ? 0.0 : 0.4 * std::cos(0.007 * (i + block * kFrames));
+        }
+        std::vector<double> expectL = left, expectR = right;
+        plain.Process(unit, expectL.data(), oneBuffer ? expectL.data() : expectR.data(), kFrames);
+        StereoBuffer io;  // a borrowed view of the vectors
+        io.left = left.data();
+        io.right = oneBuffer ? left.data() : right.data();
+        io.size = io.capacity = kFrames;
+        unit.Process(io, kFrames);
+        io.left = io.right = nullptr;
+        for (int i = 0; i < kFrames; ++i) {
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(left[i]), std::bit_cast<std::uint64_t>(expectL[i]))
+              << "waveform " << waveform << " block " << block << " frame " << i;
+          if (!oneBuffer) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(right[i]), std::bit_cast<std::uint64_t>(expectR[i]))
+                << "waveform " << waveform << " block " << block << " frame " << i;
+          }
+        }
+        ASSERT_EQ(unit.SmoothedAmount(), plain.smooth);
+        ASSERT_EQ(unit.Mix(), plain.mix);
+      }
+    }
+  }
+}
