@@ -11,6 +11,9 @@ class FmModulator final : public Modulator {
   // 10000 Hz range, normalised rate 0.1 (1000 Hz), depth 0.
   FmModulator();
   ~FmModulator() override;
+
+  // Tick gives 0 and moves nothing: bypassed, or at rate or depth 0 (no FM amount, the usual case).
+  bool IsStopped() const { return IsBypassed() || NormalisedRate() == 0.0 || Depth() == 0.0; }
 };
 
 }  // namespace Quarnholt

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "core/Random.h"
+#include "voice/OscillatorRun.h"
 #include "voice/PitchEnvelope.h"
 #include "voice/WaveformProvider.h"
 
@@ -217,9 +218,11 @@ void Note::SetSampleRate(double hz) {
 }
 
 void Note::SetBlockSize(int frames) {
-  if (frames <= 0 || static_cast<std::uint32_t>(frames) <= m_blockSize) return;
+  // Exactly the block the host set, larger or smaller than before: the framework never hands
+  // a longer one, and 64 voices' layers at the largest block ever seen would hold megabytes.
+  if (frames <= 0 || static_cast<std::uint32_t>(frames) == m_blockSize) return;
   m_blockSize = static_cast<std::uint32_t>(frames);
-  m_layerStore.assign(static_cast<std::size_t>(kLayerCount) * m_blockSize, 0.0);
+  m_layerStore = std::vector<double>(static_cast<std::size_t>(kLayerCount) * m_blockSize, 0.0);
   for (int layer = 0; layer < kLayerCount; ++layer)
     m_layer[layer] = m_layerStore.data() + static_cast<std::size_t>(layer) * m_blockSize;
 }
@@ -545,10 +548,10 @@ double Note::ClickSample(double a) {
 
 void Note::Tick() { TickWithBend(m_bendRatio ? *m_bendRatio : 1.0); }
 
-void Note::TickFrames(const double* bendRatios, int frames) {
+void Note::TickFrames(const double* bendRatios, int frames, bool steadyBend) {
   while (frames > 0) {
     const int chunk = frames < kTickChunk ? frames : kTickChunk;
-    if (!TickChunk(bendRatios, chunk)) {
+    if (!TickChunk(bendRatios, chunk, steadyBend)) {
       for (int f = 0; f < chunk; ++f) TickWithBend(bendRatios[f]);
     }
     bendRatios += chunk;
@@ -556,9 +559,27 @@ void Note::TickFrames(const double* bendRatios, int frames) {
   }
 }
 
+// The sub-oscillator's layer from its phases before each frame: silence when its amount is 0.
+void Note::SubLayer(bool sounding, const double* phases, int frames, double* out) {
+  if (!sounding) {
+    std::fill(out, out + frames, 0.0);
+    return;
+  }
+  bool inRange = true;
+  for (int f = 0; f < frames; ++f) inRange &= phases[f] >= 0.0 && phases[f] < 1.0;
+  if (inRange) {
+    OscillatorRun::Sine(phases, frames, out);
+  } else {
+    for (int f = 0; f < frames; ++f) out[f] = Modulator::SineOfCycles(phases[f]);
+  }
+}
+
 // The same numbers as Tick frame by frame: the pitch of each frame depends on nothing an
-// oscillator does, so all frames' pitches come first, then each oscillator runs through them.
-bool Note::TickChunk(const double* bendRatios, int frames) {
+// oscillator does, so all frames' pitches come first; then every oscillator copy's increments,
+// the phase recurrences of all copies side by side, and the values of all frames at once from
+// the stored phases (OscillatorRun). A copy outside the ranges where the lanes give the one-frame
+// numbers runs frame by frame instead.
+bool Note::TickChunk(const double* bendRatios, int frames, bool steadyBend) {
   const double* v = Values();
   if (m_bypassed || !v || !m_context.waveforms || IsHeldSilent() || DrawsNoise()) return false;
   const std::uint32_t index = static_cast<std::uint32_t>(m_noteOnOffset) + m_framePosition;
@@ -566,82 +587,252 @@ bool Note::TickChunk(const double* bendRatios, int frames) {
   // Only the last frame may wrap the frame position.
   if (index + count > m_blockSize || m_framePosition + count > m_blockSize) return false;
 
+  // Each phase recurrence that runs in lanes has a slot: its increments, its phases, its start
+  // and end phase. Slots are taken in order (the sub-oscillator first), so the chains are the
+  // first `chains` slots.
+  static_assert(kTickChunk <= OscillatorRun::kMaxFrames);
+  double increment[OscillatorRun::kMaxChains][OscillatorRun::kMaxFrames];
+  double phase[OscillatorRun::kMaxChains][OscillatorRun::kMaxFrames];
+  double chainPhase[OscillatorRun::kMaxChains];
+  // A chain whose increment stays the same through the chunk (no bend, pitch at rest: the usual
+  // case) keeps it here; its increments are only written out when another chain needs them.
+  double steadyIncrement[OscillatorRun::kMaxChains];
+  bool steady[OscillatorRun::kMaxChains];
+  int chains = 0;
   double scale[kTickChunk];
+  double subPhase[kTickChunk];
   const PitchEnvelope* env = m_context.pitchEnvelope;
   const bool sub = v[Slot::kSubAmount] > 0.0;
   const double click = v[Slot::kSubClick];
   double* subOut = m_layer[kSubLayer] + index;
   double* clickOut = m_layer[kClickLayer] + index;
-  for (int f = 0; f < frames; ++f) {
-    subOut[f] = sub ? Modulator::SineOfCycles(m_subPhase) : 0.0;
-    clickOut[f] = click > 0.0 ? ClickSample(click) : 0.0;
-    scale[f] = StepPitch(env ? env->Value(m_samplesSinceNoteOn / m_sampleRateHz) : 1.0, bendRatios[f]);
-    ++m_samplesSinceNoteOn;
-  }
 
+  if (click > 0.0) {
+    for (int f = 0; f < frames; ++f) {
+      clickOut[f] = ClickSample(click);
+      ++m_samplesSinceNoteOn;
+    }
+    m_samplesSinceNoteOn -= count;
+  } else {
+    std::fill(clickOut, clickOut + frames, 0.0);
+  }
+  // The times of the chunk's frames rise (unless the count wraps), so an envelope at rest at the
+  // first stays there.
+  const double firstTime = m_samplesSinceNoteOn / m_sampleRateHz;
+  const bool arpeggio = m_noteMode == kModeArpMajor || m_noteMode == kModeArpMinor;
+  const bool restingPitch = !arpeggio && m_fm.IsStopped() &&
+                            m_samplesSinceNoteOn <= UINT32_MAX - count &&
+                            (!env || env->RestsFrom(firstTime));
+  bool subChain = false;
+  bool scaleKnown = false;  // scaleLowest and scaleHighest below already hold the bounds
+  double steadyScale = 0.0;  // with a steady bend: every frame's scale, not yet written out
+  bool scaleFilled = true;
+  double scaleLowest = 0.0;
+  double scaleHighest = 0.0;
+  if (restingPitch) {
+    const double pitchFactor = env ? env->Value(firstTime) : 1.0;
+    const double transpose = v[ProgramSlot::kTransposeRatio];
+    const double fm = 1.0 + kFmScale * m_fm.Tick();
+    const double arp = 1.0;
+    const double subFactor = arp * fm;
+    double* subIncrement = increment[0];
+    const double pitchTranspose = pitchFactor * transpose;
+    const double subBase = m_baseIncrement * pitchFactor * transpose;
+    const bool subFm = v[Slot::kSubToFm] != 0.0;
+    double lowest = 0.0;
+    double highest = 0.0;
+    bool subBounded = false;
+    if (steadyBend) {
+      // One frame's pitch serves all: StepPitch's operations on the one bend ratio.
+      const double bend = bendRatios[0];
+      const double frameScale =
+          m_transposedFrequencyHz * (pitchTranspose * bend * arp * fm) * m_inverseSampleRate;
+      double subStep = subBase * bend;
+      if (subFm) subStep = subStep * subFactor;
+      // The arrays are filled only where something reads them frame by frame (FillScale).
+      scale[0] = frameScale;
+      scale[frames - 1] = frameScale;
+      steadyScale = frameScale;
+      scaleKnown = true;
+      scaleFilled = false;
+      scaleLowest = scaleHighest = frameScale;
+      lowest = highest = subStep;
+      subBounded = subStep == subStep;
+      if (!(m_subPhase >= 0.0 && m_subPhase < 1.0 && subBounded && lowest > 0.0 && highest < 1.0))
+        std::fill(subIncrement, subIncrement + frames, subStep);
+    } else {
+      OscillatorRun::RestingPitch(bendRatios, frames, pitchTranspose, arp, fm,
+                                  m_transposedFrequencyHz, m_inverseSampleRate, subBase,
+                                  subFm ? &subFactor : nullptr, scale, subIncrement);
+      subBounded = OscillatorRun::Bounds(subIncrement, frames, &lowest, &highest);
+    }
+    subChain = m_subPhase >= 0.0 && m_subPhase < 1.0 && subBounded && lowest > 0.0 &&
+               highest < 1.0;
+    if (subChain) {
+      steady[chains] = lowest == highest;
+      steadyIncrement[chains] = lowest;
+      chainPhase[chains++] = m_subPhase;
+    } else {
+      for (int f = 0; f < frames; ++f) {
+        subPhase[f] = m_subPhase;
+        m_subPhase = Frac(m_subPhase + subIncrement[f]);
+      }
+    }
+    m_samplesSinceNoteOn += count;
+  } else {
+    for (int f = 0; f < frames; ++f) {
+      subPhase[f] = m_subPhase;
+      scale[f] = StepPitch(env ? env->Value(m_samplesSinceNoteOn / m_sampleRateHz) : 1.0, bendRatios[f]);
+      ++m_samplesSinceNoteOn;
+    }
+  }
+  if (!subChain) SubLayer(sub, subPhase, frames, subOut);
+
+  // Frame f reads and advances with the increment set after frame f - 1. The increments of
+  // frames 1.. are the scales times positive factors, and a product with a positive factor
+  // keeps the order of its inputs: their bounds come from the scales' bounds.
+  const auto fillScale = [&]() -> const double* {
+    if (!scaleFilled) std::fill(scale, scale + frames, steadyScale);
+    scaleFilled = true;
+    return scale;
+  };
+  const bool scaleBounded =
+      frames < 2 || (scaleKnown ? scaleLowest == scaleLowest
+                                : OscillatorRun::Bounds(scale, frames - 1, &scaleLowest,
+                                                        &scaleHighest));
+  int firstSlot[kOscillatorCount] = {-1, -1, -1};
+  const bool unison = m_unisonCopies > 1;
+  const int copies = unison ? 2 : 1;
+  double lfoTune[kOscillatorCount];
   for (int k = 0; k < kOscillatorCount; ++k) {
     Oscillator& osc = m_osc[k];
     const double* o = v + k * Slot::kOscillatorStride;
-    const double lfoTune = LfoTune(k);
+    lfoTune[k] = LfoTune(k);
     double* out = m_layer[k] + index;
     if (!(o[Slot::kOnOff] > 0.5 && o[Slot::kVolume] > 0.0)) {
       // A layer that is not generated holds silence, never an older block.
       std::fill(out, out + frames, 0.0);
-    } else if (osc.polyBlep) {
-      PolyBLEP& a = osc.blep[0];
-      PolyBLEP& b = osc.blep[1];
-      const bool unison = m_unisonCopies > 1;
-      // One loop per shape, so that the samples carry no dispatch.
-      auto run = [&](auto shape) {
-        constexpr int kShape = decltype(shape)::value;
-        for (int f = 0; f < frames; ++f) {
-          double sum = a.ValueOf<kShape>() + a.OutputOffset();
-          a.AdvancePhase();
-          if (unison) {
-            sum = 0.5 * (sum + b.ValueOf<kShape>() + b.OutputOffset());
-            b.AdvancePhase();
-          }
-          out[f] = sum;
-          const double increment = scale[f] * osc.pitchFactor * osc.tuneFactor * lfoTune;
-          a.SetIncrement(increment);
-          b.SetIncrement(increment * m_detuneDivisor);
+      continue;
+    }
+    // The next two slots; given back at once if the oscillator runs frame by frame.
+    double* a = increment[chains];
+    double* b = increment[chains + 1];
+    a[0] = osc.polyBlep ? osc.blep[0].Increment() : osc.table[0].Increment();
+    b[0] = osc.polyBlep ? osc.blep[1].Increment() : osc.table[1].Increment();
+    bool steadyCopies = frames < 2;
+    if (restingPitch && scaleBounded && frames >= 2 && scaleLowest == scaleHighest) {
+      const double first = scale[0] * osc.pitchFactor * osc.tuneFactor * lfoTune[k];
+      steadyCopies = a[0] == first && (!unison || b[0] == first * m_detuneDivisor);
+    }
+    // Bounds of each copy's increments; only for positive factors (NaN fails every test).
+    bool fits = scaleBounded && osc.pitchFactor > 0.0 && osc.tuneFactor > 0.0 && lfoTune[k] > 0.0 &&
+                m_detuneDivisor > 0.0;
+    double lowest[kMaxUnisonCopies] = {a[0], b[0]};
+    double highest[kMaxUnisonCopies] = {a[0], b[0]};
+    if (fits && frames > 1) {
+      const double lo = scaleLowest * osc.pitchFactor * osc.tuneFactor * lfoTune[k];
+      const double hi = scaleHighest * osc.pitchFactor * osc.tuneFactor * lfoTune[k];
+      lowest[0] = std::min(lowest[0], lo);
+      highest[0] = std::max(highest[0], hi);
+      lowest[1] = std::min(lowest[1], lo * m_detuneDivisor);
+      highest[1] = std::max(highest[1], hi * m_detuneDivisor);
+    }
+    for (int c = 0; c < copies && fits; ++c) {
+      const double p = osc.polyBlep ? osc.blep[c].Phase() : osc.table[c].Phase();
+      fits = p >= 0.0 && p < 1.0 && lowest[c] > 0.0;
+      if (osc.polyBlep) {
+        const PolyBLEP& copy = osc.blep[c];
+        fits = fits && copy.Shape() == osc.blep[0].Shape() && highest[c] < 0.25 &&
+               OscillatorRun::HasLanes(copy.Shape(), copy.PulseWidth());
+      } else {
+        const WaveTableOscillator& copy = osc.table[c];
+        fits = fits && highest[c] < 1.0 && copy.KeepsTable(lowest[c], highest[c]);
+        if (fits) {
+          const std::uint32_t length = copy.WaveTables()->TableAt(copy.TableIndex()).length;
+          fits = length > 0 && (length & (length - 1)) == 0;
         }
-      };
-      // Both copies always have the oscillator's shape.
-      switch (a.Shape()) {
-        case PolyBLEP::kSine:
-          run(std::integral_constant<int, PolyBLEP::kSine>{});
-          break;
-        case PolyBLEP::kTriangle:
-          run(std::integral_constant<int, PolyBLEP::kTriangle>{});
-          break;
-        case PolyBLEP::kSquare:
-          run(std::integral_constant<int, PolyBLEP::kSquare>{});
-          break;
-        case PolyBLEP::kRectangle:
-          run(std::integral_constant<int, PolyBLEP::kRectangle>{});
-          break;
-        case PolyBLEP::kSawtooth:
-          run(std::integral_constant<int, PolyBLEP::kSawtooth>{});
-          break;
-        default:
-          run(std::integral_constant<int, -1>{});
-          break;
-      }
-    } else {
-      WaveTableOscillator& a = osc.table[0];
-      WaveTableOscillator& b = osc.table[1];
-      const bool unison = m_unisonCopies > 1;
-      for (int f = 0; f < frames; ++f) {
-        double sum = a.Read();
-        if (unison) sum = 0.5 * (sum + b.Read());
-        out[f] = sum;
-        const double increment = scale[f] * osc.pitchFactor * osc.tuneFactor * lfoTune;
-        a.SetIncrement(increment);
-        b.SetIncrement(increment * m_detuneDivisor);
       }
     }
-    SetIncrements(osc, scale[frames - 1] * osc.pitchFactor * osc.tuneFactor * lfoTune);
+    if (fits) {
+      firstSlot[k] = chains;
+      if (!steadyCopies)
+        OscillatorRun::Increments(fillScale(), frames, osc.pitchFactor, osc.tuneFactor, lfoTune[k],
+                                  m_detuneDivisor, a, b);
+      for (int c = 0; c < copies; ++c) {
+        steady[chains] = steadyCopies;
+        steadyIncrement[chains] = increment[chains][0];
+        chainPhase[chains++] = osc.polyBlep ? osc.blep[c].Phase() : osc.table[c].Phase();
+      }
+      continue;
+    }
+    OscillatorRun::Increments(fillScale(), frames, osc.pitchFactor, osc.tuneFactor, lfoTune[k],
+                              m_detuneDivisor, a, b);
+    // Frame by frame through the objects, as Tick runs them.
+    for (int f = 0; f < frames; ++f) {
+      double sum;
+      if (osc.polyBlep) {
+        PolyBLEP& x = osc.blep[0];
+        PolyBLEP& y = osc.blep[1];
+        x.SetIncrement(a[f]);
+        y.SetIncrement(b[f]);
+        sum = x.GetValue() + x.OutputOffset();
+        x.AdvancePhase();
+        if (unison) {
+          sum = 0.5 * (sum + y.GetValue() + y.OutputOffset());
+          y.AdvancePhase();
+        }
+      } else {
+        WaveTableOscillator& x = osc.table[0];
+        WaveTableOscillator& y = osc.table[1];
+        x.SetIncrement(a[f]);
+        y.SetIncrement(b[f]);
+        sum = x.Read();
+        if (unison) sum = 0.5 * (sum + y.Read());
+      }
+      out[f] = sum;
+    }
+  }
+
+  bool allSteady = true;
+  for (int c = 0; c < chains; ++c) allSteady = allSteady && steady[c];
+  if (allSteady) {
+    OscillatorRun::SteadyPhases(chains, chainPhase, steadyIncrement, phase, frames);
+  } else {
+    for (int c = 0; c < chains; ++c) {
+      if (steady[c]) std::fill(increment[c], increment[c] + frames, steadyIncrement[c]);
+    }
+    OscillatorRun::Phases(chains, chainPhase, increment, phase, frames);
+  }
+  if (subChain) {
+    m_subPhase = chainPhase[0];
+    if (sub) {
+      OscillatorRun::Sine(phase[0], frames, subOut);  // the chain's phases lie in [0, 1)
+    } else {
+      std::fill(subOut, subOut + frames, 0.0);
+    }
+  }
+  for (int k = 0; k < kOscillatorCount; ++k) {
+    Oscillator& osc = m_osc[k];
+    const int first = firstSlot[k];
+    if (first >= 0) {
+      double* out = m_layer[k] + index;
+      for (int c = 0; c < copies; ++c) {
+        const int slot = first + c;
+        if (osc.polyBlep) {
+          PolyBLEP& copy = osc.blep[c];
+          OscillatorRun::PolyBlep(copy.Shape(), phase[slot], increment[slot], steady[slot], frames,
+                                  copy.Amplitude(), copy.PulseWidth(), copy.OutputOffset(), c > 0,
+                                  out);
+          copy.SetPhase(chainPhase[slot]);
+        } else {
+          WaveTableOscillator& copy = osc.table[c];
+          const WaveTableSet::Table& t = copy.WaveTables()->TableAt(copy.TableIndex());
+          OscillatorRun::Table(t.samples.get(), t.length, phase[slot], frames, c > 0, out);
+          copy.SetPhase(chainPhase[slot]);
+        }
+      }
+    }
+    SetIncrements(osc, scale[frames - 1] * osc.pitchFactor * osc.tuneFactor * lfoTune[k]);
   }
   m_framePosition += count;
   if (m_framePosition >= m_blockSize) m_framePosition = 0;

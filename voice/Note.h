@@ -116,8 +116,8 @@ class Note final : public AudioProcessingUnit {
 
   // Sample rate of the voice and of everything in it; a sounding note keeps its pitch.
   void SetSampleRate(double hz) override;
-  // Grows the five layer buffers (cleared) when frames exceeds the current size. Never called
-  // from the audio path.
+  // Sizes the five layer buffers (cleared) to frames when that differs from the current size.
+  // Never called from the audio path.
   void SetBlockSize(int frames);
   // The plug-in's pointers (VoiceManager::SetPlugin); also re-binds the chosen wavetables.
   void SetContext(const VoiceContext& context);
@@ -138,8 +138,9 @@ class Note final : public AudioProcessingUnit {
   // One frame of raw layer samples, then the frequencies for the next frame.
   void Tick();
   // Tick for `frames` frames in a row, frame f with the bend ratio bendRatios[f] instead of the
-  // shared field's: the voice manager runs a voice through a stretch of frames at once.
-  void TickFrames(const double* bendRatios, int frames);
+  // shared field's: the voice manager runs a voice through a stretch of frames at once. Steady
+  // says every ratio equals the first (and none is NaN), which spares the pitch pass.
+  void TickFrames(const double* bendRatios, int frames, bool steadyBend = false);
   // Some oscillator plays noise: such voices draw from the shared generator on every frame, so
   // they keep the frame-by-frame order of draws.
   bool DrawsNoise() const {
@@ -324,7 +325,8 @@ class Note final : public AudioProcessingUnit {
   void TickWithBend(double bendRatio);
   // Up to kTickChunk frames oscillator by oscillator; false, with nothing done, where the
   // frames must go one by one (a voice held silent or stopped, noise, the end of the layers).
-  bool TickChunk(const double* bendRatios, int frames);
+  bool TickChunk(const double* bendRatios, int frames, bool steadyBend);
+  static void SubLayer(bool sounding, const double* phases, int frames, double* out);
   void UpdatePitchWithBend(double pitchFactor, double bendRatio);
   // The frame's pitch: the FM and arpeggio steps and the sub-oscillator's phase; returns the
   // oscillators' common increment scale.

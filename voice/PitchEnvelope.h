@@ -31,6 +31,10 @@ class PitchEnvelope {
 
   // Frequency factor at t seconds since note on; 1.0 while bypassed.
   double Value(double tSeconds) const;
+  // Whether Value gives Value(t) for every time from t on: bypassed, or past the rise and fall.
+  bool RestsFrom(double tSeconds) const {
+    return m_bypassed || (tSeconds >= kAttackSeconds && tSeconds >= kAttackSeconds + m_durationSeconds);
+  }
 
   // The editor's picture over the attack and 2 s: rises scaled by 1/20, falls as they are.
   void RenderDisplay(double out[kDisplayPoints]) const;

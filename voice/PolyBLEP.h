@@ -27,7 +27,13 @@ class PolyBLEP {
   // GetValue for a shape known where it is called, so that a loop over one shape's samples
   // carries no dispatch; the same numbers. The shape must be the one set.
   template <int Shape>
-  double ValueOf() const;
+  double ValueOf() const {
+    return ValueAt<Shape>(m_phase, m_increment, m_amplitude, m_pulseWidth);
+  }
+  // ValueOf at a given phase and increment (cycles, cycles per sample), amplitude and pulse
+  // width, for runs that keep the phases apart from the object.
+  template <int Shape>
+  static double ValueAt(double t, double dt, double amplitude, double w);
 
   // phase += increment, wrapped into [0, 1).
   void AdvancePhase() { m_phase = Frac(m_phase + m_increment); }
@@ -57,10 +63,10 @@ class PolyBLEP {
     const double f = x - static_cast<double>(static_cast<std::int64_t>(x));
     return f < 0.0 ? f + 1.0 : f;
   }
-  // Step residual around a jump at u = 0 (one increment either side).
-  double Blep(double u) const;
+  // Step residual around a jump at u = 0 (one increment dt either side).
+  static double Blep(double u, double dt);
   // Ramp residual around a corner at u = 0.
-  double Blamp(double u) const;
+  static double Blamp(double u, double dt);
 
   int m_shape = kSine;
   double m_sampleRateHz = 44100.0;
@@ -71,8 +77,7 @@ class PolyBLEP {
   double m_outputOffset = 0.0;
 };
 
-inline double PolyBLEP::Blep(double u) const {
-  const double dt = m_increment;
+inline double PolyBLEP::Blep(double u, double dt) {
   if (u < dt) {
     const double x = u / dt - 1.0;
     return -x * x;
@@ -84,8 +89,7 @@ inline double PolyBLEP::Blep(double u) const {
   return 0.0;
 }
 
-inline double PolyBLEP::Blamp(double u) const {
-  const double dt = m_increment;
+inline double PolyBLEP::Blamp(double u, double dt) {
   if (u < dt) {
     const double x = u / dt - 1.0;
     return -x * x * x / 3.0;
@@ -98,11 +102,9 @@ inline double PolyBLEP::Blamp(double u) const {
 }
 
 template <int Shape>
-inline double PolyBLEP::ValueOf() const {
-  const double t = m_phase;
-  const double dt = m_increment;
+inline double PolyBLEP::ValueAt(double t, double dt, double amplitude, double w) {
   // The phase stays in [0, 1): the voices' own sine serves, far cheaper than the library's.
-  if (dt >= 0.25) return m_amplitude * Quarnholt::Modulator::SineOfCycles(t);
+  if (dt >= 0.25) return amplitude * Quarnholt::Modulator::SineOfCycles(t);
   double y;
   if constexpr (Shape == kSine) {
     y = Quarnholt::Modulator::SineOfCycles(t);
@@ -113,20 +115,19 @@ inline double PolyBLEP::ValueOf() const {
     } else if (y > 1.0) {
       y = 2.0 - y;
     }
-    y += 4.0 * dt * (Blamp(Frac(t + 0.25)) - Blamp(Frac(t + 0.75)));
+    y += 4.0 * dt * (Blamp(Frac(t + 0.25), dt) - Blamp(Frac(t + 0.75), dt));
   } else if constexpr (Shape == kSquare) {
-    y = (t < 0.5 ? 1.0 : -1.0) + Blep(t) - Blep(Frac(t + 0.5));
+    y = (t < 0.5 ? 1.0 : -1.0) + Blep(t, dt) - Blep(Frac(t + 0.5), dt);
   } else if constexpr (Shape == kRectangle) {
-    const double w = m_pulseWidth;
-    y = (t < w ? 2.0 - 2.0 * w : -2.0 * w) + Blep(t) - Blep(Frac(t + 1.0 - w));
+    y = (t < w ? 2.0 - 2.0 * w : -2.0 * w) + Blep(t, dt) - Blep(Frac(t + 1.0 - w), dt);
   } else if constexpr (Shape == kSawtooth) {
     const double u = Frac(t + 0.5);
-    y = 2.0 * u - 1.0 - Blep(u);
+    y = 2.0 * u - 1.0 - Blep(u, dt);
   } else {
     // Shape numbers nothing selects give silence.
     y = 0.0;
   }
-  return m_amplitude * y;
+  return amplitude * y;
 }
 
 inline double PolyBLEP::GetValue() const {

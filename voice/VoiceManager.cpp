@@ -1,7 +1,9 @@
 #include "voice/VoiceManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "voice/MidiReceiver.h"
@@ -105,7 +107,13 @@ int VoiceManager::Tick() {
   // Without a sounding voice there is nothing to tick the frame for.
   if (m_soundingCount > 0) {
     if (m_waitingFrames == kMaxWaitingFrames) TickWaitingFrames();
-    m_waitingBendRatios[m_waitingFrames++] = *m_context.bendRatio;
+    const double bend = *m_context.bendRatio;
+    // The same bits: a ratio equal in value but of another zero sign would give other numbers.
+    m_waitingBendSteady =
+        m_waitingFrames == 0 ||
+        (m_waitingBendSteady &&
+         std::bit_cast<std::uint64_t>(bend) == std::bit_cast<std::uint64_t>(m_waitingBendRatios[0]));
+    m_waitingBendRatios[m_waitingFrames++] = bend;
   }
   const int sounding = m_soundingCount;
   m_bendState = m_bendA * m_bendState + m_bendB * m_bendTarget;
@@ -189,7 +197,7 @@ void VoiceManager::TickWaitingFrames() {
     return;
   }
   for (int k = 0; k < m_soundingCount; ++k)
-    m_voices[m_sounding[k]].TickFrames(m_waitingBendRatios, frames);
+    m_voices[m_sounding[k]].TickFrames(m_waitingBendRatios, frames, m_waitingBendSteady);
 }
 
 void VoiceManager::ListSoundingVoices() {

@@ -114,6 +114,7 @@ class VoiceManager {
   static constexpr int kMaxWaitingFrames = 256;
   double m_waitingBendRatios[kMaxWaitingFrames] = {};
   int m_waitingFrames = 0;
+  bool m_waitingBendSteady = true;  // every waiting frame has the first one's bend ratio
 
   static constexpr int kRenderGroup = Quarnholt::OscFilterLanes::kMaxUnits / Quarnholt::Note::kOscillatorCount;
   struct RenderTargets {

@@ -35,6 +35,15 @@ class WaveTableOscillator {
   void SetSampleRate(double hz) { m_sampleRateHz = hz; }
 
   const WaveTableSet* WaveTables() const { return m_set; }
+  // The table the last sample was read from (kept while the increment fits it).
+  int TableIndex() const { return m_table; }
+  // Whether Read would keep the current table for every increment in [lowest, highest].
+  bool KeepsTable(double lowest, double highest) const {
+    const int last = m_set != nullptr ? m_set->Count() - 1 : -1;
+    const int k = m_table;
+    return k >= 0 && k <= last && (k == last || highest < m_set->TableAt(k).topFrequency) &&
+           (k == 0 || lowest >= m_set->TableAt(k - 1).topFrequency);
+  }
   double Phase() const { return m_phase; }
   double Increment() const { return m_increment; }
   double SampleRate() const { return m_sampleRateHz; }

@@ -1,0 +1,138 @@
+// The voices' stretch-of-frames oscillator path (Note::TickFrames: pitch pass, phase chains,
+// values in SIMD lanes) against the frame-by-frame path (Note::Tick), bit for bit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "tests/unit/voice/VoiceRig.h"
+#include "voice/OscillatorRun.h"
+
+namespace {
+
+using Quarnholt::Note;
+using Slot = Quarnholt::Note::Slot;
+
+constexpr int kBlock = 512;
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+struct Setting {
+  const char* what;
+  int waveform[3];  // waveform numbers of oscillators 1-3; -1 leaves the oscillator off
+  int copies;
+  int note;
+  double noteMode;     // parameter value
+  double fmDepth;
+  double pitchAmount;  // pitch envelope rise; < 0 bypasses the envelope
+  double bendSwing;    // per-frame bend ratios swing by this much around 1
+  double subAmount;
+  double click;
+  double lfoToTune;    // oscillator 1
+};
+
+// Voice 0 ticks frame by frame, voice 1 through stretches of uneven lengths; both render.
+void ExpectSameAsFrameByFrame(const Setting& s) {
+  SCOPED_TRACE(s.what);
+  VoiceRig rig(kBlock);
+  for (int k = 0; k < 3; ++k) {
+    double* o = rig.values.slots + k * Slot::kOscillatorStride;
+    o[Slot::kOnOff] = s.waveform[k] >= 0 ? 1.0 : 0.0;
+    o[Slot::kVolume] = 0.6;
+    o[Slot::kStartPhase] = 0.13 + 0.29 * k;
+    o[Slot::kWaveform] = s.waveform[k] >= 0 ? s.waveform[k] / 40.0 : 0.0;
+    o[Slot::kFilterCutoff] = 0.8;
+  }
+  rig.values[Slot::kLfoToTune] = s.lfoToTune;
+  rig.values[13] = 0.3;  // oscillator 1's LFO rate
+  rig.values[65] = 1.0;  // both envelopes hold at full level
+  rig.values[72] = 1.0;
+  rig.values[90] = s.copies - 1.0;
+  rig.values[91] = 0.37;  // unison detune
+  rig.values[92] = s.fmDepth;
+  rig.values[Slot::kSubAmount] = s.subAmount;
+  rig.values[Slot::kSubToFm] = 1.0;
+  rig.values[Slot::kSubClick] = s.click;
+  rig.values[Slot::kNoteMode] = s.noteMode;
+  rig.Apply();
+  rig.pitchEnvelope.SetBypassed(s.pitchAmount < 0.0);
+  rig.pitchEnvelope.SetAmount(s.pitchAmount < 0.0 ? 0.0 : s.pitchAmount);
+  rig.pitchEnvelope.SetDurationSeconds(0.02);  // at rest after the second block
+  rig.pitchEnvelope.SetPower(0.3);
+  rig.pitchEnvelope.SetDown(0.05);
+
+  Note& plain = rig.voices->Voice(0);
+  Note& lanes = rig.voices->Voice(1);
+  plain.Trigger(s.note, 100, 0);
+  lanes.Trigger(s.note, 100, 0);
+
+  StereoBuffer out[2];
+  for (StereoBuffer& b : out) b.Grow(kBlock);
+  std::vector<double> bend(kBlock);
+  const int pieces[] = {37, 300, 175};
+  for (int block = 0; block < 6; ++block) {
+    for (int f = 0; f < kBlock; ++f)
+      bend[f] = 1.0 + s.bendSwing * std::sin(0.01 * (block * kBlock + f));
+    for (int f = 0; f < kBlock; ++f) {
+      rig.bendRatio = bend[f];
+      plain.Tick();
+    }
+    int start = 0;
+    for (int n : pieces) {
+      // Without a bend the voice manager says the ratios are steady.
+      lanes.TickFrames(bend.data() + start, n, s.bendSwing == 0.0);
+      start += n;
+    }
+    for (int layer = 0; layer < Note::kLayerCount; ++layer) {
+      for (int f = 0; f < kBlock; ++f) {
+        ASSERT_TRUE(SameBits(plain.Layer(layer)[f], lanes.Layer(layer)[f]))
+            << "block " << block << " layer " << layer << " frame " << f << ": "
+            << plain.Layer(layer)[f] << " vs " << lanes.Layer(layer)[f];
+      }
+    }
+    for (int k = 1; k <= 3; ++k) {
+      for (int c = 0; c < 2; ++c) {
+        ASSERT_TRUE(SameBits(plain.Blep(k, c).Phase(), lanes.Blep(k, c).Phase())) << k << c;
+        ASSERT_TRUE(SameBits(plain.Blep(k, c).Increment(), lanes.Blep(k, c).Increment())) << k << c;
+        ASSERT_TRUE(SameBits(plain.Table(k, c).Phase(), lanes.Table(k, c).Phase())) << k << c;
+        ASSERT_TRUE(SameBits(plain.Table(k, c).Increment(), lanes.Table(k, c).Increment())) << k << c;
+      }
+    }
+    ASSERT_TRUE(SameBits(plain.SubPhase(), lanes.SubPhase()));
+    for (int v = 0; v < 2; ++v) {
+      out[v].Clear(kBlock);
+      rig.voices->Voice(v).Render(out[v], nullptr, nullptr, nullptr, nullptr, kBlock);
+    }
+    for (int f = 0; f < kBlock; ++f) {
+      ASSERT_TRUE(SameBits(out[0].left[f], out[1].left[f])) << "block " << block << " frame " << f;
+      ASSERT_TRUE(SameBits(out[0].right[f], out[1].right[f])) << "block " << block << " frame " << f;
+    }
+  }
+}
+
+}  // namespace
+
+// Every PolyBLEP shape (0 sine, 1 sawtooth, 2-4 pulses, 5 triangle) and a wavetable (22), one
+// and two copies, at rest and with the pitch moving (FM, pitch envelope, bend, arpeggio, LFO to
+// tune); low notes, and high ones whose increments leave the lanes' range part of the time.
+TEST(OscillatorRun, StretchesGiveTheNumbersOfFrameByFrameTicks) {
+  const Setting settings[] = {
+      {"shapes at rest, one copy", {0, 1, 2}, 1, 45, 0.0, 0.0, -1.0, 0.0, 0.0, 0.0, 0.0},
+      {"shapes at rest, two copies", {3, 4, 5}, 2, 52, 0.0, 0.0, -1.0, 0.0, 0.7, 0.0, 0.0},
+      {"wavetable and saws, bend", {22, 1, 0}, 2, 40, 0.0, 0.0, -1.0, 0.01, 0.5, 0.0, 0.0},
+      {"FM and pitch envelope", {22, 2, 5}, 2, 57, 0.0, 0.4, 0.3, 0.002, 0.5, 0.0, 0.0},
+      {"arpeggio, click, LFO to tune", {1, 22, 3}, 2, 64, 8.0 / 9.0, 0.0, -1.0, 0.0, 0.5, 0.4, 0.8},
+      {"LFO to tune without a bend", {22, 1, 0}, 2, 50, 0.0, 0.0, -1.0, 0.0, 0.5, 0.0, 0.6},
+      {"high notes cross the lanes' range", {1, 5, 22}, 2, 127, 2.0 / 9.0, 0.0, -1.0, 0.05, 0.5, 0.0, 0.0},
+      {"wavetable tables change with the bend", {22, -1, 4}, 1, 100, 0.0, 0.0, -1.0, 0.3, 0.0, 0.0, 0.0},
+  };
+  // Both lane widths (where the processor has AVX2; elsewhere both runs take the plain lanes).
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "two-double lanes" : "widest lanes");
+    Quarnholt::OscillatorRun::UsePlainLanes(plain);
+    for (const Setting& s : settings) ExpectSameAsFrameByFrame(s);
+  }
+  Quarnholt::OscillatorRun::UsePlainLanes(false);
+}

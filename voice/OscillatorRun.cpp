@@ -1,0 +1,533 @@
+#include "voice/OscillatorRun.h"
+
+#include <cstring>
+#include <numbers>
+
+#include "voice/Modulator.h"
+#include "voice/PolyBLEP.h"
+
+namespace Quarnholt::OscillatorRun {
+
+namespace {
+
+// The lanes' code is written once for any width and inlined into each entry point: two doubles
+// (SSE2, which every x86-64 processor has) in the plain build, four (AVX2) in the entry points
+// compiled for it, chosen at run time. Comparisons give lanes of all ones or zeros, and a ? b : c
+// selects lane by lane. Everything here is inlined and file-local, so no AVX2 code is shared with
+// the plain callers. No FMA: contraction would change the numbers.
+#define KV_LANES inline __attribute__((always_inline))
+#define KV_AVX2 __attribute__((target("avx2")))
+
+using V2 = double __attribute__((vector_size(16)));
+using V4 = double __attribute__((vector_size(32)));
+using I2 = std::int32_t __attribute__((vector_size(8)));
+using I4 = std::int32_t __attribute__((vector_size(16)));
+// The four-double helpers pass their vectors by value, which would change the calling convention
+// of plain code; they are only ever inlined into the AVX2 entry points.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <class V>
+constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(double));
+template <class V>
+using MaskOf = decltype(V{} < V{});
+// 32-bit integers, one per lane.
+template <class V>
+struct IndexOf {
+  using Type = I2;
+};
+template <>
+struct IndexOf<V4> {
+  using Type = I4;
+};
+
+template <class V>
+KV_LANES V Load(const double* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <class V>
+KV_LANES void Store(double* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+template <class V>
+KV_LANES V Splat(double x) {
+  V v;
+  for (int i = 0; i < kLanes<V>; ++i) v[i] = x;
+  return v;
+}
+
+// x - floor(x) for x in [0, 2), as PolyBLEP wraps there.
+template <class V>
+KV_LANES V Wrap(V x) {
+  return x < 1.0 ? x : x - 1.0;
+}
+
+// PolyBLEP::Blep with a division in every lane; only the lanes near the jump keep its result.
+// (Skipping the division where no lane is near a jump costs more in mispredicted branches.)
+template <class V>
+KV_LANES V Blep(V u, V dt) {
+  const MaskOf<V> low = u < dt;
+  const MaskOf<V> high = u > 1.0 - dt;
+  const V q = (low ? u : u - 1.0) / dt;
+  const V x = low ? q - 1.0 : q + 1.0;
+  const V r = x * x;
+  return low ? -r : (high ? r : Splat<V>(0.0));
+}
+
+// PolyBLEP::Blamp likewise.
+template <class V>
+KV_LANES V Blamp(V u, V dt) {
+  const MaskOf<V> low = u < dt;
+  const MaskOf<V> high = u > 1.0 - dt;
+  const V q = (low ? u : u - 1.0) / dt;
+  const V x = low ? q - 1.0 : q + 1.0;
+  const V r = x * x * x / 3.0;
+  return low ? -r : (high ? r : Splat<V>(0.0));
+}
+
+// Modulator::SineOfCycles for cycles in [0, 1).
+template <class V>
+KV_LANES V SineOfCycles(V c) {
+  using M = MaskOf<V>;
+  const V u = c < 0.5 ? c : c - 1.0;
+  const V a = reinterpret_cast<V>(reinterpret_cast<M>(u) & 0x7fffffffffffffffLL);
+  const V x = 2.0 * std::numbers::pi * (a < 0.25 ? a : 0.5 - a);
+  const V x2 = x * x;
+  constexpr double c3 = -1.0 / 6.0;
+  constexpr double c5 = 1.0 / 120.0;
+  constexpr double c7 = -1.0 / 5040.0;
+  constexpr double c9 = 1.0 / 362880.0;
+  constexpr double c11 = -1.0 / 39916800.0;
+  constexpr double c13 = 1.0 / 6227020800.0;
+  constexpr double c15 = -1.0 / 1307674368000.0;
+  constexpr double c17 = 1.0 / 355687428096000.0;
+  const V s =
+      x + x * x2 *
+              (c3 + x2 * (c5 + x2 * (c7 + x2 * (c9 + x2 * (c11 + x2 * (c13 + x2 * (c15 + x2 * c17)))))));
+  return u < 0.0 ? -s : s;
+}
+
+// PolyBLEP::ValueAt before the amplitude, for t in [0, 1) and dt in (0, 0.25).
+template <class V, int Shape>
+KV_LANES V ShapeValue(V t, V dt, double w) {
+  if constexpr (Shape == PolyBLEP::kSine) {
+    return SineOfCycles(t);
+  } else if constexpr (Shape == PolyBLEP::kTriangle) {
+    V y = 4.0 * t;
+    y = y >= 3.0 ? y - 4.0 : (y > 1.0 ? 2.0 - y : y);
+    return y + 4.0 * dt * (Blamp(Wrap(t + 0.25), dt) - Blamp(Wrap(t + 0.75), dt));
+  } else if constexpr (Shape == PolyBLEP::kSquare) {
+    return (t < 0.5 ? Splat<V>(1.0) : Splat<V>(-1.0)) + Blep(t, dt) - Blep(Wrap(t + 0.5), dt);
+  } else if constexpr (Shape == PolyBLEP::kRectangle) {
+    return (t < w ? Splat<V>(2.0 - 2.0 * w) : Splat<V>(-2.0 * w)) + Blep(t, dt) -
+           Blep(Wrap(t + 1.0 - w), dt);
+  } else {
+    const V u = Wrap(t + 0.5);
+    return 2.0 * u - 1.0 - Blep(u, dt);
+  }
+}
+
+// The one-frame sums: value + offset for the first copy, 0.5 * (first + value + offset) for the
+// second.
+KV_LANES void PutOne(double* out, double y, double offset, bool second) {
+  *out = second ? 0.5 * (*out + y + offset) : y + offset;
+}
+
+// Steady: one increment for every frame, read from increment[0].
+template <class V, int Shape, bool Steady>
+KV_LANES void PolyBlepRun(const double* phase, const double* increment, int frames,
+                          double amplitude, double w, double offset, bool second, double* out) {
+  constexpr int kL = kLanes<V>;
+  const V steady = Splat<V>(increment[0]);
+  const auto dt = [&](int f) { return Steady ? steady : Load<V>(increment + f); };
+  int f = 0;
+  if (second) {
+    for (; f + kL <= frames; f += kL) {
+      const V y = amplitude * ShapeValue<V, Shape>(Load<V>(phase + f), dt(f), w);
+      Store(out + f, 0.5 * (Load<V>(out + f) + y + offset));
+    }
+  } else {
+    for (; f + kL <= frames; f += kL) {
+      const V y = amplitude * ShapeValue<V, Shape>(Load<V>(phase + f), dt(f), w);
+      Store(out + f, y + offset);
+    }
+  }
+  for (; f < frames; ++f) {
+    const double d = Steady ? increment[0] : increment[f];
+    PutOne(out + f, PolyBLEP::ValueAt<Shape>(phase[f], d, amplitude, w), offset, second);
+  }
+}
+
+template <class V, bool Steady>
+KV_LANES void PolyBlepShapesOf(int shape, const double* phase, const double* increment, int frames,
+                               double amplitude, double w, double offset, bool second,
+                               double* out) {
+  switch (shape) {
+    case PolyBLEP::kSine:
+      return PolyBlepRun<V, PolyBLEP::kSine, Steady>(phase, increment, frames, amplitude, w,
+                                                     offset, second, out);
+    case PolyBLEP::kTriangle:
+      return PolyBlepRun<V, PolyBLEP::kTriangle, Steady>(phase, increment, frames, amplitude, w,
+                                                         offset, second, out);
+    case PolyBLEP::kSquare:
+      return PolyBlepRun<V, PolyBLEP::kSquare, Steady>(phase, increment, frames, amplitude, w,
+                                                       offset, second, out);
+    case PolyBLEP::kRectangle:
+      return PolyBlepRun<V, PolyBLEP::kRectangle, Steady>(phase, increment, frames, amplitude, w,
+                                                          offset, second, out);
+    case PolyBLEP::kSawtooth:
+      return PolyBlepRun<V, PolyBLEP::kSawtooth, Steady>(phase, increment, frames, amplitude, w,
+                                                         offset, second, out);
+    default:
+      return;
+  }
+}
+
+template <class V>
+KV_LANES void PolyBlepShapes(int shape, const double* phase, const double* increment, bool steady,
+                             int frames, double amplitude, double w, double offset, bool second,
+                             double* out) {
+  if (steady) {
+    PolyBlepShapesOf<V, true>(shape, phase, increment, frames, amplitude, w, offset, second, out);
+  } else {
+    PolyBlepShapesOf<V, false>(shape, phase, increment, frames, amplitude, w, offset, second, out);
+  }
+}
+
+template <class V>
+KV_LANES void SineRun(const double* phase, int frames, double* out) {
+  constexpr int kL = kLanes<V>;
+  int f = 0;
+  for (; f + kL <= frames; f += kL) Store(out + f, SineOfCycles(Load<V>(phase + f)));
+  for (; f < frames; ++f) out[f] = Modulator::SineOfCycles(phase[f]);
+}
+
+template <class V>
+KV_LANES void TableRun(const double* samples, std::uint32_t length, const double* phase, int frames,
+                       bool second, double* out) {
+  constexpr int kL = kLanes<V>;
+  using I = typename IndexOf<V>::Type;
+  const double size = static_cast<double>(length);
+  const std::uint32_t mask = length - 1;
+  int f = 0;
+  for (; f + kL <= frames; f += kL) {
+    // x < length <= 2^31: the signed conversion truncates as the unsigned one does.
+    const V x = size * Load<V>(phase + f);
+    const I i = __builtin_convertvector(x, I);
+    // Built from scalar loads in one expression: lane-by-lane stores into a vector on the stack
+    // would stall its reload.
+    const auto at = [&](int l) { return samples[static_cast<std::uint32_t>(i[l])]; };
+    const auto after = [&](int l) { return samples[(static_cast<std::uint32_t>(i[l]) + 1) & mask]; };
+    V a;
+    V b;
+    if constexpr (kL == 4) {
+      a = V{at(0), at(1), at(2), at(3)};
+      b = V{after(0), after(1), after(2), after(3)};
+    } else {
+      a = V{at(0), at(1)};
+      b = V{after(0), after(1)};
+    }
+    const V value = a + (b - a) * (x - __builtin_convertvector(i, V));
+    Store(out + f, second ? 0.5 * (Load<V>(out + f) + value) : value);
+  }
+  for (; f < frames; ++f) {
+    const double x = size * phase[f];
+    const std::uint32_t i = static_cast<std::uint32_t>(x);
+    const double a = samples[i];
+    const double value = a + (samples[(i + 1) & mask] - a) * (x - static_cast<double>(i));
+    out[f] = second ? 0.5 * (out[f] + value) : value;
+  }
+}
+
+template <class V>
+KV_LANES bool BoundsRun(const double* values, int frames, double* lowest, double* highest) {
+  constexpr int kL = kLanes<V>;
+  // Two accumulators each, so that the compares of neighbouring vectors overlap.
+  V lo0 = Splat<V>(values[0]);
+  V hi0 = lo0;
+  V lo1 = lo0;
+  V hi1 = lo0;
+  MaskOf<V> nan = lo0 != lo0;
+  int f = 0;
+  for (; f + 2 * kL <= frames; f += 2 * kL) {
+    const V x = Load<V>(values + f);
+    const V y = Load<V>(values + f + kL);
+    lo0 = x < lo0 ? x : lo0;
+    hi0 = x > hi0 ? x : hi0;
+    lo1 = y < lo1 ? y : lo1;
+    hi1 = y > hi1 ? y : hi1;
+    nan |= (x != x) | (y != y);
+  }
+  for (; f < frames; ++f) {
+    const V x = Splat<V>(values[f]);
+    lo0 = x < lo0 ? x : lo0;
+    hi0 = x > hi0 ? x : hi0;
+    nan |= x != x;
+  }
+  lo0 = lo1 < lo0 ? lo1 : lo0;
+  hi0 = hi1 > hi0 ? hi1 : hi0;
+  double lo = lo0[0];
+  double hi = hi0[0];
+  bool any = nan[0] != 0;
+  for (int l = 1; l < kL; ++l) {
+    lo = lo0[l] < lo ? lo0[l] : lo;
+    hi = hi0[l] > hi ? hi0[l] : hi;
+    any = any || nan[l] != 0;
+  }
+  *lowest = lo;
+  *highest = hi;
+  return !any;
+}
+
+template <class V>
+KV_LANES void IncrementsRun(const double* scale, int frames, double pitch, double tune, double lfo,
+                            double detune, double* first, double* second) {
+  constexpr int kL = kLanes<V>;
+  int f = 1;
+  for (; f + kL <= frames; f += kL) {
+    const V a = Load<V>(scale + f - 1) * pitch * tune * lfo;
+    Store(first + f, a);
+    Store(second + f, a * detune);
+  }
+  for (; f < frames; ++f) {
+    first[f] = scale[f - 1] * pitch * tune * lfo;
+    second[f] = first[f] * detune;
+  }
+}
+
+template <class V>
+KV_LANES void RestingPitchRun(const double* bend, int frames, double pitchTranspose, double arp,
+                              double fm, double hz, double inverseRate, double subBase,
+                              const double* subFactor, double* scale, double* sub) {
+  constexpr int kL = kLanes<V>;
+  int f = 0;
+  for (; f + kL <= frames; f += kL) {
+    const V b = Load<V>(bend + f);
+    Store(scale + f, hz * (pitchTranspose * b * arp * fm) * inverseRate);
+    const V s = subBase * b;
+    Store(sub + f, subFactor ? s * *subFactor : s);
+  }
+  for (; f < frames; ++f) {
+    scale[f] = hz * (pitchTranspose * bend[f] * arp * fm) * inverseRate;
+    const double s = subBase * bend[f];
+    sub[f] = subFactor ? s * *subFactor : s;
+  }
+}
+
+template <int N>
+void PhasesOf(double* p, const double (*increment)[kMaxFrames], double (*phase)[kMaxFrames],
+              int frames) {
+  double q[N];
+  for (int c = 0; c < N; ++c) q[c] = p[c];
+  for (int f = 0; f < frames; ++f) {
+    // Unrolled, so that every chain's phase stays in a register (the arrays are one register and
+    // fixed offsets); the wrap is a branch, seldom taken and well predicted, which keeps the
+    // compare off each chain's critical path.
+#pragma GCC unroll 8
+    for (int c = 0; c < N; ++c) {
+      phase[c][f] = q[c];
+      const double x = q[c] + increment[c][f];
+      q[c] = x < 1.0 ? x : x - 1.0;
+    }
+  }
+  for (int c = 0; c < N; ++c) p[c] = q[c];
+}
+
+// PhasesOf with one increment per chain for all frames: no loads on the chains' path.
+template <int N>
+void SteadyPhasesOf(double* p, const double* increment, double (*phase)[kMaxFrames], int frames) {
+  double q[N];
+  double d[N];
+  for (int c = 0; c < N; ++c) {
+    q[c] = p[c];
+    d[c] = increment[c];
+  }
+  for (int f = 0; f < frames; ++f) {
+#pragma GCC unroll 8
+    for (int c = 0; c < N; ++c) {
+      phase[c][f] = q[c];
+      const double x = q[c] + d[c];
+      q[c] = x < 1.0 ? x : x - 1.0;
+    }
+  }
+  for (int c = 0; c < N; ++c) p[c] = q[c];
+}
+
+// The entry points of each width.
+void PolyBlepPlain(int shape, const double* phase, const double* increment, bool steady,
+                   int frames, double amplitude, double w, double offset, bool second,
+                   double* out) {
+  PolyBlepShapes<V2>(shape, phase, increment, steady, frames, amplitude, w, offset, second, out);
+}
+void SinePlain(const double* phase, int frames, double* out) { SineRun<V2>(phase, frames, out); }
+void TablePlain(const double* samples, std::uint32_t length, const double* phase, int frames,
+                bool second, double* out) {
+  TableRun<V2>(samples, length, phase, frames, second, out);
+}
+bool BoundsPlain(const double* values, int frames, double* lowest, double* highest) {
+  return BoundsRun<V2>(values, frames, lowest, highest);
+}
+void IncrementsPlain(const double* scale, int frames, double pitch, double tune, double lfo,
+                     double detune, double* first, double* second) {
+  IncrementsRun<V2>(scale, frames, pitch, tune, lfo, detune, first, second);
+}
+void RestingPitchPlain(const double* bend, int frames, double pitchTranspose, double arp, double fm,
+                       double hz, double inverseRate, double subBase, const double* subFactor,
+                       double* scale, double* sub) {
+  RestingPitchRun<V2>(bend, frames, pitchTranspose, arp, fm, hz, inverseRate, subBase, subFactor,
+                      scale, sub);
+}
+
+#if !defined(_WIN32)
+// (Not on Windows: GCC there cannot keep the stack 32-byte aligned for AVX spills.)
+bool g_plainLanes = false;
+
+bool UseAvx2() {
+  static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return avx2 && !g_plainLanes;
+}
+
+KV_AVX2 void PolyBlepAvx2(int shape, const double* phase, const double* increment, bool steady,
+                          int frames, double amplitude, double w, double offset, bool second,
+                          double* out) {
+  PolyBlepShapes<V4>(shape, phase, increment, steady, frames, amplitude, w, offset, second, out);
+}
+KV_AVX2 void SineAvx2(const double* phase, int frames, double* out) {
+  SineRun<V4>(phase, frames, out);
+}
+KV_AVX2 void TableAvx2(const double* samples, std::uint32_t length, const double* phase,
+                       int frames, bool second, double* out) {
+  // (Gathering the samples was tried: slower here than the scalar loads.)
+  TableRun<V4>(samples, length, phase, frames, second, out);
+}
+KV_AVX2 bool BoundsAvx2(const double* values, int frames, double* lowest, double* highest) {
+  return BoundsRun<V4>(values, frames, lowest, highest);
+}
+KV_AVX2 void IncrementsAvx2(const double* scale, int frames, double pitch, double tune, double lfo,
+                            double detune, double* first, double* second) {
+  IncrementsRun<V4>(scale, frames, pitch, tune, lfo, detune, first, second);
+}
+KV_AVX2 void RestingPitchAvx2(const double* bend, int frames, double pitchTranspose, double arp,
+                              double fm, double hz, double inverseRate, double subBase,
+                              const double* subFactor, double* scale, double* sub) {
+  RestingPitchRun<V4>(bend, frames, pitchTranspose, arp, fm, hz, inverseRate, subBase, subFactor,
+                      scale, sub);
+}
+
+#endif
+
+}  // namespace
+
+#if defined(_WIN32)
+#define KV_DISPATCH(plain, avx2) plain
+#else
+#define KV_DISPATCH(plain, avx2) (UseAvx2() ? avx2 : plain)
+#endif
+
+void UsePlainLanes(bool plain) {
+#if !defined(_WIN32)
+  g_plainLanes = plain;
+#else
+  (void)plain;
+#endif
+}
+
+void Phases(int chains, double* p, const double (*increment)[kMaxFrames],
+            double (*phase)[kMaxFrames], int frames) {
+  switch (chains) {
+    case 1:
+      return PhasesOf<1>(p, increment, phase, frames);
+    case 2:
+      return PhasesOf<2>(p, increment, phase, frames);
+    case 3:
+      return PhasesOf<3>(p, increment, phase, frames);
+    case 4:
+      return PhasesOf<4>(p, increment, phase, frames);
+    case 5:
+      return PhasesOf<5>(p, increment, phase, frames);
+    case 6:
+      return PhasesOf<6>(p, increment, phase, frames);
+    case 7:
+      return PhasesOf<7>(p, increment, phase, frames);
+    case 8:
+      return PhasesOf<8>(p, increment, phase, frames);
+    default:
+      return;
+  }
+}
+
+void SteadyPhases(int chains, double* p, const double* increment, double (*phase)[kMaxFrames],
+                  int frames) {
+  switch (chains) {
+    case 1:
+      return SteadyPhasesOf<1>(p, increment, phase, frames);
+    case 2:
+      return SteadyPhasesOf<2>(p, increment, phase, frames);
+    case 3:
+      return SteadyPhasesOf<3>(p, increment, phase, frames);
+    case 4:
+      return SteadyPhasesOf<4>(p, increment, phase, frames);
+    case 5:
+      return SteadyPhasesOf<5>(p, increment, phase, frames);
+    case 6:
+      return SteadyPhasesOf<6>(p, increment, phase, frames);
+    case 7:
+      return SteadyPhasesOf<7>(p, increment, phase, frames);
+    case 8:
+      return SteadyPhasesOf<8>(p, increment, phase, frames);
+    default:
+      return;
+  }
+}
+
+bool Bounds(const double* values, int frames, double* lowest, double* highest) {
+  return KV_DISPATCH(BoundsPlain, BoundsAvx2)(values, frames, lowest, highest);
+}
+
+void Increments(const double* scale, int frames, double pitch, double tune, double lfo,
+                double detune, double* first, double* second) {
+  KV_DISPATCH(IncrementsPlain, IncrementsAvx2)(scale, frames, pitch, tune, lfo, detune, first,
+                                               second);
+}
+
+void RestingPitch(const double* bend, int frames, double pitchTranspose, double arp, double fm,
+                  double hz, double inverseRate, double subBase, const double* subFactor,
+                  double* scale, double* sub) {
+  KV_DISPATCH(RestingPitchPlain, RestingPitchAvx2)(bend, frames, pitchTranspose, arp, fm, hz,
+                                                   inverseRate, subBase, subFactor, scale, sub);
+}
+
+bool HasLanes(int shape, double pulseWidth) {
+  switch (shape) {
+    case PolyBLEP::kSine:
+    case PolyBLEP::kTriangle:
+    case PolyBLEP::kSquare:
+    case PolyBLEP::kSawtooth:
+      return true;
+    case PolyBLEP::kRectangle:
+      // The second jump's wrap stays in [0, 2) only for such widths.
+      return pulseWidth > 0.0 && pulseWidth <= 1.0;
+    default:
+      return false;
+  }
+}
+
+void PolyBlep(int shape, const double* phase, const double* increment, bool steady, int frames,
+              double amplitude, double pulseWidth, double offset, bool second, double* out) {
+  KV_DISPATCH(PolyBlepPlain, PolyBlepAvx2)(shape, phase, increment, steady, frames, amplitude,
+                                           pulseWidth, offset, second, out);
+}
+
+void Sine(const double* phase, int frames, double* out) {
+  KV_DISPATCH(SinePlain, SineAvx2)(phase, frames, out);
+}
+
+void Table(const double* samples, std::uint32_t length, const double* phase, int frames,
+           bool second, double* out) {
+  KV_DISPATCH(TablePlain, TableAvx2)(samples, length, phase, frames, second, out);
+}
+
+}  // namespace Quarnholt::OscillatorRun
