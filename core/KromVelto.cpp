@@ -117,20 +117,16 @@ KromVelto::KromVelto(vst::HostCallback host) : IPlugVST(host, MakeConfig()) {
   m_Voices.Listen(m_MidiReceiver);
   InitReservedParams();
   // Program 0 is the start-up sound, and the parameters take their defaults from it.
-  const std::vector<Quarnholt::VstXSynthProgram> programs = BuildFactoryPresets();
-  m_Values = programs[0].Values();
+  const FactoryStates& factory = SharedFactoryStates();
+  m_Values = factory.startValues;
   // The editor's sections declare the other parameters; then it is attached with every bound
   // control's tool-tip.
   BuildEditor();
   AttachEditorWithTooltips();
   // Every program, the factory ones too, is stored as a state: a program change is a state load.
-  for (const Quarnholt::VstXSynthProgram& program : programs) {
-    const std::vector<double> state = program.BuildStateVector(m_DisplayDistortion.DistortionUnit());
-    StateChunk chunk;
-    chunk.PutInt32(static_cast<std::int32_t>(state.size()));
-    for (double v : state) chunk.PutDouble(v);
-    AddPresetFromState(program.Name().c_str(), &chunk);
-  }
+  // The factory states are the process's: a slot copies one only when it is written.
+  for (const FactoryState& program : factory.programs)
+    AddPresetSharingState(program.name.c_str(), &program.state);
 }
 
 KromVelto::~KromVelto() {
@@ -772,7 +768,7 @@ void KromVelto::ParamsStored() {
   }
 }
 
-int KromVelto::LoadStateChunk(StateChunk* chunk, int position) {
+int KromVelto::LoadStateChunk(const StateChunk* chunk, int position) {
   auto lock = Lock();
   if (!chunk || CheckStateChunk(*chunk, position) < 0) return -1;
   int p = position + 4;

@@ -68,7 +68,7 @@ class KromVelto : public IPlugVST {
   void ReceiveMidiMessage(MidiMessage* message) override;
   void BeginHostBlock(int frames) override;
   bool SaveStateChunk(StateChunk* chunk) override;
-  int LoadStateChunk(StateChunk* chunk, int position) override;
+  int LoadStateChunk(const StateChunk* chunk, int position) override;
   int CheckStateChunk(const StateChunk& chunk, int position) const override;
   void ParamsStored() override;
 

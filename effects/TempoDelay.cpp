@@ -47,7 +47,14 @@ void TempoDelay::SetSampleRate(double hz) {
   constexpr double kMax = static_cast<double>(std::numeric_limits<std::int32_t>::max());
   const std::int32_t samples =
       wanted >= 1.0 ? static_cast<std::int32_t>(std::min(wanted, kMax)) : 1;
-  Reallocate(samples);
+  // Lines of the right size are kept, zeroed, rather than made anew: a host's set-up calls
+  // repeat the rate, and every reset comes here.
+  if (samples == m_capacity) {
+    ClearLines();
+    m_leftPosition = m_rightPosition = 0;
+  } else {
+    Reallocate(samples);
+  }
   m_leftDamping.Reset();
   m_rightDamping.Reset();
 }

@@ -28,8 +28,9 @@ class TempoDelay : public AudioProcessingUnit {
   TempoDelay& operator=(const TempoDelay&) = delete;
 
   // Stores the rate; the lines are reallocated for 4 * trunc(hz * maximum seconds) samples (at
-  // least 1), zeroed, with both positions at 0; both damping filters are reset. When the
-  // allocation fails the old lines, capacity and positions stay.
+  // least 1; lines of that size already are kept), zeroed, with both positions at 0; both
+  // damping filters are reset. When the allocation fails the old lines, capacity and positions
+  // stay.
   void SetSampleRate(double hz) override;
 
   // Reallocates both lines (zeroed, positions 0) when samples exceeds the capacity; false when

@@ -1,8 +1,13 @@
 #include "presets/FactoryPresets.h"
 
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
+
+#include "core/Random.h"
+#include "effects/Distortion.h"
+#include "effects/DistortionDataProvider.h"
 
 using Quarnholt::VstXSynthProgram;
 
@@ -1470,4 +1475,35 @@ std::vector<VstXSynthProgram> BuildFactoryPresets() {
     list.push_back(working);
   }
   return list;
+}
+
+namespace {
+
+FactoryStates MakeFactoryStates() {
+  // Reaching the curve bank sets the thread's generator: the building thread's is left as the
+  // instance being made had it, so its sound does not depend on which instance came first.
+  const std::uint32_t generator = Quarnholt::RandomState();
+  FactoryStates made;
+  const std::vector<VstXSynthProgram> programs = BuildFactoryPresets();
+  // The curve points come from the factory curve bank alone, which every distortion shares.
+  const Quarnholt::Distortion curveSource(&Quarnholt::DistortionDataProvider::Shared());
+  made.programs.reserve(programs.size());
+  for (const VstXSynthProgram& program : programs) {
+    const std::vector<double> values = program.BuildStateVector(curveSource);
+    FactoryState& entry = made.programs.emplace_back();
+    entry.name = program.Name();
+    entry.state.Reserve(4 + 8 * values.size());
+    entry.state.PutInt32(static_cast<std::int32_t>(values.size()));
+    for (double v : values) entry.state.PutDouble(v);
+  }
+  made.startValues = programs[0].Values();
+  Quarnholt::SeedRandom(generator);
+  return made;
+}
+
+}  // namespace
+
+const FactoryStates& SharedFactoryStates() {
+  static const FactoryStates states = MakeFactoryStates();
+  return states;
 }

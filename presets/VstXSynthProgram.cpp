@@ -133,17 +133,22 @@ VstXSynthProgram::VstXSynthProgram() {
 
 VstXSynthProgram::~VstXSynthProgram() = default;
 
-void VstXSynthProgram::BuildKeyTable() {
-  for (int i = 0; i < kNamedKeyCount; ++i) {
-    m_KeyTable[i] = std::string(kParameterKeys[static_cast<std::size_t>(i)]);
-  }
-  for (int i = kFirstReservedIndex; i < kParameterCount; ++i) {
-    const int n = i - kFirstReservedIndex;  // two digits, 00 to 20
-    std::string key = "Reserved_";
-    key += static_cast<char>('0' + n / 10);
-    key += static_cast<char>('0' + n % 10);
-    m_KeyTable[i] = key;
-  }
+void VstXSynthProgram::BuildKeyTable() { m_KeyTable = &SharedKeyTable(); }
+
+const std::map<int, std::string>& VstXSynthProgram::SharedKeyTable() {
+  static const std::map<int, std::string> table = [] {
+    std::map<int, std::string> keys;
+    for (int i = 0; i < kNamedKeyCount; ++i) keys[i] = std::string(kParameterKeys[static_cast<std::size_t>(i)]);
+    for (int i = kFirstReservedIndex; i < kParameterCount; ++i) {
+      const int n = i - kFirstReservedIndex;  // two digits, 00 to 20
+      std::string key = "Reserved_";
+      key += static_cast<char>('0' + n / 10);
+      key += static_cast<char>('0' + n % 10);
+      keys[i] = key;
+    }
+    return keys;
+  }();
+  return table;
 }
 
 double VstXSynthProgram::GetValueByIndex(int index) const {
@@ -262,8 +267,8 @@ void VstXSynthProgram::SetName(std::string_view name) {
 
 const std::string& VstXSynthProgram::KeyOf(int index) const {
   static const std::string kNoKey;
-  const auto it = m_KeyTable.find(index);
-  return it == m_KeyTable.end() ? kNoKey : it->second;
+  const auto it = m_KeyTable->find(index);
+  return it == m_KeyTable->end() ? kNoKey : it->second;
 }
 
 }  // namespace Quarnholt

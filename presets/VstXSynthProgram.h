@@ -84,8 +84,11 @@ class VstXSynthProgram {
   VstXSynthProgram& operator=(const VstXSynthProgram&) = default;
   virtual ~VstXSynthProgram();
 
-  // Inserts the 160 (index, key) pairs; called by the constructor.
+  // Gives the record the 160 (index, key) pairs; called by the constructor. They are the same
+  // for every record: built once for the process (thread-safe) and shared, so that records are
+  // cheap to copy.
   void BuildKeyTable();
+  static const std::map<int, std::string>& SharedKeyTable();
 
   // The value in the index's record slot; 0.0 for 137, 139-159 and indices outside 0-159.
   double GetValueByIndex(int index) const;
@@ -130,14 +133,14 @@ class VstXSynthProgram {
   // ';' into blanks: the name must fit a program slot and must not break a preset text line.
   void SetName(std::string_view name);
 
-  const std::map<int, std::string>& KeyTable() const { return m_KeyTable; }
+  const std::map<int, std::string>& KeyTable() const { return *m_KeyTable; }
   // The key of a parameter index, or an empty text for an index outside 0-159.
   const std::string& KeyOf(int index) const;
 
  private:
   ProgramValues m_Values;
   std::string m_Name;
-  std::map<int, std::string> m_KeyTable;
+  const std::map<int, std::string>* m_KeyTable = nullptr;  // SharedKeyTable()
 };
 
 // Curve type floor(clamp(v, 0, 1) * 41 + 0.5) of a "Distortion Type" value; 0 for a NaN.

@@ -218,9 +218,11 @@ void Note::SetSampleRate(double hz) {
 }
 
 void Note::SetBlockSize(int frames) {
-  if (frames <= 0 || static_cast<std::uint32_t>(frames) <= m_blockSize) return;
+  // Exactly the block the host set, larger or smaller than before: the framework never hands
+  // a longer one, and 64 voices' layers at the largest block ever seen would hold megabytes.
+  if (frames <= 0 || static_cast<std::uint32_t>(frames) == m_blockSize) return;
   m_blockSize = static_cast<std::uint32_t>(frames);
-  m_layerStore.assign(static_cast<std::size_t>(kLayerCount) * m_blockSize, 0.0);
+  m_layerStore = std::vector<double>(static_cast<std::size_t>(kLayerCount) * m_blockSize, 0.0);
   for (int layer = 0; layer < kLayerCount; ++layer)
     m_layer[layer] = m_layerStore.data() + static_cast<std::size_t>(layer) * m_blockSize;
 }

@@ -116,8 +116,8 @@ class Note final : public AudioProcessingUnit {
 
   // Sample rate of the voice and of everything in it; a sounding note keeps its pitch.
   void SetSampleRate(double hz) override;
-  // Grows the five layer buffers (cleared) when frames exceeds the current size. Never called
-  // from the audio path.
+  // Sizes the five layer buffers (cleared) to frames when that differs from the current size.
+  // Never called from the audio path.
   void SetBlockSize(int frames);
   // The plug-in's pointers (VoiceManager::SetPlugin); also re-binds the chosen wavetables.
   void SetContext(const VoiceContext& context);

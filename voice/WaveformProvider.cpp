@@ -123,31 +123,47 @@ struct WaveformProvider::SharedCycles {
   std::uint32_t randomStateAfter = 0;  // the generator as generating the cycles leaves it
 
   SharedCycles() : cycles(std::make_unique<double[]>(static_cast<std::size_t>(kWaveformCount) * kN)) {
-    // The building thread's generator is left as it was: GenerateBaseTables sets every
+    // The user waves draw nothing and depend on nothing: helper threads make them while this
+    // one makes the others, whose draws keep their order on this thread's generator. The
+    // building thread's generator is then left as it was: GenerateBaseTables sets every
     // provider's thread as the generation would have left it.
     const std::uint32_t before = RandomState();
-    GenerateCycles(cycles.get());
-    randomStateAfter = RandomState();
-    SeedRandom(before);
-    // The sets do not depend on each other: a few threads build them side by side, so that the
-    // first instance in a process is ready sooner. Without threads, this one builds them all.
+    ShareTasks(
+        kUserWaveCount, [&](std::size_t k) { MakeUserCycle(cycles.get(), static_cast<int>(k) + 1); },
+        [&] {
+          GenerateCycles(cycles.get());
+          randomStateAfter = RandomState();
+          SeedRandom(before);
+        });
+    // The sets do not depend on each other either, so that the first instance in a process is
+    // ready sooner.
     std::vector<int> played;
     for (int w = 0; w < kWaveformCount; ++w)
       if (IsTablePlayed(w)) played.push_back(w);
+    ShareTasks(
+        played.size(), [&](std::size_t k) { sets[played[k]].BuildFromWave(cycles.get() + played[k] * kN); },
+        [] {});
+  }
+
+ private:
+  // Runs first() on this thread, then task(0) to task(count - 1) on this thread and up to three
+  // helpers side by side; returns once all are done. Without threads, this one does them all.
+  template <class Task, class First>
+  static void ShareTasks(std::size_t count, Task task, First first) {
     std::atomic<std::size_t> next{0};
-    auto build = [&] {
-      for (std::size_t k = next.fetch_add(1); k < played.size(); k = next.fetch_add(1))
-        sets[played[k]].BuildFromWave(cycles.get() + played[k] * kN);
+    auto work = [&] {
+      for (std::size_t k = next.fetch_add(1); k < count; k = next.fetch_add(1)) task(k);
     };
     const unsigned cores = std::thread::hardware_concurrency();
     const unsigned helpers = cores > 1 ? std::min(cores - 1, 3u) : 0u;
     std::vector<std::thread> threads;
     try {
-      for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(build);
+      for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(work);
     } catch (const std::system_error&) {
       // Fewer helpers; the ones started and this thread share the rest.
     }
-    build();
+    first();
+    work();
     for (std::thread& t : threads) t.join();
   }
 };
@@ -157,7 +173,7 @@ const WaveformProvider::SharedCycles& WaveformProvider::Shared() {
   return shared;
 }
 
-WaveformProvider::WaveformProvider() : m_scratch(std::make_unique<double[]>(kN)) { UseSharedCycles(); }
+WaveformProvider::WaveformProvider() { UseSharedCycles(); }
 
 void WaveformProvider::UseSharedCycles() {
   const SharedCycles& shared = Shared();
@@ -273,14 +289,15 @@ void WaveformProvider::BuiltInUserWave(int n, double* table) {
   if (!keepLevel) NormalizePeak(table, kN, peak);
 }
 
+void WaveformProvider::MakeUserCycle(double* cycles, int n) {
+  double* wave = cycles + (kFirstUserWave + n - 1) * kN;
+  BuiltInUserWave(n, wave);
+  if (n <= kScaledUserWaves) NormalizePeak(wave, kN, kUserWavePeak);
+}
+
 void WaveformProvider::GenerateCycles(double* cycles) {
   FillStoredCycles(cycles);
   auto Cycle = [cycles](int w) { return cycles + w * kN; };
-  for (int n = 1; n <= kUserWaveCount; ++n) {
-    double* wave = Cycle(kFirstUserWave + n - 1);
-    BuiltInUserWave(n, wave);
-    if (n <= kScaledUserWaves) NormalizePeak(wave, kN, kUserWavePeak);
-  }
   SeedRandom(1800);
   double* noize = Cycle(kNoize);
   double* lowQ1 = Cycle(kLowQ1);
@@ -437,7 +454,9 @@ bool WaveformProvider::LoadUserWaveFile(const char* path, double* table) {
   if (failed) return false;
 
   const int count = static_cast<int>(got / 8);
-  double* scratch = m_scratch.get();
+  // Read into a copy first: a short cycle is stretched from it into the table.
+  std::vector<double> samples(static_cast<std::size_t>(count));
+  double* scratch = samples.data();
   for (int k = 0; k < count; ++k) {
     const double value = LittleEndianDouble(bytes.data() + 8 * k);
     // An infinity or NaN would turn the peak scaling into NaNs; silence that one sample only.

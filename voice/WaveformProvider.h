@@ -115,8 +115,10 @@ class WaveformProvider {
   static const SharedCycles& Shared();
   static bool IsTablePlayed(int waveform);
   static void FillStoredCycles(double* cycles);
-  // Every cycle as it is without user files, the louder ones scaled; seeds the calling thread's
-  // generator with 1800 and draws from it.
+  // User wave n's cycle (1-16) as it is without a file, scaled when it is one of the louder ones.
+  static void MakeUserCycle(double* cycles, int n);
+  // Every other cycle, the louder ones scaled; seeds the calling thread's generator with 1800
+  // and draws from it.
   static void GenerateCycles(double* cycles);
   void UseSharedCycles();
 
@@ -127,7 +129,6 @@ class WaveformProvider {
   std::unique_ptr<double[]> m_ownCycles;  // kUserWaveCount cycles, made when a file is read
   std::unique_ptr<WaveTableSet[]> m_ownSets;
   std::string m_userWaveDirectory;
-  std::unique_ptr<double[]> m_scratch;  // kCycleLength doubles, a user file being read
 };
 
 }  // namespace Quarnholt

@@ -77,6 +77,23 @@ void IGraphics::SetParameterFromPlug(int index, double normalised) {
   }
 }
 
+void IGraphics::SetParametersFromPlug(const PluginParameter* params, int count) {
+  // Each control takes only values of its own, so visiting the controls once in their order
+  // leaves them as a visit per parameter would.
+  auto normalisedOf = [&](int index, double* out) {
+    if (index < 0 || index >= count) return false;
+    *out = params[index].GetNormalized();
+    return !std::isnan(*out);
+  };
+  double v = 0.0;
+  for (int i = 0; i < m_Controls.GetSize(); ++i) {
+    IControl* c = m_Controls.Get(i);
+    if (normalisedOf(c->ParamIdx(), &v)) c->ValueFromEngine(v);
+    for (int a = 0; a < c->NAuxParams(); ++a)
+      if (normalisedOf(c->AuxParamIdx(a), &v)) c->AuxValueFromEngine(a, v);
+  }
+}
+
 void IGraphics::ShowParamValue(int index, double value) {
   const PluginParameter* p = m_Plug ? static_cast<const IPlugBase*>(m_Plug)->GetParam(index) : nullptr;
   if (!p || std::isnan(value)) return;

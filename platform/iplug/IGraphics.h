@@ -24,6 +24,7 @@
 #include "platform/iplug/PointerList.h"
 
 class IPlugBase;
+class PluginParameter;
 
 class IGraphics {
  public:
@@ -54,6 +55,8 @@ class IGraphics {
   // ---- Parameters. A parameter changed outside the editor (host, program change, engine):
   // every control bound to it follows, nothing is sent back. Any thread.
   virtual void SetParameterFromPlug(int index, double normalised);
+  // The same for parameters 0 to count - 1 at once, in one pass over the controls.
+  void SetParametersFromPlug(const PluginParameter* params, int count);
   // The same with the parameter's own (not normalised) value.
   void ShowParamValue(int index, double value);
 

@@ -77,19 +77,34 @@ void IPlugBase::ReportAllParamsToHost() {
 
 void IPlugBase::RefreshParamControls() {
   if (!m_Editor) return;
-  for (int i = 0; i < NParams(); ++i) m_Editor->SetParameterFromPlug(i, m_Params[i].GetNormalized());
+  m_Editor->SetParametersFromPlug(m_Params.data(), NParams());
+}
+
+PresetSlot* IPlugBase::FirstFreePreset() {
+  for (PresetSlot& slot : m_Presets) {
+    if (!slot.initialised) return &slot;
+  }
+  return nullptr;
 }
 
 bool IPlugBase::AddPresetFromState(const char* name, const StateChunk* chunk) {
-  for (PresetSlot& slot : m_Presets) {
-    if (slot.initialised) continue;
-    slot.initialised = true;
-    slot.SetName(name);
-    slot.state.Clear();
-    if (chunk) slot.state.PutChunk(*chunk);
-    return true;
-  }
-  return false;
+  PresetSlot* slot = FirstFreePreset();
+  if (!slot) return false;
+  slot->initialised = true;
+  slot->SetName(name);
+  StateChunk& state = slot->NewState();
+  if (chunk) state.PutChunk(*chunk);
+  return true;
+}
+
+bool IPlugBase::AddPresetSharingState(const char* name, const StateChunk* shared) {
+  PresetSlot* slot = FirstFreePreset();
+  if (!slot) return false;
+  slot->initialised = true;
+  slot->SetName(name);
+  slot->NewState();
+  slot->shared = shared;
+  return true;
 }
 
 bool IPlugBase::SelectPreset(int index) {
@@ -97,7 +112,7 @@ bool IPlugBase::SelectPreset(int index) {
   if (index < 0 || index >= NPresets()) return false;
   PresetSlot& slot = m_Presets[index];
   if (slot.initialised) {
-    if (LoadStateChunk(&slot.state, 0) <= 0) return false;
+    if (LoadStateChunk(&slot.State(), 0) <= 0) return false;
   } else {
     int users = 0;
     for (const PresetSlot& s : m_Presets) {
@@ -107,8 +122,7 @@ bool IPlugBase::SelectPreset(int index) {
     std::snprintf(name, sizeof name, "%s %d", "user preset", users + 1);
     slot.initialised = true;
     slot.SetName(name);
-    slot.state.Clear();
-    SaveStateChunk(&slot.state);
+    SaveStateChunk(&slot.NewState());
   }
   m_CurrentPreset = index;
   RefreshParamControls();
@@ -119,8 +133,7 @@ void IPlugBase::ModifyCurrentPreset(const char* name) {
   auto lock = Lock();
   if (m_CurrentPreset < 0 || m_CurrentPreset >= NPresets()) return;
   PresetSlot& slot = m_Presets[m_CurrentPreset];
-  slot.state.Clear();
-  SaveStateChunk(&slot.state);
+  SaveStateChunk(&slot.NewState());
   slot.initialised = true;
   if (name && *name) slot.SetName(name);
 }
@@ -143,7 +156,7 @@ bool IPlugBase::SerializeParams(StateChunk* chunk) {
   return true;
 }
 
-int IPlugBase::UnserializeParams(StateChunk* chunk, int position) {
+int IPlugBase::UnserializeParams(const StateChunk* chunk, int position) {
   auto lock = Lock();
   // Every value is stored before any is applied, so no parameter is applied against the values
   // of the previous sound.
@@ -165,7 +178,7 @@ bool IPlugBase::SerializePresets(StateChunk* chunk) {
     chunk->PutU32(length);
     chunk->PutBytes(slot.name, length);
     chunk->PutU8(slot.initialised ? 1 : 0);
-    if (slot.initialised) chunk->PutChunk(slot.state);
+    if (slot.initialised) chunk->PutChunk(slot.State());
   }
   // Hosts that restore a song from the bank alone never set the program afterwards.
   chunk->PutU32(kCurrentProgramTag);
@@ -220,9 +233,9 @@ int IPlugBase::UnserializePresets(StateChunk* chunk, int position) {
     const std::size_t n = std::min<std::size_t>(e.nameLength, PresetSlot::kNameBytes - 1);
     std::memcpy(name, chunk->Data() + e.namePosition, n);
     slot.SetName(name);
-    slot.state.Clear();
+    StateChunk& state = slot.NewState();
     slot.initialised = e.initialised && LoadStateChunk(chunk, e.statePosition) >= 0;
-    if (slot.initialised) SaveStateChunk(&slot.state);
+    if (slot.initialised) SaveStateChunk(&state);
   }
   SelectPreset(current);
   PresetsChanged();

@@ -57,7 +57,7 @@ class IPlugBase {
   // block size; the MIDI received since the last block belongs to this one.
   virtual void BeginHostBlock(int /*frames*/) {}
   virtual bool SaveStateChunk(StateChunk* chunk) { return SerializeParams(chunk); }
-  virtual int LoadStateChunk(StateChunk* chunk, int position) {
+  virtual int LoadStateChunk(const StateChunk* chunk, int position) {
     return UnserializeParams(chunk, position);
   }
   // Checks, without applying anything, that a whole state starts at position; answers the
@@ -94,13 +94,17 @@ class IPlugBase {
   const PresetSlot* GetPreset(int index) const {
     return index >= 0 && index < NPresets() ? &m_Presets[index] : nullptr;
   }
+  // The first free slot takes the name and a copy of the state.
   bool AddPresetFromState(const char* name, const StateChunk* chunk);
+  // The first free slot takes the name and reads the state where it lies until the slot is
+  // written: the state must never change and must outlive this plug-in.
+  bool AddPresetSharingState(const char* name, const StateChunk* shared);
   bool SelectPreset(int index);
   void ModifyCurrentPreset(const char* name = nullptr);
   void SetCurrentPresetName(const char* name);
   void StartStateChunk(StateChunk* chunk) const;
   bool SerializeParams(StateChunk* chunk);
-  int UnserializeParams(StateChunk* chunk, int position);
+  int UnserializeParams(const StateChunk* chunk, int position);
   bool SerializePresets(StateChunk* chunk);
   int UnserializePresets(StateChunk* chunk, int position);
 
@@ -149,6 +153,8 @@ class IPlugBase {
   void MarkResetDone() { m_ResetDone = true; }
 
  private:
+  PresetSlot* FirstFreePreset();
+
   PlugConfig m_Config;
   int m_Inputs = 0;
   int m_Outputs = 2;

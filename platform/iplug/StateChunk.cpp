@@ -15,8 +15,10 @@ bool StateChunk::Assign(const void* data, std::size_t size) {
 }
 
 void StateChunk::PutBytes(const void* data, std::size_t size) {
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  m_Bytes.insert(m_Bytes.end(), p, p + size);
+  if (size == 0) return;
+  const std::size_t at = m_Bytes.size();
+  m_Bytes.resize(at + size);
+  std::memcpy(m_Bytes.data() + at, data, size);
 }
 
 void StateChunk::PutU8(std::uint8_t v) { m_Bytes.push_back(v); }

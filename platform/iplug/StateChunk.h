@@ -15,6 +15,9 @@ class StateChunk {
   // Replaces the contents with a copy of size bytes; false (contents unchanged) on failure.
   bool Assign(const void* data, std::size_t size);
 
+  // Room for size bytes in all, so that the puts up to it do not reallocate.
+  void Reserve(std::size_t size) { m_Bytes.reserve(size); }
+
   void PutBytes(const void* data, std::size_t size);
   void PutU8(std::uint8_t v);
   void PutU32(std::uint32_t v);

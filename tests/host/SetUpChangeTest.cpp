@@ -1,7 +1,8 @@
 // An instance plays the same whatever set-up came before: created at one rate, given a program
 // there and then switched to another, it renders exactly as one created at the second (hosts
 // create instances at one rate and run them at another when they reopen a song); refused rates
-// change nothing; a block size once announced and left again leaves no trace.
+// change nothing; a block size once announced and left again leaves no trace; an instance
+// switched to a larger or smaller block size and another rate plays as one sized for them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,4 +142,54 @@ TEST(SetUpChangeTest, ALargeBlockSizeOnceAnnouncedLeavesSmallBlocksAsTheyWere) {
   const auto grown = RenderAfter([](VstHost& host) { host.SetBlockSize(65536); }, 64, 64);
   ASSERT_EQ(small.size(), 2u);
   EXPECT_TRUE(grown == small);
+}
+
+namespace {
+
+// Program 75 with loud echoes, played with every block as long as announced: switched from one
+// rate and block size to another, or (no creation rate given) sized for the playing block from
+// the first set-up call on.
+std::vector<std::vector<double>> RenderSwitched(double createdHz, int createdBlock, double playHz,
+                                                int playBlock) {
+  VstHost host;
+  if (!host.Load(KV_PLUGIN_PATH)) return {};
+  host.SetTempo(0.0);
+  host.Open();
+  if (createdHz > 0.0) {
+    host.SetSampleRate(createdHz);
+    host.SetBlockSize(createdBlock);
+    host.Resume();
+    host.Suspend();
+  }
+  host.SetBlockSize(playBlock);
+  host.SetSampleRate(playHz);
+  host.SetProgram(75);
+  host.SetParameter(128, 0.6f);  // "Tempo Delay Amount"
+  host.Resume();
+  host.Schedule({{0, 0x90, 40, 110}, {0, 0x90, 47, 90}, {9000, 0x80, 40, 0}, {9000, 0x80, 47, 0}});
+  std::vector<std::vector<double>> out;
+  if (!host.Render(30000, Precision::Float64, out)) return {};
+  return out;
+}
+
+}  // namespace
+
+TEST(SetUpChangeTest, BuffersFollowTheAnnouncedBlockSizeAndRate) {
+  // The voices' and the delay's buffers are sized by the set-up, larger or smaller than before.
+  struct Case {
+    double createdHz;
+    int createdBlock;
+    double playHz;
+    int playBlock;
+  };
+  const Case cases[] = {{44100.0, 512, 44100.0, 4096}, {44100.0, 4096, 44100.0, 64},
+                        {22050.0, 128, 96000.0, 1024}, {96000.0, 2048, 44100.0, 300}};
+  for (const Case& c : cases) {
+    const auto switched = RenderSwitched(c.createdHz, c.createdBlock, c.playHz, c.playBlock);
+    const auto direct = RenderSwitched(0.0, 0, c.playHz, c.playBlock);
+    ASSERT_EQ(direct.size(), 2u);
+    EXPECT_GT(*std::max_element(direct[0].begin(), direct[0].end()), 0.01);
+    EXPECT_TRUE(switched == direct) << "created at " << c.createdHz << " Hz, " << c.createdBlock
+                                    << " frames; played at " << c.playHz << " Hz, " << c.playBlock;
+  }
 }

@@ -1,6 +1,7 @@
-// What every instance shares (wavetables, curve bank, bitmaps) is built once, by whichever
-// instance comes first: instances created on two threads at once, while nothing is built yet,
-// play exactly what an instance alone plays, and so does one made while another plays.
+// What every instance shares (wavetables, curve bank, bitmaps, factory program states) is built
+// once, by whichever instance comes first: instances created on two threads at once, while
+// nothing is built yet, play and store exactly what an instance alone does, and so does one made
+// while another plays. A program edited in one instance stays that instance's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,7 +45,19 @@ void Prepare(VstHost& host) {
   host.SetParameter(kDistortionCurve, 0.5f);
 }
 
-using Render = std::vector<std::vector<double>>;
+struct Render {
+  std::vector<std::vector<double>> sound;
+  std::vector<std::uint8_t> bank;  // every program's name and state, after the chord
+  std::vector<std::string> names;  // every program's name, before any program change
+
+  bool operator==(const Render&) const = default;
+};
+
+std::vector<std::string> ProgramNames(VstHost& host) {
+  std::vector<std::string> names;
+  for (int p = 0; p < host.NumPrograms(); ++p) names.push_back(host.ProgramNameIndexed(p).text);
+  return names;
+}
 
 // Loads an instance (after `ready`, when given), then plays a chord.
 Render Play(std::barrier<>* ready) {
@@ -54,19 +67,24 @@ Render Play(std::barrier<>* ready) {
     ADD_FAILURE() << host.LastError();
     return {};
   }
+  Render out;
+  out.names = ProgramNames(host);
   Prepare(host);
   for (std::uint8_t key : {48, 55, 64}) host.Schedule(ScheduledEvent{0, 0x90, key, 100});
-  Render out;
-  EXPECT_TRUE(host.Render(static_cast<std::int64_t>(kBlocks) * kBlock, Precision::Float64, out));
+  EXPECT_TRUE(host.Render(static_cast<std::int64_t>(kBlocks) * kBlock, Precision::Float64, out.sound));
+  out.bank = host.GetChunk(false);
   return out;
 }
 
 TEST(SharedTables, InstancesMadeOnTwoThreadsAtOncePlayAsOneAlone) {
   const Render alone = Play(nullptr);
-  ASSERT_EQ(alone.size(), 2u);
+  ASSERT_EQ(alone.sound.size(), 2u);
   double peak = 0.0;
-  for (double v : alone[0]) peak = std::max(peak, std::fabs(v));
+  for (double v : alone.sound[0]) peak = std::max(peak, std::fabs(v));
   ASSERT_GT(peak, 0.01) << "the chord is silent";
+  ASSERT_EQ(alone.names.size(), 128u);
+  EXPECT_NE(alone.names[5], alone.names[6]);
+  ASSERT_GT(alone.bank.size(), 128u * 5380u);
 
   for (int round = 0; round < 3; ++round) {
     std::barrier ready(2);
@@ -91,6 +109,47 @@ TEST(SharedTables, AnInstanceMadeWhileAnotherPlaysPlaysTheSame) {
   for (int b = 0; b < 8; ++b) keeper.ProcessDouble(kBlock);
   const Render later = Play(nullptr);
   EXPECT_EQ(later, first);
+}
+
+TEST(SharedTables, AProgramEditedInOneInstanceStaysInIt) {
+  constexpr int kEdited = 5;
+  constexpr int kVolume = 138;
+  VstHost untouched;
+  ASSERT_TRUE(untouched.Load(KV_PLUGIN_PATH)) << untouched.LastError();
+  const std::vector<std::uint8_t> factoryBank = untouched.GetChunk(false);
+  untouched.SetProgram(kEdited);
+  const std::vector<std::uint8_t> factoryProgram = untouched.GetChunk(true);
+
+  VstHost editing;
+  ASSERT_TRUE(editing.Load(KV_PLUGIN_PATH)) << editing.LastError();
+  editing.SetProgram(kEdited);
+  editing.SetParameter(kVolume, 0.125f);
+  editing.SetProgramName("Edited");
+  const std::vector<std::uint8_t> editedProgram = editing.GetChunk(true);
+  ASSERT_NE(editedProgram, factoryProgram);
+  // Storing the bank keeps the edit in the program's slot; leaving and coming back loads it.
+  const std::vector<std::uint8_t> editedBank = editing.GetChunk(false);
+  editing.SetProgram(kEdited + 1);
+  editing.SetProgram(kEdited);
+  EXPECT_EQ(editing.GetChunk(true), editedProgram);
+  EXPECT_EQ(editing.ProgramName().text, "Edited");
+
+  // Neither the edit nor its name reached the other instance, nor a new one.
+  VstHost fresh;
+  ASSERT_TRUE(fresh.Load(KV_PLUGIN_PATH)) << fresh.LastError();
+  for (VstHost* other : {&untouched, &fresh}) {
+    other->SetProgram(kEdited + 1);
+    other->SetProgram(kEdited);
+    EXPECT_EQ(other->GetChunk(true), factoryProgram);
+    EXPECT_NE(other->ProgramName().text, "Edited");
+  }
+  EXPECT_EQ(fresh.GetChunk(false), untouched.GetChunk(false));
+  // A bank loaded into an instance replaces its slots only.
+  ASSERT_EQ(fresh.SetChunk(editedBank, false), 1);
+  EXPECT_EQ(fresh.GetChunk(true), editedProgram);
+  untouched.SetProgram(0);
+  fresh.SetProgram(0);
+  EXPECT_EQ(untouched.GetChunk(false), factoryBank);
 }
 
 }  // namespace

@@ -86,6 +86,39 @@ TEST(TempoDelay, SampleRateSizesTheLinesForFourSeconds) {
   }
 }
 
+// A rate change after playing leaves empty lines with both positions at the start; lines that
+// already have the size the rate asks for are kept (no reallocation), others are made anew.
+TEST(TempoDelay, AnotherSampleRateLeavesEmptyLinesAtTheStart) {
+  struct Case {
+    double rate;
+    bool kept;
+  };
+  for (const Case& c : {Case{1000.0, true}, Case{1000.9, true}, Case{2000.0, false}}) {
+    SCOPED_TRACE(c.rate);
+    TempoDelay d;
+    d.SetSampleRate(1000.0);
+    d.SetAmount(1.0);
+    d.SetFeedback(0.9);
+    Impulse(d, 1700);
+    ASSERT_NE(d.LeftPosition(), 0u);
+    const double* before = d.LeftLine();
+    d.SetSampleRate(c.rate);
+    EXPECT_EQ(d.LeftLine() == before, c.kept);
+    EXPECT_EQ(d.LeftPosition(), 0u);
+    EXPECT_EQ(d.RightPosition(), 0u);
+    for (int i = 0; i < d.Capacity(); ++i) ASSERT_EQ(d.LeftLine()[i] + d.RightLine()[i], 0.0) << i;
+    // The first echo of a new impulse is the one a fresh delay gives.
+    TempoDelay fresh;
+    fresh.SetSampleRate(c.rate);
+    fresh.SetAmount(1.0);
+    fresh.SetFeedback(0.9);
+    const Output again = Impulse(d, 1200);
+    const Output first = Impulse(fresh, 1200);
+    EXPECT_EQ(again.left, first.left);
+    EXPECT_EQ(again.right, first.right);
+  }
+}
+
 // One beat at 60 BPM is 48000 samples at 48 kHz, well inside the four-second lines; the spread
 // moves the two sides apart around it. The echo is the impulse through the damping filter.
 TEST(TempoDelay, EchoArrivesOneBeatTimesTheFactorLater) {

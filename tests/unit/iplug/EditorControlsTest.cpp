@@ -153,6 +153,36 @@ TEST_F(EditorControlsTest, HostAutomationMovesBoundControlsWithoutEcho) {
   EXPECT_DOUBLE_EQ(other->GetValue(), 0.25);
 }
 
+TEST_F(EditorControlsTest, RefreshingTheControlsGivesEachItsParametersValues) {
+  // Bound to 0, to 1 with 0 as an aux value, unbound with 1 as aux, and bound outside the range.
+  TestStrip strip(20, 11);
+  auto* first = new IKnobMultiControl(&plug, 0, 0, 0, strip.strip);
+  auto* second = new IKnobMultiControl(&plug, 30, 0, 1, strip.strip);
+  auto* unbound = new IKnobMultiControl(&plug, 60, 0, -1, strip.strip);
+  auto* outside = new IKnobMultiControl(&plug, 90, 0, 7, strip.strip);
+  second->AddAuxParam(0);
+  unbound->AddAuxParam(1);
+  for (IControl* c : {static_cast<IControl*>(first), static_cast<IControl*>(second),
+                      static_cast<IControl*>(unbound), static_cast<IControl*>(outside)}) {
+    graphics->AddControl(c);
+    c->SetValue(0.9);
+    c->TakeDirty();
+  }
+  plug.GetParam(0)->Set(0.25);
+  plug.GetParam(1)->Set(1.5);
+  plug.RefreshParamControls();
+  EXPECT_DOUBLE_EQ(first->GetValue(), 0.25);
+  EXPECT_DOUBLE_EQ(second->GetValue(), 0.75);
+  EXPECT_DOUBLE_EQ(second->AuxValue(0), 0.25);
+  EXPECT_DOUBLE_EQ(unbound->GetValue(), 0.9);
+  EXPECT_DOUBLE_EQ(unbound->AuxValue(0), 0.75);
+  EXPECT_DOUBLE_EQ(outside->GetValue(), 0.9);
+  EXPECT_TRUE(first->TakeDirty());
+  EXPECT_TRUE(second->TakeDirty());
+  EXPECT_TRUE(unbound->TakeDirty());
+  EXPECT_FALSE(outside->TakeDirty());
+}
+
 TEST_F(EditorControlsTest, SwitchStepsAndWrapsContactReturnsToZero) {
   TestStrip strip(20, 3);
   auto* sw = new ISwitchControl(&plug, 0, 0, 0, strip.strip);
