@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <numbers>
 
+#include "voice/SimdLanes.h"
+
 namespace Quarnholt {
 
 IQhFilter& OscFilterBank::Filter(Member member) {
@@ -105,15 +107,42 @@ void OscFilterUnit::Blend(const double* left, const double* right, double* out, 
 
 namespace {
 
+// The lanes' code is written once for either width (GCC vector types; comparisons give lanes of
+// all ones or zeros, and a ? b : c selects lane by lane) and always inlined: into the plain loops,
+// and into the AVX2 ones compiled for it (see voice/SimdLanes.h).
 using V2 = double __attribute__((vector_size(16)));
+using V4 = double __attribute__((vector_size(32)));
 using M2 = long long __attribute__((vector_size(16)));
+// The four-double helpers pass their vectors by value, which would change the calling convention
+// of plain code; they are only ever inlined into the AVX2 loops.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
-inline V2 Splat(double x) { return V2{x, x}; }
-inline V2 Select(M2 mask, V2 yes, V2 no) { return mask ? yes : no; }
+template <class W>
+constexpr int kLanes = static_cast<int>(sizeof(W) / sizeof(double));
+template <class W>
+using MaskOf = decltype(W{} < W{});
+
+template <class W>
+KV_LANES W Splat(double x) {
+  return W{} + x;
+}
+template <class W>
+KV_LANES W Select(MaskOf<W> mask, W yes, W no) {
+  return mask ? yes : no;
+}
+// The vector of lane(0), lane(1), ...
+template <class W, class F>
+KV_LANES W Gather(F lane) {
+  if constexpr (kLanes<W> == 2)
+    return W{lane(0), lane(1)};
+  else
+    return W{lane(0), lane(1), lane(2), lane(3)};
+}
 
 // The cutoff as the filters' Process curves it: linear, square or cube.
-inline V2 Curved(V2 c, M2 square, M2 cube) {
-  const V2 c2 = c * c;
+template <class W>
+KV_LANES W Curved(W c, MaskOf<W> square, MaskOf<W> cube) {
+  const W c2 = c * c;
   return Select(square, c2, Select(cube, c2 * c, c));
 }
 
@@ -126,8 +155,9 @@ bool InUnitRange(const double* x, int frames) {
 }
 
 // SineAndCosine's polynomial side, lane by lane.
-inline void SineAndCosineLanes(V2 x, V2& sine, V2& cosine) {
-  const V2 x2 = x * x;
+template <class W>
+KV_LANES void SineAndCosineLanes(W x, W& sine, W& cosine) {
+  const W x2 = x * x;
   constexpr double s3 = -1.0 / 6.0, s5 = 1.0 / 120.0, s7 = -1.0 / 5040.0, s9 = 1.0 / 362880.0;
   constexpr double s11 = -1.0 / 39916800.0, s13 = 1.0 / 6227020800.0;
   constexpr double s15 = -1.0 / 1307674368000.0, s17 = 1.0 / 355687428096000.0;
@@ -184,81 +214,83 @@ bool OscFilterLanes::Add(OscFilterUnit& unit, const double* in, const double* cu
   return true;
 }
 
-template <int V, bool kMoving, bool kPlain>
-void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
-  QhFilterPaulKellett* filter[2 * V];
-  const double* in[2 * V];
-  const double* cutoff[2 * V];
-  double* out[2 * V];
-  V2 b0[V], b1[V], b2[V], b3[V], f[V], fb[V], r[V], offset[V], curved[V];
-  M2 lowPass[V], highPass[V], bandPass[V], square[V], cube[V];
-  for (int n = 0; n < 2 * V; ++n) {
+template <class W, int V, bool kMoving, bool kPlain>
+KV_LANES void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
+  using M = MaskOf<W>;
+  constexpr int L = kLanes<W>;
+  QhFilterPaulKellett* filter[L * V];
+  const double* in[L * V];
+  const double* cutoff[L * V];
+  double* out[L * V];
+  W b0[V], b1[V], b2[V], b3[V], f[V], fb[V], r[V], offset[V], curved[V];
+  M lowPass[V], highPass[V], bandPass[V], square[V], cube[V];
+  for (int n = 0; n < L * V; ++n) {
     filter[n] = static_cast<QhFilterPaulKellett*>(lanes[n].filter);
     in[n] = lanes[n].in;
     cutoff[n] = lanes[n].cutoff;
     out[n] = lanes[n].out;
   }
   for (int v = 0; v < V; ++v) {
-    const QhFilterPaulKellett& p = *filter[2 * v];
-    const QhFilterPaulKellett& q = *filter[2 * v + 1];
-    b0[v] = V2{p.m_b0, q.m_b0};
-    b1[v] = V2{p.m_b1, q.m_b1};
-    b2[v] = V2{p.m_b2, q.m_b2};
-    b3[v] = V2{p.m_b3, q.m_b3};
-    f[v] = V2{p.LimitedCutoff(), q.LimitedCutoff()};
-    fb[v] = V2{p.m_feedback, q.m_feedback};
-    r[v] = V2{lanes[2 * v].resonance, lanes[2 * v + 1].resonance};
-    offset[v] = V2{p.m_cutoffOffset, q.m_cutoffOffset};
-    curved[v] = V2{p.m_curvedCutoff, q.m_curvedCutoff};
-    const V2 mode{static_cast<double>(p.m_mode), static_cast<double>(q.m_mode)};
-    const V2 curve{static_cast<double>(p.m_cutoffCurve), static_cast<double>(q.m_cutoffCurve)};
-    lowPass[v] = mode == Splat(QhFilterPaulKellett::kLowPass);
-    highPass[v] = mode == Splat(QhFilterPaulKellett::kHighPass);
-    bandPass[v] = mode == Splat(QhFilterPaulKellett::kBandPass);
-    square[v] = curve == Splat(QhFilterPaulKellett::kCurveSquare);
-    cube[v] = curve == Splat(QhFilterPaulKellett::kCurveCube);
+    QhFilterPaulKellett* const* p = filter + L * v;
+    const Lane* lane = lanes + L * v;
+    b0[v] = Gather<W>([&](int j) { return p[j]->m_b0; });
+    b1[v] = Gather<W>([&](int j) { return p[j]->m_b1; });
+    b2[v] = Gather<W>([&](int j) { return p[j]->m_b2; });
+    b3[v] = Gather<W>([&](int j) { return p[j]->m_b3; });
+    f[v] = Gather<W>([&](int j) { return p[j]->LimitedCutoff(); });
+    fb[v] = Gather<W>([&](int j) { return p[j]->m_feedback; });
+    r[v] = Gather<W>([&](int j) { return lane[j].resonance; });
+    offset[v] = Gather<W>([&](int j) { return p[j]->m_cutoffOffset; });
+    curved[v] = Gather<W>([&](int j) { return p[j]->m_curvedCutoff; });
+    const W mode = Gather<W>([&](int j) { return static_cast<double>(p[j]->m_mode); });
+    const W curve = Gather<W>([&](int j) { return static_cast<double>(p[j]->m_cutoffCurve); });
+    lowPass[v] = mode == Splat<W>(QhFilterPaulKellett::kLowPass);
+    highPass[v] = mode == Splat<W>(QhFilterPaulKellett::kHighPass);
+    bandPass[v] = mode == Splat<W>(QhFilterPaulKellett::kBandPass);
+    square[v] = curve == Splat<W>(QhFilterPaulKellett::kCurveSquare);
+    cube[v] = curve == Splat<W>(QhFilterPaulKellett::kCurveCube);
   }
-  const V2 zero = Splat(0.0);
+  const W zero = Splat<W>(0.0);
   for (int i = 0; i < frames; ++i) {
 #pragma GCC unroll 4
     for (int v = 0; v < V; ++v) {
-      const V2 x{in[2 * v][i], in[2 * v + 1][i]};
+      const W x = Gather<W>([&](int j) { return in[L * v + j][i]; });
       if constexpr (kMoving) {
-        curved[v] = Curved(V2{cutoff[2 * v][i], cutoff[2 * v + 1][i]}, square[v], cube[v]);
-        const V2 g = curved[v] + offset[v];
-        f[v] = Select(g < Splat(0.01), Splat(0.01), Select(g > Splat(0.99), Splat(0.99), g));
-        fb[v] = r[v] / (Splat(1.0) - f[v]) + r[v];
+        curved[v] =
+            Curved<W>(Gather<W>([&](int j) { return cutoff[L * v + j][i]; }), square[v], cube[v]);
+        const W g = curved[v] + offset[v];
+        f[v] = Select<W>(g < Splat<W>(0.01), Splat<W>(0.01),
+                         Select<W>(g > Splat<W>(0.99), Splat<W>(0.99), g));
+        fb[v] = r[v] / (Splat<W>(1.0) - f[v]) + r[v];
       }
-      const V2 n0 = b0[v] + f[v] * ((x - b0[v]) + fb[v] * (b0[v] - b1[v]));
-      const V2 n1 = b1[v] + f[v] * (n0 - b1[v]);
-      const V2 n2 = b2[v] + f[v] * (n1 - b2[v]);
-      const V2 n3 = b3[v] + f[v] * (n2 - b3[v]);
+      const W n0 = b0[v] + f[v] * ((x - b0[v]) + fb[v] * (b0[v] - b1[v]));
+      const W n1 = b1[v] + f[v] * (n0 - b1[v]);
+      const W n2 = b2[v] + f[v] * (n1 - b2[v]);
+      const W n3 = b3[v] + f[v] * (n2 - b3[v]);
       if constexpr (kPlain) {
         b0[v] = n0;
         b1[v] = n1;
         b2[v] = n2;
         b3[v] = n3;
-        out[2 * v][i] = n3[0];
-        out[2 * v + 1][i] = n3[1];
+        for (int j = 0; j < L; ++j) out[L * v + j][i] = n3[j];
         continue;
       }
       // An input of exactly 0 leaves the state and gives 0.
-      const M2 silent = x == zero;
-      const V2 y =
-          Select(lowPass[v], n3, Select(highPass[v], x - n3, Select(bandPass[v], n0 - n3, zero)));
-      b0[v] = Select(silent, b0[v], n0);
-      b1[v] = Select(silent, b1[v], n1);
-      b2[v] = Select(silent, b2[v], n2);
-      b3[v] = Select(silent, b3[v], n3);
-      const V2 o = Select(silent, zero, y);
-      out[2 * v][i] = o[0];
-      out[2 * v + 1][i] = o[1];
+      const M silent = x == zero;
+      const W y = Select<W>(lowPass[v], n3,
+                            Select<W>(highPass[v], x - n3, Select<W>(bandPass[v], n0 - n3, zero)));
+      b0[v] = Select<W>(silent, b0[v], n0);
+      b1[v] = Select<W>(silent, b1[v], n1);
+      b2[v] = Select<W>(silent, b2[v], n2);
+      b3[v] = Select<W>(silent, b3[v], n3);
+      const W o = Select<W>(silent, zero, y);
+      for (int j = 0; j < L; ++j) out[L * v + j][i] = o[j];
     }
   }
-  for (int n = 0; n < 2 * V; ++n) {
+  for (int n = 0; n < L * V; ++n) {
     QhFilterPaulKellett& p = *filter[n];
-    const int v = n / 2;
-    const int lane = n % 2;
+    const int v = n / L;
+    const int lane = n % L;
     p.m_b0 = b0[v][lane];
     p.m_b1 = b1[v][lane];
     p.m_b2 = b2[v][lane];
@@ -275,28 +307,30 @@ void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
 
 // The Butterworth biquads; the high-pass's "- b1 x1" is the same operation as "+ (-b1) x1", so
 // high- and low-pass lanes share one loop.
-template <int V, bool kMoving>
-void OscFilterLanes::ButterworthLanes(const Lane* lanes, int frames) {
+template <class W, int V, bool kMoving>
+KV_LANES void OscFilterLanes::ButterworthLanes(const Lane* lanes, int frames) {
   using HighPass = BiquadTweakedButterworthHP<double>;
   using LowPass = BiquadTweakedButterworthLP<double>;
-  const double* in[2 * V];
-  const double* cutoff[2 * V];
-  double* out[2 * V];
-  HighPass* highPassFilter[2 * V];
-  LowPass* lowPassFilter[2 * V];
-  V2 x1[V], x2[V], y1[V], y2[V], b0[V], b1[V], a1[V], a2[V], k[V], r[V];
-  M2 lowPass[V], square[V], cube[V];
-  for (int n = 0; n < 2 * V; ++n) {
+  using M = MaskOf<W>;
+  constexpr int L = kLanes<W>;
+  const double* in[L * V];
+  const double* cutoff[L * V];
+  double* out[L * V];
+  HighPass* highPassFilter[L * V];
+  LowPass* lowPassFilter[L * V];
+  W x1[V], x2[V], y1[V], y2[V], b0[V], b1[V], a1[V], a2[V], k[V], r[V];
+  M lowPass[V], square[V], cube[V];
+  for (int n = 0; n < L * V; ++n) {
     in[n] = lanes[n].in;
     cutoff[n] = lanes[n].cutoff;
     out[n] = lanes[n].out;
     highPassFilter[n] = lanes[n].highPass ? static_cast<HighPass*>(lanes[n].filter) : nullptr;
     lowPassFilter[n] = lanes[n].highPass ? nullptr : static_cast<LowPass*>(lanes[n].filter);
   }
-  double lane[8][2 * V];
-  int curve[2 * V];
-  double isLow[2 * V];
-  for (int n = 0; n < 2 * V; ++n) {
+  double lane[8][L * V];
+  int curve[L * V];
+  double isLow[L * V];
+  for (int n = 0; n < L * V; ++n) {
     if (const HighPass* h = highPassFilter[n]) {
       const double s[8] = {h->m_x1, h->m_x2, h->m_y1, h->m_y2, h->m_b0, -h->m_b1, h->m_a1, h->m_a2};
       for (int j = 0; j < 8; ++j) lane[j][n] = s[j];
@@ -311,54 +345,49 @@ void OscFilterLanes::ButterworthLanes(const Lane* lanes, int frames) {
     }
   }
   for (int v = 0; v < V; ++v) {
-    const int p = 2 * v, q = 2 * v + 1;
-    x1[v] = V2{lane[0][p], lane[0][q]};
-    x2[v] = V2{lane[1][p], lane[1][q]};
-    y1[v] = V2{lane[2][p], lane[2][q]};
-    y2[v] = V2{lane[3][p], lane[3][q]};
-    b0[v] = V2{lane[4][p], lane[4][q]};
-    b1[v] = V2{lane[5][p], lane[5][q]};
-    a1[v] = V2{lane[6][p], lane[6][q]};
-    a2[v] = V2{lane[7][p], lane[7][q]};
-    k[v] = Splat(0.0);
-    r[v] = V2{lanes[p].resonance, lanes[q].resonance};
-    lowPass[v] = V2{isLow[p], isLow[q]} == Splat(1.0);
-    const V2 c{static_cast<double>(curve[p]), static_cast<double>(curve[q])};
-    square[v] = c == Splat(HighPass::kCurveSquare);
-    cube[v] = c == Splat(HighPass::kCurveCube);
+    const int p = L * v;
+    W* const rows[8] = {x1 + v, x2 + v, y1 + v, y2 + v, b0 + v, b1 + v, a1 + v, a2 + v};
+    for (int m = 0; m < 8; ++m) *rows[m] = Gather<W>([&](int j) { return lane[m][p + j]; });
+    k[v] = Splat<W>(0.0);
+    r[v] = Gather<W>([&](int j) { return lanes[p + j].resonance; });
+    lowPass[v] = Gather<W>([&](int j) { return isLow[p + j]; }) == Splat<W>(1.0);
+    const W c = Gather<W>([&](int j) { return static_cast<double>(curve[p + j]); });
+    square[v] = c == Splat<W>(HighPass::kCurveSquare);
+    cube[v] = c == Splat<W>(HighPass::kCurveCube);
   }
   for (int i = 0; i < frames; ++i) {
 #pragma GCC unroll 4
     for (int v = 0; v < V; ++v) {
-      const V2 x{in[2 * v][i], in[2 * v + 1][i]};
+      const W x = Gather<W>([&](int j) { return in[L * v + j][i]; });
       if constexpr (kMoving) {
-        const V2 curved = Curved(V2{cutoff[2 * v][i], cutoff[2 * v + 1][i]}, square[v], cube[v]);
-        const V2 scaled = curved * 0.5 * HighPass::kCutoffScale;
-        const V2 w = Select(Splat(HighPass::kMinCutoff) < scaled, scaled, Splat(HighPass::kMinCutoff));
-        V2 sine, cosine;
-        SineAndCosineLanes(std::numbers::pi * w, sine, cosine);
-        k[v] = Select(lowPass[v], cosine, sine) / Select(lowPass[v], sine, cosine);
-        const V2 kk = k[v] * k[v];
-        const V2 q = (std::numbers::sqrt2 - r[v] * HighPass::kResonanceScale * std::numbers::sqrt2) * k[v];
-        const V2 n = 1.0 / (1.0 + q + kk);
+        const W curved =
+            Curved<W>(Gather<W>([&](int j) { return cutoff[L * v + j][i]; }), square[v], cube[v]);
+        const W scaled = curved * 0.5 * HighPass::kCutoffScale;
+        const W w = Select<W>(Splat<W>(HighPass::kMinCutoff) < scaled, scaled,
+                              Splat<W>(HighPass::kMinCutoff));
+        W sine, cosine;
+        SineAndCosineLanes<W>(std::numbers::pi * w, sine, cosine);
+        k[v] = Select<W>(lowPass[v], cosine, sine) / Select<W>(lowPass[v], sine, cosine);
+        const W kk = k[v] * k[v];
+        const W q = (std::numbers::sqrt2 - r[v] * HighPass::kResonanceScale * std::numbers::sqrt2) * k[v];
+        const W n = 1.0 / (1.0 + q + kk);
         b0[v] = n;
-        const V2 twice = 2.0 * n;
-        b1[v] = Select(lowPass[v], twice, -twice);
-        a1[v] = 2.0 * Select(lowPass[v], 1.0 - kk, kk - 1.0) * n;
+        const W twice = 2.0 * n;
+        b1[v] = Select<W>(lowPass[v], twice, -twice);
+        a1[v] = 2.0 * Select<W>(lowPass[v], 1.0 - kk, kk - 1.0) * n;
         a2[v] = (1.0 - q + kk) * n;
       }
-      const V2 y = b0[v] * x + b1[v] * x1[v] + b0[v] * x2[v] - a1[v] * y1[v] - a2[v] * y2[v];
+      const W y = b0[v] * x + b1[v] * x1[v] + b0[v] * x2[v] - a1[v] * y1[v] - a2[v] * y2[v];
       x2[v] = x1[v];
       x1[v] = x;
       y2[v] = y1[v];
       y1[v] = y;
-      out[2 * v][i] = y[0];
-      out[2 * v + 1][i] = y[1];
+      for (int j = 0; j < L; ++j) out[L * v + j][i] = y[j];
     }
   }
-  for (int n = 0; n < 2 * V; ++n) {
-    const int v = n / 2;
-    const int l = n % 2;
+  for (int n = 0; n < L * V; ++n) {
+    const int v = n / L;
+    const int l = n % L;
     auto store = [&](auto& filter) {
       filter.m_x1 = x1[v][l];
       filter.m_x2 = x2[v][l];
@@ -380,6 +409,47 @@ void OscFilterLanes::ButterworthLanes(const Lane* lanes, int frames) {
       store(*lowPassFilter[n]);
   }
 }
+
+template <class W>
+KV_LANES void OscFilterLanes::PaulKellettLoop(const Lane* l, int lanes, int frames, bool still,
+                                              bool plain) {
+  // (Plain switches: a lambda here would not be inlined, nor compiled for AVX2.)
+  const int registers = lanes / kLanes<W>;
+  if (still) {
+    if (registers == 3)
+      plain ? PaulKellettLanes<W, 3, false, true>(l, frames) : PaulKellettLanes<W, 3, false, false>(l, frames);
+    else if (registers == 2)
+      plain ? PaulKellettLanes<W, 2, false, true>(l, frames) : PaulKellettLanes<W, 2, false, false>(l, frames);
+    else
+      plain ? PaulKellettLanes<W, 1, false, true>(l, frames) : PaulKellettLanes<W, 1, false, false>(l, frames);
+  } else {
+    if (registers == 3)
+      plain ? PaulKellettLanes<W, 3, true, true>(l, frames) : PaulKellettLanes<W, 3, true, false>(l, frames);
+    else if (registers == 2)
+      plain ? PaulKellettLanes<W, 2, true, true>(l, frames) : PaulKellettLanes<W, 2, true, false>(l, frames);
+    else
+      plain ? PaulKellettLanes<W, 1, true, true>(l, frames) : PaulKellettLanes<W, 1, true, false>(l, frames);
+  }
+}
+
+template <class W>
+KV_LANES void OscFilterLanes::ButterworthLoop(const Lane* l, int lanes, int frames, bool still) {
+  constexpr int L = kLanes<W>;
+  if (lanes / L == 2)
+    still ? ButterworthLanes<W, 2, false>(l, frames) : ButterworthLanes<W, 2, true>(l, frames);
+  else
+    still ? ButterworthLanes<W, 1, false>(l, frames) : ButterworthLanes<W, 1, true>(l, frames);
+}
+
+#if !defined(_WIN32)
+KV_AVX2 void OscFilterLanes::PaulKellettLoopAvx2(const Lane* l, int lanes, int frames, bool still,
+                                                 bool plain) {
+  PaulKellettLoop<V4>(l, lanes, frames, still, plain);
+}
+KV_AVX2 void OscFilterLanes::ButterworthLoopAvx2(const Lane* l, int lanes, int frames, bool still) {
+  ButterworthLoop<V4>(l, lanes, frames, still);
+}
+#endif
 
 namespace {
 
@@ -408,7 +478,7 @@ bool SameThrough(const OscFilterLanes::Lane& lane, int frames, double value) {
 
 // Reorders the lanes, steady ones first, each side in its order.
 void SteadyFirst(OscFilterLanes::Lane* lanes, int count) {
-  OscFilterLanes::Lane moving[2 * OscFilterLanes::kMaxUnits + 1];
+  OscFilterLanes::Lane moving[2 * OscFilterLanes::kMaxUnits + 3];
   int kept = 0, moved = 0;
   for (int n = 0; n < count; ++n) {
     if (lanes[n].steady)
@@ -438,25 +508,12 @@ bool AllSteady(const OscFilterLanes::Lane* lanes, int count) {
 
 }  // namespace
 
-template <bool kMoving>
-void OscFilterLanes::RunPaulKellettLanes(const Lane* l, int lanes, int frames, bool plain) {
-  switch (lanes) {
-    case 6:
-      plain ? PaulKellettLanes<3, kMoving, true>(l, frames) : PaulKellettLanes<3, kMoving, false>(l, frames);
-      break;
-    case 4:
-      plain ? PaulKellettLanes<2, kMoving, true>(l, frames) : PaulKellettLanes<2, kMoving, false>(l, frames);
-      break;
-    default:
-      plain ? PaulKellettLanes<1, kMoving, true>(l, frames) : PaulKellettLanes<1, kMoving, false>(l, frames);
-      break;
-  }
-}
-
 void OscFilterLanes::RunPaulKellett(int frames) {
   int count = m_paulKellettCount;
   if (count == 0) return;
-  if (count % 2) m_paulKellett[count++] = {&m_spareLowPass, false, m_zeros, m_zeros, true, false, 0.0, m_sink, false};
+  const bool wide = SimdLanes::UseAvx2();
+  const int width = wide ? 4 : 2;
+  while (count % width) m_paulKellett[count++] = {&m_spareLowPass, false, m_zeros, m_zeros, true, false, 0.0, m_sink, false};
   auto steady = [](const Lane& lane, int n) {
     const auto& p = *static_cast<const QhFilterPaulKellett*>(lane.filter);
     return lane.resonance == p.m_processedResonance && SameThrough(lane, n, p.m_processedCutoff);
@@ -466,7 +523,8 @@ void OscFilterLanes::RunPaulKellett(int frames) {
   SortBySteadiness(list, count, frames, steady);
   for (int start = 0; start < count;) {
     const int left = count - start;
-    const int lanes = left >= 6 && left != 8 ? 6 : (left >= 4 ? 4 : 2);
+    const int lanes = left >= 3 * width && left != 4 * width ? 3 * width
+                      : (left >= 2 * width ? 2 * width : width);
     const Lane* l = list + start;
     const bool still = AllSteady(l, lanes);
     bool plain = true;
@@ -477,11 +535,12 @@ void OscFilterLanes::RunPaulKellett(int frames) {
                   QhFilterPaulKellett::kLowPass &&
               (l[n].noZeros || !HasZero(l[n].in, frames));
     }
-    if (still) {
-      RunPaulKellettLanes<false>(l, lanes, frames, plain);
-    } else {
-      RunPaulKellettLanes<true>(l, lanes, frames, plain);
-    }
+#if !defined(_WIN32)
+    if (wide)
+      PaulKellettLoopAvx2(l, lanes, frames, still, plain);
+    else
+#endif
+      PaulKellettLoop<V2>(l, lanes, frames, still, plain);
     start += lanes;
   }
 }
@@ -489,7 +548,9 @@ void OscFilterLanes::RunPaulKellett(int frames) {
 void OscFilterLanes::RunButterworth(int frames) {
   int count = m_butterworthCount;
   if (count == 0) return;
-  if (count % 2) m_butterworth[count++] = {&m_spareBiquad, false, m_zeros, m_zeros, true, false, 0.0, m_sink, false};
+  const bool wide = SimdLanes::UseAvx2();
+  const int width = wide ? 4 : 2;
+  while (count % width) m_butterworth[count++] = {&m_spareBiquad, false, m_zeros, m_zeros, true, false, 0.0, m_sink, false};
   auto steady = [](const Lane& lane, int n) {
     double lastCutoff, lastResonance;
     if (lane.highPass) {
@@ -509,7 +570,7 @@ void OscFilterLanes::RunButterworth(int frames) {
   for (int start = 0; start < count;) {
     const int left = count - start;
     // Two registers per loop: three would not leave the biquads' states and gains in registers.
-    const int lanes = left >= 4 ? 4 : 2;
+    const int lanes = left >= 2 * width ? 2 * width : width;
     const Lane* l = list + start;
     const bool still = AllSteady(l, lanes);
     bool polynomial = true;
@@ -520,17 +581,12 @@ void OscFilterLanes::RunButterworth(int frames) {
         for (int i = 0; i < frames; ++i)
           l[n].out[i] = l[n].filter->Process(l[n].in[i], l[n].cutoff[i], l[n].resonance);
     } else {
-      switch (lanes) {
-        case 6:
-          still ? ButterworthLanes<3, false>(l, frames) : ButterworthLanes<3, true>(l, frames);
-          break;
-        case 4:
-          still ? ButterworthLanes<2, false>(l, frames) : ButterworthLanes<2, true>(l, frames);
-          break;
-        default:
-          still ? ButterworthLanes<1, false>(l, frames) : ButterworthLanes<1, true>(l, frames);
-          break;
-      }
+#if !defined(_WIN32)
+      if (wide)
+        ButterworthLoopAvx2(l, lanes, frames, still);
+      else
+#endif
+        ButterworthLoop<V2>(l, lanes, frames, still);
     }
     start += lanes;
   }

@@ -5,6 +5,7 @@
 
 #include "voice/Modulator.h"
 #include "voice/PolyBLEP.h"
+#include "voice/SimdLanes.h"
 
 namespace Quarnholt::OscillatorRun {
 
@@ -15,8 +16,6 @@ namespace {
 // compiled for it, chosen at run time. Comparisons give lanes of all ones or zeros, and a ? b : c
 // selects lane by lane. Everything here is inlined and file-local, so no AVX2 code is shared with
 // the plain callers. No FMA: contraction would change the numbers.
-#define KV_LANES inline __attribute__((always_inline))
-#define KV_AVX2 __attribute__((target("avx2")))
 
 using V2 = double __attribute__((vector_size(16)));
 using V4 = double __attribute__((vector_size(32)));
@@ -383,12 +382,7 @@ void RestingPitchPlain(const double* bend, int frames, double pitchTranspose, do
 
 #if !defined(_WIN32)
 // (Not on Windows: GCC there cannot keep the stack 32-byte aligned for AVX spills.)
-bool g_plainLanes = false;
-
-bool UseAvx2() {
-  static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-  return avx2 && !g_plainLanes;
-}
+using SimdLanes::UseAvx2;
 
 KV_AVX2 void PolyBlepAvx2(int shape, const double* phase, const double* increment, bool steady,
                           int frames, double amplitude, double w, double offset, bool second,
@@ -427,13 +421,7 @@ KV_AVX2 void RestingPitchAvx2(const double* bend, int frames, double pitchTransp
 #define KV_DISPATCH(plain, avx2) (UseAvx2() ? avx2 : plain)
 #endif
 
-void UsePlainLanes(bool plain) {
-#if !defined(_WIN32)
-  g_plainLanes = plain;
-#else
-  (void)plain;
-#endif
-}
+void UsePlainLanes(bool plain) { SimdLanes::UsePlainLanes(plain); }
 
 void Phases(int chains, double* p, const double (*increment)[kMaxFrames],
             double (*phase)[kMaxFrames], int frames) {

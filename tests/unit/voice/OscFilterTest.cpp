@@ -2,6 +2,7 @@
 #include "voice/BiquadTweakedButterworthLP.h"
 #include "voice/OscFilterUnit.h"
 #include "voice/QhFilterPaulKellett.h"
+#include "voice/SimdLanes.h"
 
 #include <gtest/gtest.h>
 
@@ -417,14 +418,20 @@ TEST(OscFilterLanes, GiveBitwiseTheNumbersOfEachFilterSampleBySample) {
       {0.0, 0.75, QhFilterPaulKellett::kLowPass, 0, 0.1, 0.6, CutoffPath::kOutOfRange},
       {0.0, 0.0, QhFilterPaulKellett::kLowPass, 0, 0.8, 0.1, CutoffPath::kSteady},
   };
-  ExpectLanesMatchProcess(setups, true);
-  // Low-passes only, fed no exact zero: the lanes' plain form, steady and moving.
-  ExpectLanesMatchProcess({{0.0, 0.0, QhFilterPaulKellett::kLowPass, 0, 0.3, 0.2, CutoffPath::kSteady},
-                           {0.0, 0.0, QhFilterPaulKellett::kLowPass, 0, 0.0, 0.0, CutoffPath::kSteady},
-                           {0.0, 0.0, QhFilterPaulKellett::kLowPass, 0, 0.9, 0.6, CutoffPath::kWobble},
-                           {0.0, 0.0, QhFilterPaulKellett::kLowPass, 1, 0.5, 0.5, CutoffPath::kRamp},
-                           {0.0, 0.0, QhFilterPaulKellett::kLowPass, 0, 0.7, 1.0, CutoffPath::kSteady}},
-                          false);
+  // Both lane widths (where the processor has AVX2; elsewhere both runs take the two-double lanes).
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "two-double lanes" : "widest lanes");
+    Quarnholt::SimdLanes::UsePlainLanes(plain);
+    ExpectLanesMatchProcess(setups, true);
+    // Low-passes only, fed no exact zero: the lanes' plain form, steady and moving.
+    ExpectLanesMatchProcess({{0.0, 0.0, QhFilterPaulKellett::kLowPass, 0, 0.3, 0.2, CutoffPath::kSteady},
+                             {0.0, 0.0, QhFilterPaulKellett::kLowPass, 0, 0.0, 0.0, CutoffPath::kSteady},
+                             {0.0, 0.0, QhFilterPaulKellett::kLowPass, 0, 0.9, 0.6, CutoffPath::kWobble},
+                             {0.0, 0.0, QhFilterPaulKellett::kLowPass, 1, 0.5, 0.5, CutoffPath::kRamp},
+                             {0.0, 0.0, QhFilterPaulKellett::kLowPass, 0, 0.7, 1.0, CutoffPath::kSteady}},
+                            false);
+  }
+  Quarnholt::SimdLanes::UsePlainLanes(false);
 }
 
 TEST(OscFilterLanes, MoreUnitsThanTheLanesHoldAreRefused) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/unit/voice/VoiceRig.h"
+#include "voice/SimdLanes.h"
 
 namespace {
 
@@ -205,34 +206,41 @@ TEST(VoiceManager, GroupedRenderGivesTheNumbersOfVoiceByVoice) {
     rig.values.slots[72] = 0.5;   // filter sustain
     rig.Apply();
   };
-  VoiceRig grouped(200);
-  VoiceRig single(200);
-  single.renderVoiceByVoice = true;
-  for (VoiceRig* rig : {&grouped, &single}) {
-    setUp(*rig);
-    for (int n = 0; n < 6; ++n) rig->NoteOn(0, 40 + n, 60 + 10 * n);
-    rig->NoteOn(13, 60);
-    rig->NoteOn(13, 64);
-    rig->NoteOn(77, 67, 90);
-    rig->Block(200);
-    rig->Run(0.3);
-    rig->NoteOff(50, 41);
-    rig->NoteOff(50, 60);
-    rig->NoteOn(120, 72);
-    rig->Block(200);
-    rig->Block(137);
-    rig->Run(0.2);
+  // Both lane widths of the filters (where the processor has AVX2; elsewhere both runs take
+  // the two-double lanes).
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "two-double lanes" : "widest lanes");
+    Quarnholt::SimdLanes::UsePlainLanes(plain);
+    VoiceRig grouped(200);
+    VoiceRig single(200);
+    single.renderVoiceByVoice = true;
+    for (VoiceRig* rig : {&grouped, &single}) {
+      setUp(*rig);
+      for (int n = 0; n < 6; ++n) rig->NoteOn(0, 40 + n, 60 + 10 * n);
+      rig->NoteOn(13, 60);
+      rig->NoteOn(13, 64);
+      rig->NoteOn(77, 67, 90);
+      rig->Block(200);
+      rig->Run(0.3);
+      rig->NoteOff(50, 41);
+      rig->NoteOff(50, 60);
+      rig->NoteOn(120, 72);
+      rig->Block(200);
+      rig->Block(137);
+      rig->Run(0.2);
+    }
+    ASSERT_EQ(grouped.left.size(), single.left.size());
+    ASSERT_GT(PeakAbs(single.left), 0.01);
+    auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
+      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    };
+    EXPECT_TRUE(same(grouped.left, single.left));
+    EXPECT_TRUE(same(grouped.right, single.right));
+    EXPECT_TRUE(same(grouped.sub, single.sub));
+    EXPECT_TRUE(same(grouped.volumeSum, single.volumeSum));
+    EXPECT_TRUE(same(grouped.filterSum, single.filterSum));
+    EXPECT_TRUE(same(grouped.lfo1, single.lfo1));
+    EXPECT_TRUE(same(grouped.lfo2, single.lfo2));
   }
-  ASSERT_EQ(grouped.left.size(), single.left.size());
-  ASSERT_GT(PeakAbs(single.left), 0.01);
-  auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-  };
-  EXPECT_TRUE(same(grouped.left, single.left));
-  EXPECT_TRUE(same(grouped.right, single.right));
-  EXPECT_TRUE(same(grouped.sub, single.sub));
-  EXPECT_TRUE(same(grouped.volumeSum, single.volumeSum));
-  EXPECT_TRUE(same(grouped.filterSum, single.filterSum));
-  EXPECT_TRUE(same(grouped.lfo1, single.lfo1));
-  EXPECT_TRUE(same(grouped.lfo2, single.lfo2));
+  Quarnholt::SimdLanes::UsePlainLanes(false);
 }
