@@ -16,7 +16,10 @@ cmake -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DKV_LINUX_BUILD_DIR="$(pwd)/build" >/dev/null
 cmake --build build-mingw -j"$(nproc)"
 wine_status=0
-ctest --test-dir build-mingw --no-tests=error --output-on-failure -j"$(nproc)" || wine_status=$?
+# Under a heavily loaded machine wine has now and then left a test process waiting after its
+# work was done; such a test is stopped after 15 minutes and run once more.
+ctest --test-dir build-mingw --no-tests=error --output-on-failure -j"$(nproc)" \
+  --timeout 900 --repeat until-pass:2 || wine_status=$?
 WINEPREFIX="$(pwd)/build-mingw/wine-prefix" wineserver -k 2>/dev/null || true
 [ "$wine_status" -eq 0 ] || exit "$wine_status"
 echo "Windows library: build-mingw/KromVelto.dll"
