@@ -6,16 +6,11 @@
 
 namespace Quarnholt {
 
-// sin x and cos x, within 2e-14 of the library's for 0 <= x <= pi/2 and the library's own outside
-// that range: the Butterworth filters make their prewarp value from them on every sample while
-// the cutoff moves, where the library's tangent was a large share of a voice's cost.
-inline void SineAndCosine(double x, double& sine, double& cosine) {
-  if (!(x >= 0.0 && x <= 1.5707963267948966)) {
-    sine = std::sin(x);
-    cosine = std::cos(x);
-    return;
-  }
-  const double x2 = x * x;
+// The polynomial side of SineAndCosine, for one value or a vector of lanes, with the same
+// operations in the same order.
+template <class T>
+[[gnu::always_inline]] inline void SineAndCosinePolynomial(T x, T& sine, T& cosine) {
+  const T x2 = x * x;
   // Taylor series to x^17 and x^18; the first omitted terms are below 2e-14 at pi/2.
   constexpr double s3 = -1.0 / 6.0, s5 = 1.0 / 120.0, s7 = -1.0 / 5040.0, s9 = 1.0 / 362880.0;
   constexpr double s11 = -1.0 / 39916800.0, s13 = 1.0 / 6227020800.0;
@@ -26,6 +21,18 @@ inline void SineAndCosine(double x, double& sine, double& cosine) {
   constexpr double c18 = -1.0 / 6402373705728000.0;
   sine = x + x * x2 * (s3 + x2 * (s5 + x2 * (s7 + x2 * (s9 + x2 * (s11 + x2 * (s13 + x2 * (s15 + x2 * s17)))))));
   cosine = 1.0 + x2 * (c2 + x2 * (c4 + x2 * (c6 + x2 * (c8 + x2 * (c10 + x2 * (c12 + x2 * (c14 + x2 * (c16 + x2 * c18))))))));
+}
+
+// sin x and cos x, within 2e-14 of the library's for 0 <= x <= pi/2 and the library's own outside
+// that range: the Butterworth filters make their prewarp value from them on every sample while
+// the cutoff moves, where the library's tangent was a large share of a voice's cost.
+inline void SineAndCosine(double x, double& sine, double& cosine) {
+  if (!(x >= 0.0 && x <= 1.5707963267948966)) {
+    sine = std::sin(x);
+    cosine = std::cos(x);
+    return;
+  }
+  SineAndCosinePolynomial(x, sine, cosine);
 }
 
 class IQhFilter {

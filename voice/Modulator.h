@@ -132,6 +132,28 @@ inline void Modulator::Advance(int frames) {
   m_phase = Wrap(m_phase + frames * m_increment);
 }
 
+// sin x for |x| <= pi / 2: the Taylor series to x^17 (the first omitted term is below 6e-14 at
+// pi / 2), for one value or a vector of lanes, with the same operations in the same order.
+// A four-double vector returned by value would change the calling convention of plain code; the
+// lane callers only ever inline it into code compiled for such vectors.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <class T>
+[[gnu::always_inline]] inline T SinePolynomial(T x) {
+  const T x2 = x * x;
+  constexpr double c3 = -1.0 / 6.0;
+  constexpr double c5 = 1.0 / 120.0;
+  constexpr double c7 = -1.0 / 5040.0;
+  constexpr double c9 = 1.0 / 362880.0;
+  constexpr double c11 = -1.0 / 39916800.0;
+  constexpr double c13 = 1.0 / 6227020800.0;
+  constexpr double c15 = -1.0 / 1307674368000.0;
+  constexpr double c17 = 1.0 / 355687428096000.0;
+  return x + x * x2 *
+                 (c3 + x2 * (c5 + x2 * (c7 + x2 * (c9 + x2 * (c11 + x2 * (c13 + x2 * (c15 + x2 * c17)))))));
+}
+#pragma GCC diagnostic pop
+
 inline double Modulator::SineOfCycles(double cycles) {
   // Fold onto a quarter wave: u in [-0.5, 0.5) has the same sine, and sin(2 pi u) =
   // sign(u) sin(2 pi min(|u|, 0.5 - |u|)), whose argument x lies in [0, pi / 2]. The callers'
@@ -141,19 +163,7 @@ inline double Modulator::SineOfCycles(double cycles) {
   const double u = c < 0.5 ? c : c - 1.0;
   const double a = std::fabs(u);
   const double x = 2.0 * std::numbers::pi * (a < 0.25 ? a : 0.5 - a);
-  const double x2 = x * x;
-  // Taylor series to x^17: the first omitted term is below 6e-14 at pi / 2.
-  constexpr double c3 = -1.0 / 6.0;
-  constexpr double c5 = 1.0 / 120.0;
-  constexpr double c7 = -1.0 / 5040.0;
-  constexpr double c9 = 1.0 / 362880.0;
-  constexpr double c11 = -1.0 / 39916800.0;
-  constexpr double c13 = 1.0 / 6227020800.0;
-  constexpr double c15 = -1.0 / 1307674368000.0;
-  constexpr double c17 = 1.0 / 355687428096000.0;
-  const double s =
-      x + x * x2 *
-              (c3 + x2 * (c5 + x2 * (c7 + x2 * (c9 + x2 * (c11 + x2 * (c13 + x2 * (c15 + x2 * c17)))))));
+  const double s = SinePolynomial(x);
   return u < 0.0 ? -s : s;
 }
 

@@ -154,21 +154,6 @@ bool InUnitRange(const double* x, int frames) {
   return inside;
 }
 
-// SineAndCosine's polynomial side, lane by lane.
-template <class W>
-KV_LANES void SineAndCosineLanes(W x, W& sine, W& cosine) {
-  const W x2 = x * x;
-  constexpr double s3 = -1.0 / 6.0, s5 = 1.0 / 120.0, s7 = -1.0 / 5040.0, s9 = 1.0 / 362880.0;
-  constexpr double s11 = -1.0 / 39916800.0, s13 = 1.0 / 6227020800.0;
-  constexpr double s15 = -1.0 / 1307674368000.0, s17 = 1.0 / 355687428096000.0;
-  constexpr double c2 = -1.0 / 2.0, c4 = 1.0 / 24.0, c6 = -1.0 / 720.0, c8 = 1.0 / 40320.0;
-  constexpr double c10 = -1.0 / 3628800.0, c12 = 1.0 / 479001600.0;
-  constexpr double c14 = -1.0 / 87178291200.0, c16 = 1.0 / 20922789888000.0;
-  constexpr double c18 = -1.0 / 6402373705728000.0;
-  sine = x + x * x2 *
-                 (s3 + x2 * (s5 + x2 * (s7 + x2 * (s9 + x2 * (s11 + x2 * (s13 + x2 * (s15 + x2 * s17)))))));
-  cosine = 1.0 + x2 * (c2 + x2 * (c4 + x2 * (c6 + x2 * (c8 + x2 * (c10 + x2 * (c12 + x2 * (c14 + x2 * (c16 + x2 * c18))))))));
-}
 
 }  // namespace
 
@@ -366,7 +351,7 @@ KV_LANES void OscFilterLanes::ButterworthLanes(const Lane* lanes, int frames) {
         const W w = Select<W>(Splat<W>(HighPass::kMinCutoff) < scaled, scaled,
                               Splat<W>(HighPass::kMinCutoff));
         W sine, cosine;
-        SineAndCosineLanes<W>(std::numbers::pi * w, sine, cosine);
+        SineAndCosinePolynomial<W>(std::numbers::pi * w, sine, cosine);
         k[v] = Select<W>(lowPass[v], cosine, sine) / Select<W>(lowPass[v], sine, cosine);
         const W kk = k[v] * k[v];
         const W q = (std::numbers::sqrt2 - r[v] * HighPass::kResonanceScale * std::numbers::sqrt2) * k[v];

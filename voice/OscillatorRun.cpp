@@ -94,18 +94,7 @@ KV_LANES V SineOfCycles(V c) {
   const V u = c < 0.5 ? c : c - 1.0;
   const V a = reinterpret_cast<V>(reinterpret_cast<M>(u) & 0x7fffffffffffffffLL);
   const V x = 2.0 * std::numbers::pi * (a < 0.25 ? a : 0.5 - a);
-  const V x2 = x * x;
-  constexpr double c3 = -1.0 / 6.0;
-  constexpr double c5 = 1.0 / 120.0;
-  constexpr double c7 = -1.0 / 5040.0;
-  constexpr double c9 = 1.0 / 362880.0;
-  constexpr double c11 = -1.0 / 39916800.0;
-  constexpr double c13 = 1.0 / 6227020800.0;
-  constexpr double c15 = -1.0 / 1307674368000.0;
-  constexpr double c17 = 1.0 / 355687428096000.0;
-  const V s =
-      x + x * x2 *
-              (c3 + x2 * (c5 + x2 * (c7 + x2 * (c9 + x2 * (c11 + x2 * (c13 + x2 * (c15 + x2 * c17)))))));
+  const V s = SinePolynomial(x);
   return u < 0.0 ? -s : s;
 }
 
