@@ -157,6 +157,17 @@ bool SameBits(const T& a, const T& b) {
 }
 
 // Every sample holds the same zero.
+// A gliding section's coefficients k samples on from `from`, `step` per sample.
+inline Biquad RampedCoefficients(const Biquad& from, const Biquad& step, double k) {
+  Biquad c;
+  c.b0 = from.b0 + k * step.b0;
+  c.b1 = from.b1 + k * step.b1;
+  c.b2 = from.b2 + k * step.b2;
+  c.a1 = from.a1 + k * step.a1;
+  c.a2 = from.a2 + k * step.a2;
+  return c;
+}
+
 inline bool IsSilentRun(const double* samples, int count) {
   if (count <= 0 || samples[0] != 0.0) return false;
   for (int n = 1; n < count; ++n)
@@ -201,13 +212,7 @@ void RunCascadeRamp(const Cascade& from, const Cascade& step, int position, Stat
     const Biquad d = step.stages[s];
     State state = states[s];
     for (int n = 0; n < count; ++n) {
-      const double k = position + n + 1;
-      Biquad c;
-      c.b0 = f.b0 + k * d.b0;
-      c.b1 = f.b1 + k * d.b1;
-      c.b2 = f.b2 + k * d.b2;
-      c.a1 = f.a1 + k * d.a1;
-      c.a2 = f.a2 + k * d.a2;
+      const Biquad c = RampedCoefficients(f, d, position + n + 1);
       samples[n] = state.Process(samples[n], c);
     }
     states[s] = state;
@@ -321,13 +326,7 @@ void RunCascadeRampPair(const Cascade& from, const Cascade& step, int position, 
     const Biquad d = step.stages[s];
     typename State::Pair state(leftStates[s], rightStates[s]);
     for (int n = 0; n < count; ++n) {
-      const double k = position + n + 1;
-      Biquad c;
-      c.b0 = f.b0 + k * d.b0;
-      c.b1 = f.b1 + k * d.b1;
-      c.b2 = f.b2 + k * d.b2;
-      c.a1 = f.a1 + k * d.a1;
-      c.a2 = f.a2 + k * d.a2;
+      const Biquad c = RampedCoefficients(f, d, position + n + 1);
       const __m128d out = state.Process(_mm_loadh_pd(_mm_load_sd(left + n), right + n), PairCoefficients(c));
       _mm_storel_pd(left + n, out);
       _mm_storeh_pd(right + n, out);

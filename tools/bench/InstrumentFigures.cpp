@@ -92,11 +92,9 @@ double RealTimeMultiple(harness::VstHost& host, int blocks) {
 constexpr const char* kHeaviestProgram = "Prophecy Pad";
 
 int HeaviestProgram(harness::VstHost& probe, std::string& name) {
-  for (int p = 0; p < probe.NumPrograms(); ++p) {
-    if (probe.ProgramNameIndexed(p).text == kHeaviestProgram) {
-      name = kHeaviestProgram;
-      return p;
-    }
+  if (const int named = probe.ProgramNamed(kHeaviestProgram); named >= 0) {
+    name = kHeaviestProgram;
+    return named;
   }
   int heaviest = 0;
   double most = 0.0;

@@ -31,9 +31,7 @@ void BM_PadChordHeld(benchmark::State& state) {
     return;
   }
   host.Start(kRate, kBlockFrames);
-  int program = -1;
-  for (int p = 0; p < host.NumPrograms() && program < 0; ++p)
-    if (host.ProgramNameIndexed(p).text == kPadProgram) program = p;
+  const int program = host.ProgramNamed(kPadProgram);
   if (program < 0) {
     state.SkipWithError("the pad program is missing");
     return;

@@ -123,6 +123,12 @@ class VstHost {
   HostString ProgramNameIndexed(int program) {
     return DispatchString(vst::effGetProgramNameIndexed, program, -1);
   }
+  // The first program of that name, -1 when none has it.
+  int ProgramNamed(const std::string& name) {
+    for (int p = 0; p < NumPrograms(); ++p)
+      if (ProgramNameIndexed(p).text == name) return p;
+    return -1;
+  }
 
   // State chunks: program form (current program) or bank form (all programs).
   std::vector<std::uint8_t> GetChunk(bool programForm);
