@@ -16,11 +16,17 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "platform/dsp/Biquad.h"
 
 namespace Dsp {
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 // A section's coefficients in both lanes.
 struct PairCoefficients {
@@ -82,11 +88,108 @@ class DirectFormI {
     __m128d m_x1, m_x2, m_y1, m_y2;
   };
 
+  template <int N>
+  class SeriesPair;
+
  private:
   double m_x1 = 0.0;
   double m_x2 = 0.0;
   double m_y1 = 0.0;
   double m_y2 = 0.0;
+};
+
+// N sections in series on the two channels of a stereo pair. A section's last two inputs are
+// the last two outputs of the section before it, so the chain keeps N + 1 histories (the chain's
+// input, then each section's output) instead of 2N values: fewer to hold in registers, the same
+// operations in the same order per sample. Nested by value so every value has a name of its own
+// and stays in a register across the sample loop.
+template <int N>
+class DirectFormI::SeriesPair {
+ public:
+  // Whether the sections' states link up bit for bit. A reset or a rescale of one section breaks
+  // that; two samples through the chain restore it.
+  static bool Linked(DirectFormI* const* left, DirectFormI* const* right) {
+    for (int s = 0; s + 1 < N; ++s)
+      for (DirectFormI* const* states : {left, right})
+        if (!SameBits(states[s]->m_y1, states[s + 1]->m_x1) || !SameBits(states[s]->m_y2, states[s + 1]->m_x2))
+          return false;
+    return true;
+  }
+
+  // From the sections' states (left[0..N-1], right[0..N-1]).
+  SeriesPair(DirectFormI* const* left, DirectFormI* const* right)
+      : m_h1(_mm_set_pd(right[0]->m_x1, left[0]->m_x1)),
+        m_h2(_mm_set_pd(right[0]->m_x2, left[0]->m_x2)),
+        m_rest(left, right, 0) {}
+
+  void Store(DirectFormI* const* left, DirectFormI* const* right) const {
+    _mm_storel_pd(&left[0]->m_x1, m_h1);
+    _mm_storeh_pd(&right[0]->m_x1, m_h1);
+    _mm_storel_pd(&left[0]->m_x2, m_h2);
+    _mm_storeh_pd(&right[0]->m_x2, m_h2);
+    m_rest.Store(left, right);
+  }
+
+  // One sample through the chain, section s with coefficients c[s].
+  __m128d Process(__m128d in, const PairCoefficients* c) { return Step(m_h1, m_h2, m_rest, in, c); }
+
+ private:
+  // The output history of section s and those after it.
+  template <int S>
+  struct Outputs {
+    Outputs(DirectFormI* const* left, DirectFormI* const* right, int)
+        : h1(_mm_set_pd(right[S]->m_y1, left[S]->m_y1)),
+          h2(_mm_set_pd(right[S]->m_y2, left[S]->m_y2)),
+          rest(left, right, 0) {}
+    void Store(DirectFormI* const* left, DirectFormI* const* right) const {
+      _mm_storel_pd(&left[S]->m_y1, h1);
+      _mm_storeh_pd(&right[S]->m_y1, h1);
+      _mm_storel_pd(&left[S]->m_y2, h2);
+      _mm_storeh_pd(&right[S]->m_y2, h2);
+      _mm_storel_pd(&left[S + 1]->m_x1, h1);
+      _mm_storeh_pd(&right[S + 1]->m_x1, h1);
+      _mm_storel_pd(&left[S + 1]->m_x2, h2);
+      _mm_storeh_pd(&right[S + 1]->m_x2, h2);
+      rest.Store(left, right);
+    }
+    __m128d h1, h2;
+    Outputs<S + 1> rest;
+  };
+  template <int S>
+    requires(S + 1 >= N)
+  struct Outputs<S> {
+    Outputs(DirectFormI* const* left, DirectFormI* const* right, int)
+        : h1(_mm_set_pd(right[S]->m_y1, left[S]->m_y1)), h2(_mm_set_pd(right[S]->m_y2, left[S]->m_y2)) {}
+    void Store(DirectFormI* const* left, DirectFormI* const* right) const {
+      _mm_storel_pd(&left[S]->m_y1, h1);
+      _mm_storeh_pd(&right[S]->m_y1, h1);
+      _mm_storel_pd(&left[S]->m_y2, h2);
+      _mm_storeh_pd(&right[S]->m_y2, h2);
+    }
+    __m128d h1, h2;
+  };
+
+  // Section S of the chain: its input history (h1, h2), its output history and the rest in out.
+  template <int S>
+  static __m128d Step(__m128d& h1, __m128d& h2, Outputs<S>& out, __m128d in, const PairCoefficients* c) {
+    const PairCoefficients& k = c[S];
+    const __m128d y = _mm_sub_pd(
+        _mm_sub_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(k.b0, in), _mm_mul_pd(k.b1, h1)), _mm_mul_pd(k.b2, h2)),
+                   _mm_mul_pd(k.a1, out.h1)),
+        _mm_mul_pd(k.a2, out.h2));
+    h2 = h1;
+    h1 = in;
+    if constexpr (S + 1 < N) {
+      return Step<S + 1>(out.h1, out.h2, out.rest, y, c);
+    } else {
+      out.h2 = out.h1;
+      out.h1 = y;
+      return y;
+    }
+  }
+
+  __m128d m_h1, m_h2;  // the chain's input history: last sample, the one before
+  Outputs<0> m_rest;
 };
 
 class DirectFormII {
@@ -149,11 +252,6 @@ void LimitStates(State* states, int count) {
     else
       states[s].Reset();
   }
-}
-
-template <class T>
-bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 // Every sample holds the same zero.
@@ -244,39 +342,85 @@ struct PairChain {
   }
 };
 
+// Stands in for an empty chain of linked sections.
+struct NoSeries {
+  NoSeries(DirectFormI* const*, DirectFormI* const*) {}
+  static bool Linked(DirectFormI* const*, DirectFormI* const*) { return true; }
+  void Store(DirectFormI* const*, DirectFormI* const*) const {}
+  __m128d Process(__m128d in, const PairCoefficients*) { return in; }
+};
+
 // Two chains of NA and NB sections, sample by sample: each sample goes through a chain's
 // sections in order, so a section sees the same input sequence as when run over the whole block
-// alone, while the recursions of different sections (and chains) overlap in the pipeline.
+// alone, while the recursions of different sections (and chains) overlap in the pipeline. The
+// sections are reached by constant indices only, so their states live in registers for the
+// whole loop instead of going through memory every sample.
 template <class State, int NA, int NB>
 void RunChainsPairN(const PairChain<State>& a, const PairChain<State>& b, int frames) {
-  std::array<PairCoefficients, NA> ca;
-  std::array<typename State::Pair, NA> sa;
-  std::array<PairCoefficients, NB> cb;
-  std::array<typename State::Pair, NB> sb;
-  for (int s = 0; s < NA; ++s) {
-    ca[s] = PairCoefficients(*a.coefficients[s]);
-    sa[s] = typename State::Pair(*a.leftStates[s], *a.rightStates[s]);
-  }
-  for (int s = 0; s < NB; ++s) {
-    cb[s] = PairCoefficients(*b.coefficients[s]);
-    sb[s] = typename State::Pair(*b.leftStates[s], *b.rightStates[s]);
-  }
-  for (int n = 0; n < frames; ++n) {
-    if constexpr (NA > 0) {
-      __m128d x = _mm_loadh_pd(_mm_load_sd(a.left + n), a.right + n);
-      for (int s = 0; s < NA; ++s) x = sa[s].Process(x, ca[s]);
-      _mm_storel_pd(a.left + n, x);
-      _mm_storeh_pd(a.right + n, x);
+  if constexpr (std::is_same_v<State, DirectFormI>) {
+    if constexpr (NA == 0) {
+      if constexpr (NB > 0) RunChainsPairN<State, NB, 0>(b, a, frames);  // the chains are independent
+      return;
+    } else {
+    using SeriesA = DirectFormI::SeriesPair<NA>;
+    using SeriesB = std::conditional_t<(NB > 0), DirectFormI::SeriesPair<NB>, NoSeries>;
+    if (SeriesA::Linked(a.leftStates, a.rightStates) && SeriesB::Linked(b.leftStates, b.rightStates)) {
+      PairCoefficients ca[NA + 1];
+      PairCoefficients cb[NB + 1];
+      for (int s = 0; s < NA; ++s) ca[s] = PairCoefficients(*a.coefficients[s]);
+      for (int s = 0; s < NB; ++s) cb[s] = PairCoefficients(*b.coefficients[s]);
+      SeriesA sa(a.leftStates, a.rightStates);
+      SeriesB sb(b.leftStates, b.rightStates);
+      double* const aLeft = a.left;
+      double* const aRight = a.right;
+      double* const bLeft = b.left;
+      double* const bRight = b.right;
+      for (int n = 0; n < frames; ++n) {
+        if constexpr (NA > 0) {
+          const __m128d x = sa.Process(_mm_loadh_pd(_mm_load_sd(aLeft + n), aRight + n), ca);
+          _mm_storel_pd(aLeft + n, x);
+          _mm_storeh_pd(aRight + n, x);
+        }
+        if constexpr (NB > 0) {
+          const __m128d x = sb.Process(_mm_loadh_pd(_mm_load_sd(bLeft + n), bRight + n), cb);
+          _mm_storel_pd(bLeft + n, x);
+          _mm_storeh_pd(bRight + n, x);
+        }
+      }
+      if constexpr (NA > 0) sa.Store(a.leftStates, a.rightStates);
+      if constexpr (NB > 0) sb.Store(b.leftStates, b.rightStates);
+      return;
     }
-    if constexpr (NB > 0) {
-      __m128d x = _mm_loadh_pd(_mm_load_sd(b.left + n), b.right + n);
-      for (int s = 0; s < NB; ++s) x = sb[s].Process(x, cb[s]);
-      _mm_storel_pd(b.left + n, x);
-      _mm_storeh_pd(b.right + n, x);
     }
   }
-  for (int s = 0; s < NA; ++s) sa[s].Store(*a.leftStates[s], *a.rightStates[s]);
-  for (int s = 0; s < NB; ++s) sb[s].Store(*b.leftStates[s], *b.rightStates[s]);
+  using Pair = typename State::Pair;
+  [&]<int... IA, int... IB>(std::integer_sequence<int, IA...>, std::integer_sequence<int, IB...>) {
+    const PairCoefficients ca[NA + 1] = {PairCoefficients(*a.coefficients[IA])...};
+    const PairCoefficients cb[NB + 1] = {PairCoefficients(*b.coefficients[IB])...};
+    std::array<Pair, NA> sa = {Pair(*a.leftStates[IA], *a.rightStates[IA])...};
+    std::array<Pair, NB> sb = {Pair(*b.leftStates[IB], *b.rightStates[IB])...};
+    double* const aLeft = a.left;
+    double* const aRight = a.right;
+    double* const bLeft = b.left;
+    double* const bRight = b.right;
+    const int count = frames;
+    for (int n = 0; n < count; ++n) {
+      if constexpr (NA > 0) {
+        __m128d x = _mm_loadh_pd(_mm_load_sd(aLeft + n), aRight + n);
+        ((x = std::get<IA>(sa).Process(x, ca[IA])), ...);
+        _mm_storel_pd(aLeft + n, x);
+        _mm_storeh_pd(aRight + n, x);
+      }
+      if constexpr (NB > 0) {
+        __m128d x = _mm_loadh_pd(_mm_load_sd(bLeft + n), bRight + n);
+        ((x = std::get<IB>(sb).Process(x, cb[IB])), ...);
+        _mm_storel_pd(bLeft + n, x);
+        _mm_storeh_pd(bRight + n, x);
+      }
+    }
+    (std::get<IA>(sa).Store(*a.leftStates[IA], *a.rightStates[IA]), ...);
+    (std::get<IB>(sb).Store(*b.leftStates[IB], *b.rightStates[IB]), ...);
+  }(std::make_integer_sequence<int, NA>{}, std::make_integer_sequence<int, NB>{});
 }
 
 // Runs two independent chains (either may be empty) over frames samples.
