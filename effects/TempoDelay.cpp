@@ -1,5 +1,7 @@
 #include "effects/TempoDelay.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -107,7 +109,95 @@ void TempoDelay::BeginBlock() {
 
 void TempoDelay::ProcessBlock(double* left, double* right, int frames) {
   BeginBlock();
-  for (int i = 0; i < frames; ++i) ProcessFrame(left[i], right[i]);
+  if (m_leftDamping.Mode() != QhFilterPaulKellett::kLowPass ||
+      m_rightDamping.Mode() != QhFilterPaulKellett::kLowPass || left == right) {
+    for (int i = 0; i < frames; ++i) ProcessFrame(left[i], right[i]);
+    return;
+  }
+  ProcessLanes(left, right, frames);
+}
+
+// ProcessFrame's operations with the channels in the two lanes of SSE2 pairs, left low, and
+// everything the frame loop reads held in registers: the damping filters' states, cutoffs and
+// feedbacks, the delay's feedback and amount. The block is cut where a position wraps, so within
+// a run the lines are read and written at consecutive places; a line sample is read in the frame
+// that overwrites it and by no other, so the runs carry nothing from frame to frame through
+// memory.
+void TempoDelay::ProcessLanes(double* left, double* right, int frames) {
+  QhFilterPaulKellett& dampL = m_leftDamping;
+  QhFilterPaulKellett& dampR = m_rightDamping;
+  const __m128d f = _mm_set_pd(dampR.LimitedCutoff(), dampL.LimitedCutoff());
+  const __m128d resonance = _mm_set_pd(dampR.m_feedback, dampL.m_feedback);
+  const __m128d feedback = _mm_set1_pd(m_feedback);
+  const __m128d amount = _mm_set1_pd(m_amount);
+  const __m128d zero = _mm_setzero_pd();
+  __m128d b0 = _mm_set_pd(dampR.m_b0, dampL.m_b0);
+  __m128d b1 = _mm_set_pd(dampR.m_b1, dampL.m_b1);
+  __m128d b2 = _mm_set_pd(dampR.m_b2, dampL.m_b2);
+  __m128d b3 = _mm_set_pd(dampR.m_b3, dampL.m_b3);
+  double* const lineL = m_leftLine.get();
+  double* const lineR = m_rightLine.get();
+  const std::uint64_t lengthL = m_leftLength;
+  const std::uint64_t lengthR = m_rightLength;
+  std::uint64_t positionL = m_leftPosition;
+  std::uint64_t positionR = m_rightPosition;
+  for (int i = 0; i < frames;) {
+    const std::uint64_t toWrap = std::min(lengthL - positionL, lengthR - positionR);
+    const int run = static_cast<int>(std::min<std::uint64_t>(toWrap, static_cast<std::uint64_t>(frames - i)));
+    double* const readL = lineL + positionL;
+    double* const readR = lineR + positionR;
+    double* const outL = left + i;
+    double* const outR = right + i;
+    for (int k = 0; k < run; ++k) {
+      const __m128d d = _mm_loadh_pd(_mm_load_sd(readL + k), readR + k);
+      const __m128d x = _mm_loadh_pd(_mm_load_sd(outL + k), outR + k);
+      const __m128d in = _mm_add_pd(_mm_mul_pd(d, feedback), x);
+      // The damping filters: four one-pole stages, feedback from the first pair.
+      const __m128d n0 = _mm_add_pd(
+          b0, _mm_mul_pd(f, _mm_add_pd(_mm_sub_pd(in, b0), _mm_mul_pd(resonance, _mm_sub_pd(b0, b1)))));
+      const __m128d n1 = _mm_add_pd(b1, _mm_mul_pd(f, _mm_sub_pd(n0, b1)));
+      const __m128d n2 = _mm_add_pd(b2, _mm_mul_pd(f, _mm_sub_pd(n1, b2)));
+      const __m128d n3 = _mm_add_pd(b3, _mm_mul_pd(f, _mm_sub_pd(n2, b3)));
+      __m128d written = n3;
+      const __m128d silent = _mm_cmpeq_pd(in, zero);
+      if (_mm_movemask_pd(silent) == 0) {
+        b0 = n0;
+        b1 = n1;
+        b2 = n2;
+        b3 = n3;
+      } else {
+        // An input of exactly zero gives +0.0 and leaves that filter's state as it was.
+        const auto keep = [silent](__m128d old, __m128d updated) {
+          return _mm_or_pd(_mm_and_pd(silent, old), _mm_andnot_pd(silent, updated));
+        };
+        b0 = keep(b0, n0);
+        b1 = keep(b1, n1);
+        b2 = keep(b2, n2);
+        b3 = keep(b3, n3);
+        written = _mm_andnot_pd(silent, n3);
+      }
+      _mm_storel_pd(readL + k, written);
+      _mm_storeh_pd(readR + k, written);
+      const __m128d y = _mm_add_pd(x, _mm_mul_pd(d, amount));
+      _mm_storel_pd(outL + k, y);
+      _mm_storeh_pd(outR + k, y);
+    }
+    positionL += run;
+    positionR += run;
+    if (positionL >= lengthL) positionL = 0;
+    if (positionR >= lengthR) positionR = 0;
+    i += run;
+  }
+  _mm_storel_pd(&dampL.m_b0, b0);
+  _mm_storeh_pd(&dampR.m_b0, b0);
+  _mm_storel_pd(&dampL.m_b1, b1);
+  _mm_storeh_pd(&dampR.m_b1, b1);
+  _mm_storel_pd(&dampL.m_b2, b2);
+  _mm_storeh_pd(&dampR.m_b2, b2);
+  _mm_storel_pd(&dampL.m_b3, b3);
+  _mm_storeh_pd(&dampR.m_b3, b3);
+  m_leftPosition = positionL;
+  m_rightPosition = positionR;
 }
 
 }  // namespace Quarnholt

@@ -91,6 +91,9 @@ class TempoDelay : public AudioProcessingUnit {
   QhFilterPaulKellett& RightDamping() { return m_rightDamping; }
 
  private:
+  // ProcessBlock's frames with both channels side by side (both damping filters low-pass, two
+  // distinct buffers): the same numbers.
+  void ProcessLanes(double* left, double* right, int frames);
   // Both lines replaced by zeroed ones of samples each; false (nothing changed) when that failed.
   bool Reallocate(std::int32_t samples);
   std::uint64_t LineLength(double factor) const;

@@ -63,6 +63,7 @@ class QhFilterPaulKellett final : public IQhFilter {
 
  private:
   friend class OscFilterLanes;  // runs several filters side by side on their state
+  friend class TempoDelay;      // runs its two damping filters side by side on their state
   void ForgetProcessedValues() {
     m_processedCutoff = m_processedResonance = std::numeric_limits<double>::quiet_NaN();
   }

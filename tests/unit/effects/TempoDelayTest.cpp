@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -279,6 +282,71 @@ TEST(TempoDelay, FailedAllocationKeepsTheOldLines) {
     d.SetAmount(1.0);
     d.ProcessBlock(l.data(), r.data(), 100);  // still runs inside the old lines
     EXPECT_LT(d.LeftPosition(), 1024u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The block path against ProcessFrame frame by frame, bitwise: outputs, both lines, positions
+// and the damping filters' states. Lines short enough to wrap inside a block (down to one
+// sample), unequal left and right lengths, silent stretches in one channel and in both (the
+// filter's zero input keeps its state), signed zeros, a tempo change between blocks.
+TEST(TempoDelay, BlockPathGivesTheFramePathsBits) {
+  struct Case {
+    double bpm;
+    double spread;
+    double damping;
+  };
+  const Case cases[] = {{120.0, 0.5, 0.75}, {2400.0, 0.9, 0.3}, {6000.0, 0.1, 0.99}, {1.0e6, 0.5, 0.05}};
+  for (const Case& c : cases) {
+    TempoDelay block, frame;
+    for (TempoDelay* d : {&block, &frame}) {
+      d->SetSampleRate(1000.0);  // lines of 4000
+      d->SetAmount(0.7);
+      d->SetFeedback(0.8);
+      d->SetDamping(c.damping);
+      d->SetSpread(c.spread);
+      d->RefreshBeatLength(c.bpm);
+    }
+    std::uint32_t seed = 7;
+    const auto noise = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<double>(seed >> 8) / (1u << 23) - 1.0;
+    };
+    for (int b = 0; b < 12; ++b) {
+      if (b == 6)
+        for (TempoDelay* d : {&block, &frame}) d->RefreshBeatLength(c.bpm * 1.7);
+      const int frames = 1 + 97 * b;
+      std::vector<double> l(frames), r(frames);
+      for (int i = 0; i < frames; ++i) {
+        l[i] = (b % 4 == 1 || (i / 50) % 3 == 0) ? 0.0 : noise();
+        r[i] = b % 4 == 1 ? (i % 2 == 0 ? -0.0 : 0.0) : noise();
+      }
+      std::vector<double> l2 = l, r2 = r;
+      block.ProcessBlock(l.data(), r.data(), frames);
+      frame.BeginBlock();
+      for (int i = 0; i < frames; ++i) frame.ProcessFrame(l2[i], r2[i]);
+      const std::size_t bytes = frames * sizeof(double);
+      const std::size_t lineBytes = block.Capacity() * sizeof(double);
+      ASSERT_EQ(std::memcmp(l.data(), l2.data(), bytes), 0) << c.bpm << " block " << b;
+      ASSERT_EQ(std::memcmp(r.data(), r2.data(), bytes), 0) << c.bpm << " block " << b;
+      ASSERT_EQ(std::memcmp(block.LeftLine(), frame.LeftLine(), lineBytes), 0) << c.bpm << " block " << b;
+      ASSERT_EQ(std::memcmp(block.RightLine(), frame.RightLine(), lineBytes), 0) << c.bpm << " block " << b;
+      ASSERT_EQ(block.LeftPosition(), frame.LeftPosition());
+      ASSERT_EQ(block.RightPosition(), frame.RightPosition());
+      // Same states: the next sample of each filter is the same.
+      for (auto pick : {&TempoDelay::LeftDamping, &TempoDelay::RightDamping}) {
+        QhFilterPaulKellett a = (block.*pick)(), z = (frame.*pick)();
+        for (int k = 0; k < 4; ++k) {  // four stages: four samples reach every state
+          const double probe = 0.125 + b + k;
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(a.ProcessSample(probe)),
+                    std::bit_cast<std::uint64_t>(z.ProcessSample(probe)))
+              << c.bpm << " block " << b;
+        }
+      }
+    }
   }
 }
 
