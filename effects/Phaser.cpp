@@ -173,15 +173,30 @@ void Phaser::Process(StereoBuffer& io, int frames) {
   Lanes z[kStages];
   Lanes last;
   LoadState(z, last);
+  // Outside a fade, with the gain smoother settled, every frame's wet weight is the same: only
+  // the LFO phase is left to step frame by frame.
+  const bool steady = !IsFading() && StaysPut(m_gainA * m_gainState + m_gainB * m_depth, m_gainState);
   for (int start = 0; start < frames; start += kPiece) {
     const int n = std::min(kPiece, frames - start);
-    for (int j = 0; j < n; ++j) {
-      phase[j] = m_lfoPhase;
-      m_lfoPhase += m_lfoIncrement;
-      if (m_lfoPhase >= kTwoPi) m_lfoPhase -= kTwoPi;
-      m_gainState = m_gainA * m_gainState + m_gainB * m_depth;
-      wet[j] = m_mix * m_gainState;
-      AdvanceFade();
+    if (steady) {
+      const double w = m_mix * m_gainState;
+      double p = m_lfoPhase;
+      for (int j = 0; j < n; ++j) {
+        phase[j] = p;
+        p += m_lfoIncrement;
+        if (p >= kTwoPi) p -= kTwoPi;
+        wet[j] = w;
+      }
+      m_lfoPhase = p;
+    } else {
+      for (int j = 0; j < n; ++j) {
+        phase[j] = m_lfoPhase;
+        m_lfoPhase += m_lfoIncrement;
+        if (m_lfoPhase >= kTwoPi) m_lfoPhase -= kTwoPi;
+        m_gainState = m_gainA * m_gainState + m_gainB * m_depth;
+        wet[j] = m_mix * m_gainState;
+        AdvanceFade();
+      }
     }
     if (n % 2 != 0) phase[n] = 0.0;
     for (int j = 0; j < n; j += 2) {

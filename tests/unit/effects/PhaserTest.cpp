@@ -184,9 +184,9 @@ TEST(Phaser, SwitchingOffFadesTheAddedSignalOut) {
   EXPECT_TRUE(p.IsSkipped());
 }
 
-// The block path gives ProcessFrame's bits frame by frame: a depth still gliding and settled, a
-// fade out and back in, a silent channel, lengths across and off the piece size, one buffer as
-// both channels.
+// The block path gives ProcessFrame's bits frame by frame: a gain still gliding and settled (the
+// steady path, before and after a fade), a fade out and back in, a silent channel, lengths across
+// and off the piece size, one buffer as both channels.
 TEST(Phaser, BlockPathGivesTheFramePathsBits) {
   struct Step {
     int frames;
@@ -196,7 +196,8 @@ TEST(Phaser, BlockPathGivesTheFramePathsBits) {
   };
   const Step steps[] = {{300, false, false, false}, {1, false, false, false},  {65, false, true, false},
                         {128, true, false, false},  {77, false, false, false}, {200, false, false, true},
-                        {513, false, false, false}};
+                        {513, false, false, false}, {4000, false, false, false}, {300, false, false, false},
+                        {128, true, false, false},  {100, false, false, false}};
   Phaser block;
   Phaser frame;
   for (Phaser* p : {&block, &frame}) {
