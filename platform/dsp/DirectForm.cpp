@@ -1,6 +1,14 @@
+// The four-lane chains pass AVX vectors between always-inlined functions only, so the ABI note
+// about passing them to functions compiled without AVX concerns no real call.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "platform/dsp/DirectForm.h"
 
+#include <immintrin.h>
+
 #include <cmath>
+
+#include "voice/SimdLanes.h"
 
 namespace Dsp {
 
@@ -12,7 +20,53 @@ double Larger(double a, double b) {
   return a > b ? a : b;
 }
 
+using Lanes4 = double __attribute__((vector_size(32)));
+
+// Lanes low to high: chain a's left and right, chain b's left and right.
+template <int N>
+KV_AVX2 void LinkedChainsAvx2(const PairChain<DirectFormI>& a, const PairChain<DirectFormI>& b, int frames) {
+  using Series = DirectFormI::Series<Lanes4, N>;
+  const typename Series::Channels states = {a.leftStates, a.rightStates, b.leftStates, b.rightStates};
+  LaneCoefficients<Lanes4> c[N];
+  for (int s = 0; s < N; ++s) {
+    const Biquad& p = *a.coefficients[s];
+    const Biquad& q = *b.coefficients[s];
+    c[s] = {_mm256_set_pd(q.b0, q.b0, p.b0, p.b0), _mm256_set_pd(q.b1, q.b1, p.b1, p.b1),
+            _mm256_set_pd(q.b2, q.b2, p.b2, p.b2), _mm256_set_pd(q.a1, q.a1, p.a1, p.a1),
+            _mm256_set_pd(q.a2, q.a2, p.a2, p.a2)};
+  }
+  Series series(states);
+  double* const aLeft = a.left;
+  double* const aRight = a.right;
+  double* const bLeft = b.left;
+  double* const bRight = b.right;
+  for (int n = 0; n < frames; ++n) {
+    const __m128d inA = _mm_loadh_pd(_mm_load_sd(aLeft + n), aRight + n);
+    const __m128d inB = _mm_loadh_pd(_mm_load_sd(bLeft + n), bRight + n);
+    const __m256d out = series.Process(_mm256_insertf128_pd(_mm256_castpd128_pd256(inA), inB, 1), c);
+    const __m128d outA = _mm256_castpd256_pd128(out);
+    const __m128d outB = _mm256_extractf128_pd(out, 1);
+    _mm_storel_pd(aLeft + n, outA);
+    _mm_storeh_pd(aRight + n, outA);
+    _mm_storel_pd(bLeft + n, outB);
+    _mm_storeh_pd(bRight + n, outB);
+  }
+  series.Store(states);
+}
+
 }  // namespace
+
+bool RunLinkedChainsWide(const PairChain<DirectFormI>& a, const PairChain<DirectFormI>& b, int sections,
+                         int frames) {
+  if (!Quarnholt::SimdLanes::UseAvx2()) return false;
+  switch (sections) {
+    case 1: LinkedChainsAvx2<1>(a, b, frames); return true;
+    case 2: LinkedChainsAvx2<2>(a, b, frames); return true;
+    case 3: LinkedChainsAvx2<3>(a, b, frames); return true;
+    case 4: LinkedChainsAvx2<4>(a, b, frames); return true;
+    default: return false;
+  }
+}
 
 void DirectFormI::Reset() { *this = DirectFormI(); }
 

@@ -21,6 +21,9 @@
 
 #include "platform/dsp/Biquad.h"
 
+// Forced inlining for the lane code: a caller compiled for AVX2 gets its own copy.
+#define KV_DSP_INLINE inline __attribute__((always_inline))
+
 namespace Dsp {
 
 template <class T>
@@ -88,8 +91,8 @@ class DirectFormI {
     __m128d m_x1, m_x2, m_y1, m_y2;
   };
 
-  template <int N>
-  class SeriesPair;
+  template <class V, int N>
+  class Series;
 
  private:
   double m_x1 = 0.0;
@@ -98,85 +101,95 @@ class DirectFormI {
   double m_y2 = 0.0;
 };
 
-// N sections in series on the two channels of a stereo pair. A section's last two inputs are
-// the last two outputs of the section before it, so the chain keeps N + 1 histories (the chain's
-// input, then each section's output) instead of 2N values: fewer to hold in registers, the same
-// operations in the same order per sample. Nested by value so every value has a name of its own
-// and stays in a register across the sample loop.
-template <int N>
-class DirectFormI::SeriesPair {
+// Two doubles in the lanes of an SSE2 register, as a plain vector type (usable as a template
+// argument, unlike __m128d with its aliasing attribute); converts to and from __m128d.
+using Lanes2 = double __attribute__((vector_size(16)));
+
+// A section's coefficients in every lane of a vector of doubles (lane k takes its section from
+// the chain lane k belongs to).
+template <class V>
+struct LaneCoefficients {
+  V b0, b1, b2, a1, a2;
+};
+
+// N sections in series, one channel per lane of V (two lanes: __m128d; four: __m256d). A
+// section's last two inputs are the last two outputs of the section before it, so the chain
+// keeps N + 1 histories (the chain's input, then each section's output) instead of 2N values:
+// fewer to hold in registers, the same operations in the same order per sample as Process.
+// Nested by value so every value has a name of its own and stays in a register across the
+// sample loop; always inlined, so a four-lane copy exists only inside its AVX2 caller.
+template <class V, int N>
+class DirectFormI::Series {
  public:
+  static constexpr int kLanes = sizeof(V) / sizeof(double);
+  // Per lane, the states of the chain's sections in order.
+  using Channels = DirectFormI* const* [kLanes];
+
   // Whether the sections' states link up bit for bit. A reset or a rescale of one section breaks
   // that; two samples through the chain restore it.
-  static bool Linked(DirectFormI* const* left, DirectFormI* const* right) {
+  static bool Linked(const Channels& states) {
     for (int s = 0; s + 1 < N; ++s)
-      for (DirectFormI* const* states : {left, right})
-        if (!SameBits(states[s]->m_y1, states[s + 1]->m_x1) || !SameBits(states[s]->m_y2, states[s + 1]->m_x2))
+      for (DirectFormI* const* lane : states)
+        if (!SameBits(lane[s]->m_y1, lane[s + 1]->m_x1) || !SameBits(lane[s]->m_y2, lane[s + 1]->m_x2))
           return false;
     return true;
   }
 
-  // From the sections' states (left[0..N-1], right[0..N-1]).
-  SeriesPair(DirectFormI* const* left, DirectFormI* const* right)
-      : m_h1(_mm_set_pd(right[0]->m_x1, left[0]->m_x1)),
-        m_h2(_mm_set_pd(right[0]->m_x2, left[0]->m_x2)),
-        m_rest(left, right, 0) {}
+  KV_DSP_INLINE explicit Series(const Channels& states)
+      : m_h1(Gather(states, 0, &DirectFormI::m_x1)),
+        m_h2(Gather(states, 0, &DirectFormI::m_x2)),
+        m_rest(states) {}
 
-  void Store(DirectFormI* const* left, DirectFormI* const* right) const {
-    _mm_storel_pd(&left[0]->m_x1, m_h1);
-    _mm_storeh_pd(&right[0]->m_x1, m_h1);
-    _mm_storel_pd(&left[0]->m_x2, m_h2);
-    _mm_storeh_pd(&right[0]->m_x2, m_h2);
-    m_rest.Store(left, right);
+  KV_DSP_INLINE void Store(const Channels& states) const {
+    Scatter(states, 0, &DirectFormI::m_x1, m_h1);
+    Scatter(states, 0, &DirectFormI::m_x2, m_h2);
+    m_rest.Store(states);
   }
 
   // One sample through the chain, section s with coefficients c[s].
-  __m128d Process(__m128d in, const PairCoefficients* c) { return Step(m_h1, m_h2, m_rest, in, c); }
+  KV_DSP_INLINE V Process(V in, const LaneCoefficients<V>* c) { return Step(m_h1, m_h2, m_rest, in, c); }
 
  private:
-  // The output history of section s and those after it.
-  template <int S>
+  KV_DSP_INLINE static V Gather(const Channels& states, int s, double DirectFormI::*member) {
+    V v;
+    for (int k = 0; k < kLanes; ++k) v[k] = states[k][s]->*member;
+    return v;
+  }
+  KV_DSP_INLINE static void Scatter(const Channels& states, int s, double DirectFormI::*member, V v) {
+    for (int k = 0; k < kLanes; ++k) states[k][s]->*member = v[k];
+  }
+
+  // The output history of section S and those after it.
+  template <int S, bool kLast = (S + 1 >= N)>
   struct Outputs {
-    Outputs(DirectFormI* const* left, DirectFormI* const* right, int)
-        : h1(_mm_set_pd(right[S]->m_y1, left[S]->m_y1)),
-          h2(_mm_set_pd(right[S]->m_y2, left[S]->m_y2)),
-          rest(left, right, 0) {}
-    void Store(DirectFormI* const* left, DirectFormI* const* right) const {
-      _mm_storel_pd(&left[S]->m_y1, h1);
-      _mm_storeh_pd(&right[S]->m_y1, h1);
-      _mm_storel_pd(&left[S]->m_y2, h2);
-      _mm_storeh_pd(&right[S]->m_y2, h2);
-      _mm_storel_pd(&left[S + 1]->m_x1, h1);
-      _mm_storeh_pd(&right[S + 1]->m_x1, h1);
-      _mm_storel_pd(&left[S + 1]->m_x2, h2);
-      _mm_storeh_pd(&right[S + 1]->m_x2, h2);
-      rest.Store(left, right);
+    KV_DSP_INLINE explicit Outputs(const Channels& states)
+        : h1(Gather(states, S, &DirectFormI::m_y1)), h2(Gather(states, S, &DirectFormI::m_y2)), rest(states) {}
+    KV_DSP_INLINE void Store(const Channels& states) const {
+      Scatter(states, S, &DirectFormI::m_y1, h1);
+      Scatter(states, S, &DirectFormI::m_y2, h2);
+      Scatter(states, S + 1, &DirectFormI::m_x1, h1);
+      Scatter(states, S + 1, &DirectFormI::m_x2, h2);
+      rest.Store(states);
     }
-    __m128d h1, h2;
+    V h1, h2;
     Outputs<S + 1> rest;
   };
   template <int S>
-    requires(S + 1 >= N)
-  struct Outputs<S> {
-    Outputs(DirectFormI* const* left, DirectFormI* const* right, int)
-        : h1(_mm_set_pd(right[S]->m_y1, left[S]->m_y1)), h2(_mm_set_pd(right[S]->m_y2, left[S]->m_y2)) {}
-    void Store(DirectFormI* const* left, DirectFormI* const* right) const {
-      _mm_storel_pd(&left[S]->m_y1, h1);
-      _mm_storeh_pd(&right[S]->m_y1, h1);
-      _mm_storel_pd(&left[S]->m_y2, h2);
-      _mm_storeh_pd(&right[S]->m_y2, h2);
+  struct Outputs<S, true> {
+    KV_DSP_INLINE explicit Outputs(const Channels& states)
+        : h1(Gather(states, S, &DirectFormI::m_y1)), h2(Gather(states, S, &DirectFormI::m_y2)) {}
+    KV_DSP_INLINE void Store(const Channels& states) const {
+      Scatter(states, S, &DirectFormI::m_y1, h1);
+      Scatter(states, S, &DirectFormI::m_y2, h2);
     }
-    __m128d h1, h2;
+    V h1, h2;
   };
 
   // Section S of the chain: its input history (h1, h2), its output history and the rest in out.
   template <int S>
-  static __m128d Step(__m128d& h1, __m128d& h2, Outputs<S>& out, __m128d in, const PairCoefficients* c) {
-    const PairCoefficients& k = c[S];
-    const __m128d y = _mm_sub_pd(
-        _mm_sub_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(k.b0, in), _mm_mul_pd(k.b1, h1)), _mm_mul_pd(k.b2, h2)),
-                   _mm_mul_pd(k.a1, out.h1)),
-        _mm_mul_pd(k.a2, out.h2));
+  KV_DSP_INLINE static V Step(V& h1, V& h2, Outputs<S>& out, V in, const LaneCoefficients<V>* c) {
+    const LaneCoefficients<V>& k = c[S];
+    const V y = k.b0 * in + k.b1 * h1 + k.b2 * h2 - k.a1 * out.h1 - k.a2 * out.h2;
     h2 = h1;
     h1 = in;
     if constexpr (S + 1 < N) {
@@ -188,7 +201,7 @@ class DirectFormI::SeriesPair {
     }
   }
 
-  __m128d m_h1, m_h2;  // the chain's input history: last sample, the one before
+  V m_h1, m_h2;  // the chain's input history: last sample, the one before
   Outputs<0> m_rest;
 };
 
@@ -342,13 +355,24 @@ struct PairChain {
   }
 };
 
+inline LaneCoefficients<Lanes2> PairLanes(const Biquad& c) {
+  return {_mm_set1_pd(c.b0), _mm_set1_pd(c.b1), _mm_set1_pd(c.b2), _mm_set1_pd(c.a1), _mm_set1_pd(c.a2)};
+}
+
 // Stands in for an empty chain of linked sections.
 struct NoSeries {
-  NoSeries(DirectFormI* const*, DirectFormI* const*) {}
-  static bool Linked(DirectFormI* const*, DirectFormI* const*) { return true; }
-  void Store(DirectFormI* const*, DirectFormI* const*) const {}
-  __m128d Process(__m128d in, const PairCoefficients*) { return in; }
+  using Channels = DirectFormI* const* [2];
+  explicit NoSeries(const Channels&) {}
+  static bool Linked(const Channels&) { return true; }
+  void Store(const Channels&) const {}
+  Lanes2 Process(Lanes2 in, const LaneCoefficients<Lanes2>*) { return in; }
 };
+
+// Linked Direct Form I chains of N sections each on two pairs, all four channels in the lanes of
+// one AVX2 vector (the chains' sections side by side); false, doing nothing, where the
+// processor or the lane switch wants the two-lane form.
+bool RunLinkedChainsWide(const PairChain<DirectFormI>& a, const PairChain<DirectFormI>& b, int sections,
+                         int frames);
 
 // Two chains of NA and NB sections, sample by sample: each sample goes through a chain's
 // sections in order, so a section sees the same input sequence as when run over the whole block
@@ -357,40 +381,41 @@ struct NoSeries {
 // whole loop instead of going through memory every sample.
 template <class State, int NA, int NB>
 void RunChainsPairN(const PairChain<State>& a, const PairChain<State>& b, int frames) {
-  if constexpr (std::is_same_v<State, DirectFormI>) {
-    if constexpr (NA == 0) {
-      if constexpr (NB > 0) RunChainsPairN<State, NB, 0>(b, a, frames);  // the chains are independent
-      return;
-    } else {
-    using SeriesA = DirectFormI::SeriesPair<NA>;
-    using SeriesB = std::conditional_t<(NB > 0), DirectFormI::SeriesPair<NB>, NoSeries>;
-    if (SeriesA::Linked(a.leftStates, a.rightStates) && SeriesB::Linked(b.leftStates, b.rightStates)) {
-      PairCoefficients ca[NA + 1];
-      PairCoefficients cb[NB + 1];
-      for (int s = 0; s < NA; ++s) ca[s] = PairCoefficients(*a.coefficients[s]);
-      for (int s = 0; s < NB; ++s) cb[s] = PairCoefficients(*b.coefficients[s]);
-      SeriesA sa(a.leftStates, a.rightStates);
-      SeriesB sb(b.leftStates, b.rightStates);
+  if constexpr (std::is_same_v<State, DirectFormI> && NA == 0 && NB > 0) {
+    RunChainsPairN<State, NB, 0>(b, a, frames);  // the chains are independent
+    return;
+  } else if constexpr (std::is_same_v<State, DirectFormI> && NA > 0) {
+    using SeriesA = DirectFormI::Series<Lanes2, NA>;
+    using SeriesB = std::conditional_t<(NB > 0), DirectFormI::Series<Lanes2, NB>, NoSeries>;
+    const typename SeriesA::Channels statesA = {a.leftStates, a.rightStates};
+    const typename SeriesB::Channels statesB = {b.leftStates, b.rightStates};
+    if (SeriesA::Linked(statesA) && SeriesB::Linked(statesB)) {
+      if constexpr (NA == NB) {
+        if (RunLinkedChainsWide(a, b, NA, frames)) return;
+      }
+      LaneCoefficients<Lanes2> ca[NA + 1];
+      LaneCoefficients<Lanes2> cb[NB + 1];
+      for (int s = 0; s < NA; ++s) ca[s] = PairLanes(*a.coefficients[s]);
+      for (int s = 0; s < NB; ++s) cb[s] = PairLanes(*b.coefficients[s]);
+      SeriesA sa(statesA);
+      SeriesB sb(statesB);
       double* const aLeft = a.left;
       double* const aRight = a.right;
       double* const bLeft = b.left;
       double* const bRight = b.right;
       for (int n = 0; n < frames; ++n) {
-        if constexpr (NA > 0) {
-          const __m128d x = sa.Process(_mm_loadh_pd(_mm_load_sd(aLeft + n), aRight + n), ca);
-          _mm_storel_pd(aLeft + n, x);
-          _mm_storeh_pd(aRight + n, x);
-        }
+        const __m128d x = sa.Process(_mm_loadh_pd(_mm_load_sd(aLeft + n), aRight + n), ca);
+        _mm_storel_pd(aLeft + n, x);
+        _mm_storeh_pd(aRight + n, x);
         if constexpr (NB > 0) {
-          const __m128d x = sb.Process(_mm_loadh_pd(_mm_load_sd(bLeft + n), bRight + n), cb);
-          _mm_storel_pd(bLeft + n, x);
-          _mm_storeh_pd(bRight + n, x);
+          const __m128d y = sb.Process(_mm_loadh_pd(_mm_load_sd(bLeft + n), bRight + n), cb);
+          _mm_storel_pd(bLeft + n, y);
+          _mm_storeh_pd(bRight + n, y);
         }
       }
-      if constexpr (NA > 0) sa.Store(a.leftStates, a.rightStates);
-      if constexpr (NB > 0) sb.Store(b.leftStates, b.rightStates);
+      sa.Store(statesA);
+      sb.Store(statesB);
       return;
-    }
     }
   }
   using Pair = typename State::Pair;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "voice/SimdLanes.h"
+
 namespace {
 
 struct Noise {
@@ -110,9 +112,16 @@ void ExpectChainsMatchThePlainForm() {
       }
 }
 
+// Both lane widths: two lanes (SSE2) and, where the processor has it, four (AVX2: two pairs'
+// chains of equal length side by side).
 TEST(DspDirectForm, ChainsInLanesGiveThePlainFormsBits) {
-  ExpectChainsMatchThePlainForm<Dsp::DirectFormI>();
-  ExpectChainsMatchThePlainForm<Dsp::DirectFormII>();
+  for (bool plain : {true, false}) {
+    SCOPED_TRACE(plain ? "two lanes" : "widest lanes");
+    Quarnholt::SimdLanes::UsePlainLanes(plain);
+    ExpectChainsMatchThePlainForm<Dsp::DirectFormI>();
+    ExpectChainsMatchThePlainForm<Dsp::DirectFormII>();
+  }
+  Quarnholt::SimdLanes::UsePlainLanes(false);
 }
 
 }  // namespace
