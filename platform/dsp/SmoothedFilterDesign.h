@@ -97,11 +97,13 @@ class SmoothedFilterChannels : public SmoothedFilterBase {
         if (left != nullptr && right != nullptr && left != right) {
           left += offset;
           right += offset;
-          // A silent channel takes the single-channel path, which skips sections left at rest.
+          // Two silent channels take the single-channel path, which skips sections left at rest.
+          // One silent channel beside a sounding one costs nothing extra in the other lane, and
+          // gives the same numbers there: the skip only leaves out samples that change nothing.
           if (run.ramping) {
             RunCascadeRampPair(m_rampFrom, m_rampStep, run.position, m_state[0], m_state[1], left, right,
                                run.samples);
-          } else if (!IsSilentRun(left, run.samples) && !IsSilentRun(right, run.samples)) {
+          } else if (!IsSilentRun(left, run.samples) || !IsSilentRun(right, run.samples)) {
             RunCascadePair(m_cascade, m_state[0], m_state[1], left, right, run.samples);
           } else {
             RunCascade(m_cascade, m_state[0], left, run.samples);
@@ -128,14 +130,14 @@ class SmoothedFilterChannels : public SmoothedFilterBase {
     }
   }
 
-  // Whether FilterTogether may run this design's block inside a chain: two distinct channels
-  // that are not silent (a silent one keeps the rest-skipping path) and no glide under way.
+  // Whether FilterTogether may run this design's block inside a chain: two distinct channels,
+  // not both silent (those keep the rest-skipping path), and no glide under way.
   bool CanJoinChain(double* const* channels, int frames) const
     requires(Channels == 2)
   {
     return channels != nullptr && channels[0] != nullptr && channels[1] != nullptr &&
-           channels[0] != channels[1] && IsSteady() && !IsSilentRun(channels[0], frames) &&
-           !IsSilentRun(channels[1], frames);
+           channels[0] != channels[1] && IsSteady() &&
+           (!IsSilentRun(channels[0], frames) || !IsSilentRun(channels[1], frames));
   }
   // Adds the sections; false when the chain is full.
   bool JoinChain(PairChain<State>& chain)
