@@ -131,6 +131,7 @@ void TempoDelay::ProcessLanes(double* left, double* right, int frames) {
   const __m128d feedback = _mm_set1_pd(m_feedback);
   const __m128d amount = _mm_set1_pd(m_amount);
   const __m128d zero = _mm_setzero_pd();
+  const bool noResonance = dampL.m_feedback == 0.0 && dampR.m_feedback == 0.0;
   __m128d b0 = _mm_set_pd(dampR.m_b0, dampL.m_b0);
   __m128d b1 = _mm_set_pd(dampR.m_b1, dampL.m_b1);
   __m128d b2 = _mm_set_pd(dampR.m_b2, dampL.m_b2);
@@ -153,19 +154,33 @@ void TempoDelay::ProcessLanes(double* left, double* right, int frames) {
       const __m128d x = _mm_loadh_pd(_mm_load_sd(outL + k), outR + k);
       const __m128d in = _mm_add_pd(_mm_mul_pd(d, feedback), x);
       // The damping filters: four one-pole stages, feedback from the first pair.
-      const __m128d n0 = _mm_add_pd(
-          b0, _mm_mul_pd(f, _mm_add_pd(_mm_sub_pd(in, b0), _mm_mul_pd(resonance, _mm_sub_pd(b0, b1)))));
-      const __m128d n1 = _mm_add_pd(b1, _mm_mul_pd(f, _mm_sub_pd(n0, b1)));
-      const __m128d n2 = _mm_add_pd(b2, _mm_mul_pd(f, _mm_sub_pd(n1, b2)));
-      const __m128d n3 = _mm_add_pd(b3, _mm_mul_pd(f, _mm_sub_pd(n2, b3)));
-      __m128d written = n3;
+      const auto stages = [&](__m128d first, __m128d& n0, __m128d& n1, __m128d& n2, __m128d& n3) {
+        n0 = _mm_add_pd(b0, _mm_mul_pd(f, first));
+        n1 = _mm_add_pd(b1, _mm_mul_pd(f, _mm_sub_pd(n0, b1)));
+        n2 = _mm_add_pd(b2, _mm_mul_pd(f, _mm_sub_pd(n1, b2)));
+        n3 = _mm_add_pd(b3, _mm_mul_pd(f, _mm_sub_pd(n2, b3)));
+      };
+      const __m128d spread = _mm_sub_pd(b0, b1);
       const __m128d silent = _mm_cmpeq_pd(in, zero);
-      if (_mm_movemask_pd(silent) == 0) {
+      __m128d n0, n1, n2, n3;
+      __m128d unusual = silent;
+      if (noResonance) {
+        // Without resonance the feedback term is a zero while b0 - b1 is finite, and adding a
+        // zero leaves in - b0 as it is (that is -0 only for an input of zero, taken below): the
+        // recursion loses a multiply and an add.
+        stages(_mm_sub_pd(in, b0), n0, n1, n2, n3);
+        unusual = _mm_or_pd(unusual, _mm_cmpneq_pd(_mm_sub_pd(spread, spread), zero));
+      } else {
+        stages(_mm_add_pd(_mm_sub_pd(in, b0), _mm_mul_pd(resonance, spread)), n0, n1, n2, n3);
+      }
+      __m128d written = n3;
+      if (_mm_movemask_pd(unusual) == 0) {
         b0 = n0;
         b1 = n1;
         b2 = n2;
         b3 = n3;
       } else {
+        stages(_mm_add_pd(_mm_sub_pd(in, b0), _mm_mul_pd(resonance, spread)), n0, n1, n2, n3);
         // An input of exactly zero gives +0.0 and leaves that filter's state as it was.
         const auto keep = [silent](__m128d old, __m128d updated) {
           return _mm_or_pd(_mm_and_pd(silent, old), _mm_andnot_pd(silent, updated));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -292,14 +293,19 @@ namespace {
 // The block path against ProcessFrame frame by frame, bitwise: outputs, both lines, positions
 // and the damping filters' states. Lines short enough to wrap inside a block (down to one
 // sample), unequal left and right lengths, silent stretches in one channel and in both (the
-// filter's zero input keeps its state), signed zeros, a tempo change between blocks.
+// filter's zero input keeps its state), signed zeros, a tempo change between blocks, damping
+// filters with and without resonance, an infinite input (the states run away to NaN).
 TEST(TempoDelay, BlockPathGivesTheFramePathsBits) {
   struct Case {
     double bpm;
     double spread;
     double damping;
+    double resonance;
+    bool infinity;
   };
-  const Case cases[] = {{120.0, 0.5, 0.75}, {2400.0, 0.9, 0.3}, {6000.0, 0.1, 0.99}, {1.0e6, 0.5, 0.05}};
+  const Case cases[] = {{120.0, 0.5, 0.75, 0.0, false}, {2400.0, 0.9, 0.3, 0.0, false},
+                        {6000.0, 0.1, 0.99, 0.0, true},  {1.0e6, 0.5, 0.05, 0.0, false},
+                        {2400.0, 0.7, 0.6, 0.4, false},  {3000.0, 0.5, 0.9, 0.7, true}};
   for (const Case& c : cases) {
     TempoDelay block, frame;
     for (TempoDelay* d : {&block, &frame}) {
@@ -309,6 +315,8 @@ TEST(TempoDelay, BlockPathGivesTheFramePathsBits) {
       d->SetDamping(c.damping);
       d->SetSpread(c.spread);
       d->RefreshBeatLength(c.bpm);
+      d->LeftDamping().SetResonance(c.resonance);
+      d->LeftDamping().RecomputeFeedback();
     }
     std::uint32_t seed = 7;
     const auto noise = [&seed] {
@@ -324,6 +332,7 @@ TEST(TempoDelay, BlockPathGivesTheFramePathsBits) {
         l[i] = (b % 4 == 1 || (i / 50) % 3 == 0) ? 0.0 : noise();
         r[i] = b % 4 == 1 ? (i % 2 == 0 ? -0.0 : 0.0) : noise();
       }
+      if (c.infinity && b == 9) l[frames / 2] = std::numeric_limits<double>::infinity();
       std::vector<double> l2 = l, r2 = r;
       block.ProcessBlock(l.data(), r.data(), frames);
       frame.BeginBlock();
