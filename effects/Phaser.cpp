@@ -199,16 +199,27 @@ void Phaser::Process(StereoBuffer& io, int frames) {
       }
     }
     if (n % 2 != 0) phase[n] = 0.0;
-    for (int j = 0; j < n; j += 2) {
-      const Lanes a = CoefficientOf(SineOfPhases(_mm_load_pd(phase + j)), m_lower, m_upper);
-      _mm_store_pd(coefficient + j, a);
-    }
+    // Two frames at a time, the next two frames' sines and coefficients worked out meanwhile:
+    // they do not wait on the stages, so they fill the time the stages' recursion leaves idle.
     double* left = io.left + start;
     double* right = io.right + start;
-    for (int j = 0; j < n; ++j) {
-      const Lanes out =
-          RunStages(LoadFrame(left + j, right + j), CoefficientsOf(coefficient[j], m_feedback, wet[j]), z, last);
+    const double lower = m_lower;
+    const double upper = m_upper;
+    const double feedback = m_feedback;
+    Lanes next = CoefficientOf(SineOfPhases(_mm_load_pd(phase)), lower, upper);
+    for (int j = 0; j < n; j += 2) {
+      const Lanes a = next;
+      if (j + 2 < n) next = CoefficientOf(SineOfPhases(_mm_load_pd(phase + j + 2)), lower, upper);
+      _mm_store_pd(coefficient + j, a);
+      const Lanes out = RunStages(LoadFrame(left + j, right + j),
+                                  CoefficientsOf(_mm_cvtsd_f64(a), feedback, wet[j]), z, last);
       StoreFrame(left + j, right + j, out);
+      if (j + 1 < n) {
+        const Lanes second = RunStages(LoadFrame(left + j + 1, right + j + 1),
+                                       CoefficientsOf(_mm_cvtsd_f64(_mm_unpackhi_pd(a, a)), feedback, wet[j + 1]),
+                                       z, last);
+        StoreFrame(left + j + 1, right + j + 1, second);
+      }
     }
     m_coefficient = coefficient[n - 1];
   }
