@@ -160,8 +160,17 @@ void TempoDelay::ProcessLanes(double* left, double* right, int frames) {
         n2 = _mm_add_pd(b2, _mm_mul_pd(f, _mm_sub_pd(n1, b2)));
         n3 = _mm_add_pd(b3, _mm_mul_pd(f, _mm_sub_pd(n2, b3)));
       };
-      const __m128d spread = _mm_sub_pd(b0, b1);
       const __m128d silent = _mm_cmpeq_pd(in, zero);
+      const __m128d y = _mm_add_pd(x, _mm_mul_pd(d, amount));
+      if (_mm_movemask_pd(silent) == 3) {
+        // Both inputs exactly zero (an idle delay): +0.0 into the lines, the filters untouched.
+        _mm_storel_pd(readL + k, zero);
+        _mm_storeh_pd(readR + k, zero);
+        _mm_storel_pd(outL + k, y);
+        _mm_storeh_pd(outR + k, y);
+        continue;
+      }
+      const __m128d spread = _mm_sub_pd(b0, b1);
       __m128d n0, n1, n2, n3;
       __m128d unusual = silent;
       if (noResonance) {
@@ -193,7 +202,6 @@ void TempoDelay::ProcessLanes(double* left, double* right, int frames) {
       }
       _mm_storel_pd(readL + k, written);
       _mm_storeh_pd(readR + k, written);
-      const __m128d y = _mm_add_pd(x, _mm_mul_pd(d, amount));
       _mm_storel_pd(outL + k, y);
       _mm_storeh_pd(outR + k, y);
     }
