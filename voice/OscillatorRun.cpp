@@ -21,6 +21,8 @@ using V2 = double __attribute__((vector_size(16)));
 using V4 = double __attribute__((vector_size(32)));
 using I2 = std::int32_t __attribute__((vector_size(8)));
 using I4 = std::int32_t __attribute__((vector_size(16)));
+using I64x2 = long long __attribute__((vector_size(16)));
+using I64x4 = long long __attribute__((vector_size(32)));
 // The four-double helpers pass their vectors by value, which would change the calling convention
 // of plain code; they are only ever inlined into the AVX2 entry points.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -207,16 +209,26 @@ KV_LANES void TableRun(const double* samples, std::uint32_t length, const double
     const I i = __builtin_convertvector(x, I);
     // Built from scalar loads in one expression: lane-by-lane stores into a vector on the stack
     // would stall its reload.
-    const auto at = [&](int l) { return samples[static_cast<std::uint32_t>(i[l])]; };
-    const auto after = [&](int l) { return samples[(static_cast<std::uint32_t>(i[l]) + 1) & mask]; };
+    // Each sample and its successor (the repeated first one past the end: the wrap of the
+    // index) as one pair; the pairs of lanes 0 and 2, 1 and 3 share a register, so splitting them
+    // into firsts and successors leaves the lanes in order.
+    const auto pair = [&](int l) { return samples + static_cast<std::uint32_t>(i[l]); };
     V a;
     V b;
     if constexpr (kL == 4) {
-      a = V{at(0), at(1), at(2), at(3)};
-      b = V{after(0), after(1), after(2), after(3)};
+      const V2 p0 = Load<V2>(pair(0));
+      const V2 p1 = Load<V2>(pair(1));
+      const V2 p2 = Load<V2>(pair(2));
+      const V2 p3 = Load<V2>(pair(3));
+      const V even = __builtin_shufflevector(p0, p2, 0, 1, 2, 3);
+      const V odd = __builtin_shufflevector(p1, p3, 0, 1, 2, 3);
+      a = __builtin_shuffle(even, odd, I64x4{0, 4, 2, 6});
+      b = __builtin_shuffle(even, odd, I64x4{1, 5, 3, 7});
     } else {
-      a = V{at(0), at(1)};
-      b = V{after(0), after(1)};
+      const V p0 = Load<V>(pair(0));
+      const V p1 = Load<V>(pair(1));
+      a = __builtin_shuffle(p0, p1, I64x2{0, 2});
+      b = __builtin_shuffle(p0, p1, I64x2{1, 3});
     }
     const V value = a + (b - a) * (x - __builtin_convertvector(i, V));
     Store(out + f, second ? 0.5 * (Load<V>(out + f) + value) : value);

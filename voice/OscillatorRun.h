@@ -43,6 +43,7 @@ void Sine(const double* phase, int frames, double* out);
 
 // A wavetable's linearly interpolated samples at phase[f] (in [0, 1)) from a table of `length`
 // samples (a power of two) into out; as a second unison copy out = 0.5 * (out + value).
+// samples[length] must repeat samples[0] (as WaveTableSet's tables do).
 void Table(const double* samples, std::uint32_t length, const double* phase, int frames,
            bool second, double* out);
 
