@@ -100,6 +100,18 @@ KV_LANES V SineOfCycles(V c) {
   return u < 0.0 ? -s : s;
 }
 
+// Some lane of the mask is set.
+template <class M>
+KV_LANES bool AnyLane(M m) {
+  if constexpr (sizeof(M) == 32)
+    return (m[0] | m[1] | m[2] | m[3]) != 0;
+  else
+    return (m[0] | m[1]) != 0;
+}
+
+// Increments from which a saw's values all take the BLEP's division (see PolyBlepRun).
+constexpr double kSawSkipBelow = 1.0 / 48.0;
+
 // PolyBLEP::ValueAt before the amplitude, for t in [0, 1) and dt in (0, 0.25).
 template <class V, int Shape>
 KV_LANES V ShapeValue(V t, V dt, double w) {
@@ -134,6 +146,36 @@ KV_LANES void PolyBlepRun(const double* phase, const double* increment, int fram
   const V steady = Splat<V>(increment[0]);
   const auto dt = [&](int f) { return Steady ? steady : Load<V>(increment + f); };
   int f = 0;
+  if constexpr (Shape == PolyBLEP::kSawtooth && Steady) {
+    // A saw's BLEP is 0 but within a frame of its jump, about two frames a cycle: where no lane
+    // of two registers is that near, the value is the plain saw's and the division is spared.
+    // Where the cycle is short, nearly every stretch has a jump and the test would only cost.
+    if (increment[0] < kSawSkipBelow) {
+      const V far = Splat<V>(1.0 - increment[0]);
+      for (; f + 2 * kL <= frames; f += 2 * kL) {
+        const V t0 = Load<V>(phase + f);
+        const V t1 = Load<V>(phase + f + kL);
+        const V u0 = Wrap(t0 + 0.5);
+        const V u1 = Wrap(t1 + 0.5);
+        const MaskOf<V> near = (u0 < steady) | (u0 > far) | (u1 < steady) | (u1 > far);
+        V y0, y1;
+        if (AnyLane(near)) {
+          y0 = amplitude * ShapeValue<V, Shape>(t0, steady, w);
+          y1 = amplitude * ShapeValue<V, Shape>(t1, steady, w);
+        } else {
+          y0 = amplitude * (2.0 * u0 - 1.0 - Splat<V>(0.0));
+          y1 = amplitude * (2.0 * u1 - 1.0 - Splat<V>(0.0));
+        }
+        if (second) {
+          Store(out + f, 0.5 * (Load<V>(out + f) + y0 + offset));
+          Store(out + f + kL, 0.5 * (Load<V>(out + f + kL) + y1 + offset));
+        } else {
+          Store(out + f, y0 + offset);
+          Store(out + f + kL, y1 + offset);
+        }
+      }
+    }
+  }
   if (second) {
     for (; f + kL <= frames; f += kL) {
       const V y = amplitude * ShapeValue<V, Shape>(Load<V>(phase + f), dt(f), w);
