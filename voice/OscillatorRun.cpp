@@ -398,7 +398,110 @@ void SteadyPhasesOf(double* p, const double* increment, double (*phase)[kMaxFram
   for (int c = 0; c < N; ++c) p[c] = q[c];
 }
 
+// The vector of lane(0), lane(1), ...
+template <class V, class F>
+KV_LANES V OfLanes(F lane) {
+  if constexpr (kLanes<V> == 2)
+    return V{lane(0), lane(1)};
+  else
+    return V{lane(0), lane(1), lane(2), lane(3)};
+}
+
+// Rows m[j] (lane j's values at frames f..f + L - 1) to columns (frame f + t's values of every
+// lane), or back.
+template <class V>
+KV_LANES void Transpose(V (&m)[kLanes<V>]) {
+  if constexpr (kLanes<V> == 2) {
+    const V a = __builtin_shuffle(m[0], m[1], I64x2{0, 2});
+    const V b = __builtin_shuffle(m[0], m[1], I64x2{1, 3});
+    m[0] = a;
+    m[1] = b;
+  } else {
+    const V t0 = __builtin_shuffle(m[0], m[1], I64x4{0, 4, 2, 6});
+    const V t1 = __builtin_shuffle(m[0], m[1], I64x4{1, 5, 3, 7});
+    const V t2 = __builtin_shuffle(m[2], m[3], I64x4{0, 4, 2, 6});
+    const V t3 = __builtin_shuffle(m[2], m[3], I64x4{1, 5, 3, 7});
+    m[0] = __builtin_shuffle(t0, t2, I64x4{0, 1, 4, 5});
+    m[1] = __builtin_shuffle(t1, t3, I64x4{0, 1, 4, 5});
+    m[2] = __builtin_shuffle(t0, t2, I64x4{2, 3, 6, 7});
+    m[3] = __builtin_shuffle(t1, t3, I64x4{2, 3, 6, 7});
+  }
+}
+
+// SteadyPhasesOf with voice g's chains in lane g: each lane adds and wraps as the one-voice chain
+// does (x < 1 ? x : x - 1 as a select). L frames at a time, the phases turned from one register
+// per frame to one row per voice before they are stored. Chains from0 .. from0 + N - 1 of each
+// voice: at most four per pass, so that phases, increments and the frames' registers stay in
+// registers.
+template <class V, int N>
+KV_LANES void SteadyPhasesAcrossOf(int from0, double* const* p, const double* const* increment,
+                                   double (*const* phase)[kMaxFrames], int frames) {
+  constexpr int kL = kLanes<V>;
+  V q[N];
+  V d[N];
+  double* row[kL][N];
+  for (int c = 0; c < N; ++c) {
+    q[c] = OfLanes<V>([&](int g) { return p[g][from0 + c]; });
+    d[c] = OfLanes<V>([&](int g) { return increment[g][from0 + c]; });
+    for (int g = 0; g < kL; ++g) row[g][c] = phase[g][from0 + c];
+  }
+  int f = 0;
+  for (; f + kL <= frames; f += kL) {
+    V column[N][kL];
+#pragma GCC unroll 4
+    for (int t = 0; t < kL; ++t) {
+#pragma GCC unroll 4
+      for (int c = 0; c < N; ++c) {
+        column[c][t] = q[c];
+        const V x = q[c] + d[c];
+        q[c] = x < 1.0 ? x : x - 1.0;
+      }
+    }
+#pragma GCC unroll 4
+    for (int c = 0; c < N; ++c) {
+      Transpose<V>(column[c]);
+#pragma GCC unroll 4
+      for (int g = 0; g < kL; ++g) Store(row[g][c] + f, column[c][g]);
+    }
+  }
+  for (; f < frames; ++f) {
+#pragma GCC unroll 4
+    for (int c = 0; c < N; ++c) {
+      for (int g = 0; g < kL; ++g) row[g][c][f] = q[c][g];
+      const V x = q[c] + d[c];
+      q[c] = x < 1.0 ? x : x - 1.0;
+    }
+  }
+  for (int c = 0; c < N; ++c)
+    for (int g = 0; g < kL; ++g) p[g][from0 + c] = q[c][g];
+}
+
+template <class V>
+KV_LANES void SteadyPhasesAcrossRun(int chains, double* const* p, const double* const* increment,
+                                    double (*const* phase)[kMaxFrames], int frames) {
+  for (int from0 = 0; from0 < chains; from0 += 4) {
+    switch (chains - from0) {
+      case 1:
+        SteadyPhasesAcrossOf<V, 1>(from0, p, increment, phase, frames);
+        break;
+      case 2:
+        SteadyPhasesAcrossOf<V, 2>(from0, p, increment, phase, frames);
+        break;
+      case 3:
+        SteadyPhasesAcrossOf<V, 3>(from0, p, increment, phase, frames);
+        break;
+      default:
+        SteadyPhasesAcrossOf<V, 4>(from0, p, increment, phase, frames);
+        break;
+    }
+  }
+}
+
 // The entry points of each width.
+void SteadyPhasesAcrossPlain(int chains, double* const* p, const double* const* increment,
+                             double (*const* phase)[kMaxFrames], int frames) {
+  SteadyPhasesAcrossRun<V2>(chains, p, increment, phase, frames);
+}
 void PolyBlepPlain(int shape, const double* phase, const double* increment, bool steady,
                    int frames, double amplitude, double w, double offset, bool second,
                    double* out) {
@@ -431,6 +534,10 @@ KV_AVX2 void PolyBlepAvx2(int shape, const double* phase, const double* incremen
                           int frames, double amplitude, double w, double offset, bool second,
                           double* out) {
   PolyBlepShapes<V4>(shape, phase, increment, steady, frames, amplitude, w, offset, second, out);
+}
+KV_AVX2 void SteadyPhasesAcrossAvx2(int chains, double* const* p, const double* const* increment,
+                                    double (*const* phase)[kMaxFrames], int frames) {
+  SteadyPhasesAcrossRun<V4>(chains, p, increment, phase, frames);
 }
 KV_AVX2 void SineAvx2(const double* phase, int frames, double* out) {
   SineRun<V4>(phase, frames, out);
@@ -512,6 +619,19 @@ void SteadyPhases(int chains, double* p, const double* increment, double (*phase
     default:
       return;
   }
+}
+
+int AcrossLanes() {
+#if defined(_WIN32)
+  return 2;
+#else
+  return UseAvx2() ? 4 : 2;
+#endif
+}
+
+void SteadyPhasesAcross(int chains, double* const* p, const double* const* increment,
+                        double (*const* phase)[kMaxFrames], int frames) {
+  KV_DISPATCH(SteadyPhasesAcrossPlain, SteadyPhasesAcrossAvx2)(chains, p, increment, phase, frames);
 }
 
 bool Bounds(const double* values, int frames, double* lowest, double* highest) {

@@ -28,6 +28,14 @@ void Phases(int chains, double* p, const double (*increment)[kMaxFrames],
 void SteadyPhases(int chains, double* p, const double* increment, double (*phase)[kMaxFrames],
                   int frames);
 
+// The voices SteadyPhasesAcross takes: one to a lane (4 with AVX2, else 2).
+int AcrossLanes();
+
+// SteadyPhases for AcrossLanes() voices at once, voice g's chains p[g], increment[g] and phase[g]
+// (each voice `chains` chains), one voice to a lane: the same numbers as each voice's own.
+void SteadyPhasesAcross(int chains, double* const* p, const double* const* increment,
+                        double (*const* phase)[kMaxFrames], int frames);
+
 // Whether PolyBlep below has lanes for the shape with this pulse width. Its increments must also
 // lie in (0, 0.25), where the one-frame form never switches to its plain sine.
 bool HasLanes(int shape, double pulseWidth);
