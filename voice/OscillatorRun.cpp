@@ -109,6 +109,15 @@ KV_LANES bool AnyLane(M m) {
     return (m[0] | m[1]) != 0;
 }
 
+// Every lane of the mask is set.
+template <class M>
+KV_LANES bool AllLanes(M m) {
+  if constexpr (sizeof(M) == 32)
+    return (m[0] & m[1] & m[2] & m[3]) != 0;
+  else
+    return (m[0] & m[1]) != 0;
+}
+
 // Increments from which a saw's values all take the BLEP's division (see PolyBlepRun).
 constexpr double kSawSkipBelow = 1.0 / 48.0;
 
@@ -449,12 +458,25 @@ KV_LANES void SteadyPhasesAcrossOf(int from0, double* const* p, const double* co
   for (; f + kL <= frames; f += kL) {
     V column[N][kL];
 #pragma GCC unroll 4
-    for (int t = 0; t < kL; ++t) {
+    for (int c = 0; c < N; ++c) {
+      // Where no sum of the L frames reaches 1, no select takes x - 1 and the phases are the
+      // plain sums: only those are on the chain. The increments are positive, so the last sum is
+      // the largest; a wrap (about once a cycle) takes the block again with the selects.
+      V x = q[c];
 #pragma GCC unroll 4
-      for (int c = 0; c < N; ++c) {
+      for (int t = 0; t < kL; ++t) {
+        column[c][t] = x;
+        x = x + d[c];
+      }
+      if (AllLanes(x < 1.0)) {
+        q[c] = x;
+        continue;
+      }
+#pragma GCC unroll 4
+      for (int t = 0; t < kL; ++t) {
         column[c][t] = q[c];
-        const V x = q[c] + d[c];
-        q[c] = x < 1.0 ? x : x - 1.0;
+        const V y = q[c] + d[c];
+        q[c] = y < 1.0 ? y : y - 1.0;
       }
     }
 #pragma GCC unroll 4
