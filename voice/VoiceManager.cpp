@@ -18,7 +18,9 @@ bool g_tickVoiceByVoice = false;
 
 void VoiceManager::TickVoiceByVoice(bool alone) { g_tickVoiceByVoice = alone; }
 
-VoiceManager::VoiceManager() : m_tickPlans(std::make_unique<Note::TickPlan[]>(kTickGroup)) {
+VoiceManager::VoiceManager()
+    : m_tickPlans(std::make_unique<Note::TickPlan[]>(kTickGroup)),
+      m_groupScratch(std::make_unique<GroupScratch>()) {
   ResetEvents();
   m_context.bendRatio = &m_ownBendRatio;
   for (Note& voice : m_voices) voice.SetContext(m_context);
@@ -133,7 +135,7 @@ void VoiceManager::Render(StereoBuffer& voiceSum, double* subLayer, double* volu
                           double* filterEnvelopeSum, double* scopeFeed, int frames) {
   TickWaitingFrames();
   const RenderTargets targets{&voiceSum, subLayer, volumeEnvelopeSum, filterEnvelopeSum, scopeFeed};
-  GroupScratch scratch;
+  GroupScratch& scratch = *m_groupScratch;
   int groupFirst = 0;
   int groupEnd = 0;
   m_groupCount = 0;

@@ -133,12 +133,13 @@ class VoiceManager {
     double* filterEnvelopeSum;
     double* scopeFeed;
   };
-  // The pieces and lanes of a group: on the audio thread's stack while Render runs (about 47 KB),
-  // rather than in every instance's memory.
+  // The pieces and lanes of a group (about 100 KB): made once, so the audio thread's stack need
+  // not hold them.
   struct GroupScratch {
     Quarnholt::Note::Piece pieces[kRenderGroup];
     Quarnholt::OscFilterLanes lanes;
   };
+  std::unique_ptr<GroupScratch> m_groupScratch;
   // Renders the voices listed in m_group (BeginPieces done, all with the same first frame).
   void RenderGroup(const RenderTargets& targets, int first, int end, GroupScratch& scratch);
   bool m_feedsScope[kVoiceCount] = {};
