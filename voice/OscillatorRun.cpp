@@ -89,15 +89,21 @@ KV_LANES V Blamp(V u, V dt) {
   return low ? -r : (high ? r : Splat<V>(0.0));
 }
 
-// Modulator::SineOfCycles for cycles in [0, 1).
+// Modulator::SineOfCycles for cycles in [0, 1), with minima for its selects: |u| is the smaller
+// of c and 1 - c (exact where it is the smaller; the magnitude clears the sign of a -0), and
+// min(a, 0.5 - a) is the quarter-wave fold (0.5 - a is exact where it is the smaller). u < 0
+// exactly where c >= 0.5, and -s is s with its sign bit flipped. The same numbers, fewer steps.
 template <class V>
 KV_LANES V SineOfCycles(V c) {
   using M = MaskOf<V>;
-  const V u = c < 0.5 ? c : c - 1.0;
-  const V a = reinterpret_cast<V>(reinterpret_cast<M>(u) & 0x7fffffffffffffffLL);
-  const V x = 2.0 * std::numbers::pi * (a < 0.25 ? a : 0.5 - a);
+  const V rest = 1.0 - c;
+  const V m = c < rest ? c : rest;
+  const V a = reinterpret_cast<V>(reinterpret_cast<M>(m) & 0x7fffffffffffffffLL);
+  const V fold = 0.5 - a;
+  const V x = 2.0 * std::numbers::pi * (a < fold ? a : fold);
   const V s = SinePolynomial(x);
-  return u < 0.0 ? -s : s;
+  const M negative = c >= 0.5;
+  return reinterpret_cast<V>(reinterpret_cast<M>(s) ^ (negative & (-0x7fffffffffffffffLL - 1)));
 }
 
 // Some lane of the mask is set.
