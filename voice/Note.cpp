@@ -225,6 +225,7 @@ void Note::SetBlockSize(int frames) {
   m_layerStore = std::vector<double>(static_cast<std::size_t>(kLayerCount) * m_blockSize, 0.0);
   for (int layer = 0; layer < kLayerCount; ++layer)
     m_layer[layer] = m_layerStore.data() + static_cast<std::size_t>(layer) * m_blockSize;
+  m_clickLayerSilent = true;
 }
 
 void Note::SetContext(const VoiceContext& context) {
@@ -392,6 +393,7 @@ void Note::Trigger(int note, int velocity, int offset) {
   m_framePosition = 0;
   ResetPhases();
   std::fill(m_layerStore.begin(), m_layerStore.end(), 0.0);
+  m_clickLayerSilent = true;
   UpdatePitch(1.0);
   for (Modulator& lfo : m_lfo) lfo.ResetState();
   m_fm.ResetState();
@@ -649,13 +651,17 @@ bool Note::BeginChunk(const double* bendRatios, int frames, bool steadyBend, Tic
   double* clickOut = m_layer[kClickLayer] + index;
 
   if (click > 0.0) {
+    m_clickLayerSilent = false;
     for (int f = 0; f < frames; ++f) {
       clickOut[f] = ClickSample(click);
       ++m_samplesSinceNoteOn;
     }
     m_samplesSinceNoteOn -= count;
-  } else {
-    std::fill(clickOut, clickOut + frames, 0.0);
+  } else if (!m_clickLayerSilent) {
+    // Once the whole layer holds zeros it keeps them until a click is written: no chunk needs to
+    // write them again.
+    std::fill(m_layer[kClickLayer], m_layer[kClickLayer] + m_blockSize, 0.0);
+    m_clickLayerSilent = true;
   }
   // The times of the chunk's frames rise (unless the count wraps), so an envelope at rest at the
   // first stays there.
@@ -925,7 +931,12 @@ inline void Note::TickWithBend(double bendRatio) {
       m_layer[kSubLayer][index] =
           v[Slot::kSubAmount] > 0.0 ? Modulator::SineOfCycles(m_subPhase) : 0.0;
       const double click = v[Slot::kSubClick];
-      m_layer[kClickLayer][index] = click > 0.0 ? ClickSample(click) : 0.0;
+      if (click > 0.0) {
+        m_layer[kClickLayer][index] = ClickSample(click);
+        m_clickLayerSilent = false;
+      } else {
+        m_layer[kClickLayer][index] = 0.0;
+      }
     }
     const PitchEnvelope* env = m_context.pitchEnvelope;
     UpdatePitchWithBend(env ? env->Value(m_samplesSinceNoteOn / m_sampleRateHz) : 1.0, bendRatio);

@@ -438,6 +438,7 @@ class Note final : public AudioProcessingUnit {
   std::uint32_t m_blockSize = 0;     // frames per layer buffer
   std::vector<double> m_layerStore;  // kLayerCount x m_blockSize
   double* m_layer[kLayerCount] = {};
+  bool m_clickLayerSilent = true;  // every sample of the click layer is +0
 
   OscFilterUnit m_filter[kOscillatorCount];
   Modulator m_lfo[kOscillatorCount];
