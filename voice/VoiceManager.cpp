@@ -19,8 +19,8 @@ bool g_tickVoiceByVoice = false;
 void VoiceManager::TickVoiceByVoice(bool alone) { g_tickVoiceByVoice = alone; }
 
 VoiceManager::VoiceManager()
-    : m_tickPlans(std::make_unique<Note::TickPlan[]>(kTickGroup)),
-      m_groupScratch(std::make_unique<GroupScratch>()) {
+    : m_tickPlans(std::make_unique_for_overwrite<Note::TickPlan[]>(kTickGroup)),
+      m_groupScratch(std::make_unique_for_overwrite<GroupScratch>()) {
   ResetEvents();
   m_context.bendRatio = &m_ownBendRatio;
   for (Note& voice : m_voices) voice.SetContext(m_context);
