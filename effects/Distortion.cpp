@@ -271,32 +271,31 @@ KV_LANES void Distortion::ShapeRun(const Lookup& lookup, double* left, double* r
   const W low = Splat<W>(-1.0);
   const W high = Splat<W>(1.0);
   double s = m_driveState;
+  // The gain into the clip and the wet weight of frame i.
+  const auto weigh = [&](int i, double& gain, double& wet) __attribute__((always_inline)) {
+    if constexpr (!Settled) s = a * s + bDrive;
+    const double e = modulation ? s * modulation[i] : s;
+    gain = Mode == 0 ? 2.0 * e : (1.0 + e * kBoostGain) * scale;
+    wet = e * 0.5;
+  };
   // Frames frames (step, or 1 for a block's last, odd frame) from frame i on.
   const auto shape = [&]<int Frames>(int i) __attribute__((always_inline)) {
-    // Per frame: the gain into the clip, and the wet and dry weights.
-    double gain[step], wet[step], dry[step];
-    for (int f = 0; f < step; ++f) {
-      if (f < Frames) {
-        if constexpr (!Settled) s = a * s + bDrive;
-        const double e = modulation ? s * modulation[i + f] : s;
-        gain[f] = Mode == 0 ? 2.0 * e : (1.0 + e * kBoostGain) * scale;
-        const double h = e * 0.5;
-        dry[f] = 1.0 - h;
-        wet[f] = h;
-      } else {
-        gain[f] = gain[0];
-        dry[f] = dry[0];
-        wet[f] = wet[0];
-      }
+    double gain0, wet0, gain1, wet1;
+    weigh(i, gain0, wet0);
+    if constexpr (Frames == 2) {
+      weigh(i + 1, gain1, wet1);
+    } else {
+      gain1 = gain0;
+      wet1 = wet0;
     }
     const W x = Frames == step ? LoadFrames<W>(left + i, right + i) : LoadFrame<W>(left + i, right + i);
-    W y = PerFrame<W>(gain) * (lookup(x) - zero);
+    W y = PerFrame<W>(gain0, gain1) * (lookup(x) - zero);
     y = Min(high, Max(low, y));
     if constexpr (Mode == 2) {
       for (int j = 0; j < kLanes<W>; ++j) y[j] = 2.0 * std::sin(y[j] * (std::numbers::pi / 2.0));
     }
-    const W dryv = PerFrame<W>(dry);
-    const W wetv = PerFrame<W>(wet);
+    const W dryv = PerFrame<W>(1.0 - wet0, 1.0 - wet1);
+    const W wetv = PerFrame<W>(wet0, wet1);
     W out = dryv * x + wetv * y;
     // One buffer as both channels: the right pass blends into what the left pass wrote.
     if (kLanes<W> == 2 && left == right) out = dryv * Splat<W>(out[0]) + wetv * y;

@@ -125,13 +125,18 @@ struct IndexOf;
 template <>
 struct IndexOf<Two> {
   using Type = std::int32_t __attribute__((vector_size(8)));
+  using Unsigned = std::uint32_t __attribute__((vector_size(8)));
 };
 template <>
 struct IndexOf<Four> {
   using Type = std::int32_t __attribute__((vector_size(16)));
+  using Unsigned = std::uint32_t __attribute__((vector_size(16)));
 };
 template <class W>
 using Index = typename IndexOf<W>::Type;
+// The same indices (never negative) as unsigned, so that addressing needs no sign extension.
+template <class W>
+using Place = typename IndexOf<W>::Unsigned;
 
 // Every lane x (built lane by lane: 0 + x would turn -0 into +0).
 template <class W>
@@ -159,13 +164,13 @@ KV_LANES W Min(W a, W b) {
     return __builtin_ia32_minpd256(a, b);
 }
 
-// Value f of v in frame f of both channels.
+// A value per frame in that frame's lanes of both channels (the second unused in two lanes).
 template <class W>
-KV_LANES W PerFrame(const double* v) {
+KV_LANES W PerFrame(double first, double second) {
   if constexpr (kLanes<W> == 2)
-    return W{v[0], v[0]};
+    return W{first, first};
   else
-    return W{v[0], v[1], v[0], v[1]};
+    return W{first, second, first, second};
 }
 
 // The next kFrames frames of both channels.
@@ -206,7 +211,7 @@ KV_LANES void StoreFrames(double* left, double* right, W v, int frames) {
 
 // Two neighbouring points per lane: first holds y[index + Offset], second y[index + Offset + 1].
 template <int Offset, class W>
-KV_LANES void PointPairs(const double* y, const Index<W>& index, W& first, W& second) {
+KV_LANES void PointPairs(const double* y, const Place<W>& index, W& first, W& second) {
   Two a, b;
   std::memcpy(&a, y + index[0] + Offset, sizeof a);
   std::memcpy(&b, y + index[1] + Offset, sizeof b);
@@ -249,26 +254,27 @@ struct DistortionCurve::LaneLookup {
     else
       whole = __builtin_ia32_cvtdq2pd256(index);
     const W t = p - whole;
+    const Place<W> place = reinterpret_cast<const Place<W>&>(index);
     if constexpr (Mode == kInterpolateNone) {
       if constexpr (kLanes<W> == 2)
-        return W{y[index[0]], y[index[1]]};
+        return W{y[place[0]], y[place[1]]};
       else
-        return W{y[index[0]], y[index[1]], y[index[2]], y[index[3]]};
+        return W{y[place[0]], y[place[1]], y[place[2]], y[place[3]]};
     } else if constexpr (Mode == kInterpolateLinear) {
       W y1, y2;
-      PointPairs<0>(y, index, y1, y2);
+      PointPairs<0>(y, place, y1, y2);
       return (one - t) * y1 + t * y2;
     } else if constexpr (Mode == kInterpolateCosine) {
       W r;
       for (int j = 0; j < kLanes<W>; ++j) {
         const double w = (1.0 - std::cos(t[j] * std::numbers::pi)) * 0.5;
-        r[j] = w * y[index[j] + 1] + (1.0 - w) * y[index[j]];
+        r[j] = w * y[place[j] + 1] + (1.0 - w) * y[place[j]];
       }
       return r;
     } else {
       W y0, y1, y2, y3;
-      PointPairs<-1>(y, index, y0, y1);
-      PointPairs<1>(y, index, y2, y3);
+      PointPairs<-1>(y, place, y0, y1);
+      PointPairs<1>(y, place, y2, y3);
       const W half = Splat<W>(0.5);
       if constexpr (Mode == kInterpolateHermite) {
         // (a - b) / 2 is (a - b) * 0.5 exactly.

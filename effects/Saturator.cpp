@@ -91,32 +91,38 @@ KV_LANES void Saturator::ShapePiece(const Lookup& lookup, double* left, double* 
   double* const scratchRight = m_scratch.right;
   double s = m_amountState;
   double g = m_gainState;
-  // Per frame: gain times amount, and the wet and dry weights.
-  double k[step], wet[step], dry[step];
-  const auto weigh = [&](int f) __attribute__((always_inline)) {
-    k[f] = g * s;
+  // Gain times amount and the wet weight of a frame, from the smoothers' states.
+  const auto weigh = [&](double& k, double& wet) __attribute__((always_inline)) {
+    k = g * s;
     // From the threshold on the output is wet only; below it the wet weight follows the amount.
-    const double c = s < m_threshold ? s * m_scale : 1.0;
-    wet[f] = c;
-    dry[f] = 1.0 - c;
+    wet = s < m_threshold ? s * m_scale : 1.0;
   };
-  for (int f = 0; f < step; ++f) weigh(f);
+  double k0, wet0, k1, wet1;
+  weigh(k0, wet0);
+  W kv = Splat<W>(k0), wetv = Splat<W>(wet0), dryv = Splat<W>(1.0 - wet0);
   // Frames frames (step, or 1 for a block's last, odd frame) from frame i on.
   const auto shape = [&]<int Frames>(int i) __attribute__((always_inline)) {
     if constexpr (!Settled) {
-      for (int f = 0; f < Frames; ++f) {
+      s = m_amountA * s + bAmount;
+      g = m_gainA * g + bGain;
+      weigh(k0, wet0);
+      if constexpr (Frames == 2) {
         s = m_amountA * s + bAmount;
         g = m_gainA * g + bGain;
-        weigh(f);
+        weigh(k1, wet1);
+      } else {
+        k1 = k0;
+        wet1 = wet0;
       }
+      kv = PerFrame<W>(k0, k1);
+      wetv = PerFrame<W>(wet0, wet1);
+      dryv = PerFrame<W>(1.0 - wet0, 1.0 - wet1);
     }
     const W x = Frames == step ? LoadFrames<W>(left + i, right + i) : LoadFrame<W>(left + i, right + i);
     const W shaped = lookup(x);
     StoreFrames<W>(scratchLeft + i, scratchRight + i, shaped, Frames);
     // std::clamp's order: below, above, else the value itself (a NaN stays).
-    const W y = Min(high, Max(low, PerFrame<W>(k) * shaped));
-    const W dryv = PerFrame<W>(dry);
-    const W wetv = PerFrame<W>(wet);
+    const W y = Min(high, Max(low, kv * shaped));
     W out = dryv * x + wetv * y;
     // One buffer as both channels: the right pass blends into what the left pass wrote.
     if (kLanes<W> == 2 && left == right) out = dryv * Splat<W>(out[0]) + wetv * y;
