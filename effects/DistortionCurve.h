@@ -173,17 +173,24 @@ KV_LANES W PerFrame(double first, double second) {
     return W{first, second, first, second};
 }
 
+// Two pairs as one four-lane vector, low then high. The AVX builtins (only inside AVX2 code) let
+// the high pair be inserted straight from memory, which keeps the shuffle unit free.
+template <class W>
+KV_LANES W Join(const double* low, const double* high) {
+  static_assert(kLanes<W> == 4);
+  Two l, h;
+  std::memcpy(&l, low, sizeof l);
+  std::memcpy(&h, high, sizeof h);
+  return __builtin_ia32_vinsertf128_pd256(__builtin_ia32_pd256_pd(l), h, 1);
+}
+
 // The next kFrames frames of both channels.
 template <class W>
 KV_LANES W LoadFrames(const double* left, const double* right) {
-  if constexpr (kLanes<W> == 2) {
+  if constexpr (kLanes<W> == 2)
     return W{*left, *right};
-  } else {
-    Two l, r;
-    std::memcpy(&l, left, sizeof l);
-    std::memcpy(&r, right, sizeof r);
-    return __builtin_shufflevector(l, r, 0, 1, 2, 3);
-  }
+  else
+    return Join<W>(left, right);
 }
 
 // One frame of both channels in every frame's lanes (a block's last, odd frame).
@@ -198,32 +205,31 @@ KV_LANES W LoadFrame(const double* left, const double* right) {
 // The first frames (1..kFrames) frames of v back into both channels.
 template <class W>
 KV_LANES void StoreFrames(double* left, double* right, W v, int frames) {
-  if (kLanes<W> == 4 && frames == 2) {
-    const Two l = __builtin_shufflevector(v, v, 0, 1);
-    const Two r = __builtin_shufflevector(v, v, 2, 3);
-    std::memcpy(left, &l, sizeof l);
-    std::memcpy(right, &r, sizeof r);
-  } else {
-    *left = v[0];
-    *right = v[kFrames<W>];
+  if constexpr (kLanes<W> == 4) {
+    if (frames == 2) {
+      const Two l = __builtin_ia32_pd_pd256(v);
+      const Two r = __builtin_ia32_vextractf128_pd256(v, 1);
+      std::memcpy(left, &l, sizeof l);
+      std::memcpy(right, &r, sizeof r);
+      return;
+    }
   }
+  *left = v[0];
+  *right = v[kFrames<W>];
 }
 
 // Two neighbouring points per lane: first holds y[index + Offset], second y[index + Offset + 1].
 template <int Offset, class W>
 KV_LANES void PointPairs(const double* y, const Place<W>& index, W& first, W& second) {
-  Two a, b;
-  std::memcpy(&a, y + index[0] + Offset, sizeof a);
-  std::memcpy(&b, y + index[1] + Offset, sizeof b);
   if constexpr (kLanes<W> == 2) {
+    Two a, b;
+    std::memcpy(&a, y + index[0] + Offset, sizeof a);
+    std::memcpy(&b, y + index[1] + Offset, sizeof b);
     first = __builtin_shufflevector(a, b, 0, 2);
     second = __builtin_shufflevector(a, b, 1, 3);
   } else {
-    Two c, d;
-    std::memcpy(&c, y + index[2] + Offset, sizeof c);
-    std::memcpy(&d, y + index[3] + Offset, sizeof d);
-    const W ac = __builtin_shufflevector(a, c, 0, 1, 2, 3);
-    const W bd = __builtin_shufflevector(b, d, 0, 1, 2, 3);
+    const W ac = Join<W>(y + index[0] + Offset, y + index[2] + Offset);
+    const W bd = Join<W>(y + index[1] + Offset, y + index[3] + Offset);
     first = __builtin_shufflevector(ac, bd, 0, 4, 2, 6);
     second = __builtin_shufflevector(ac, bd, 1, 5, 3, 7);
   }
