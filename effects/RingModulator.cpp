@@ -4,39 +4,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "core/StereoBuffer.h"
+#include "effects/EffectLanes.h"
 #include "voice/OscillatorRun.h"
-#include "voice/SimdLanes.h"
 
 namespace Quarnholt {
 
 namespace {
 
-// The lanes' code is written once for any width: two doubles (SSE2) in the plain entry points,
-// four (AVX2) in those compiled for it, chosen at run time. Everything is file-local and inlined
-// into its entry point, so no AVX2 code stands in for the plain one. No FMA: contraction would
-// change the numbers.
-using V2 = double __attribute__((vector_size(16)));
-using V4 = double __attribute__((vector_size(32)));
+using EffectLanes::kLanes;
+using EffectLanes::Load;
+using EffectLanes::Store;
+using EffectLanes::V2;
+using EffectLanes::V4;
 // The four-double helpers pass vectors by value; they are only ever inlined into AVX2 code.
 #pragma GCC diagnostic ignored "-Wpsabi"
-
-template <class V>
-constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(double));
-
-template <class V>
-KV_LANES V Load(const double* p) {
-  V v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <class V>
-KV_LANES void Store(double* p, V v) {
-  std::memcpy(p, &v, sizeof v);
-}
 
 // The three sines' carrier, ((v2 - v1) + v3) * 0.3, of every frame.
 template <class V>
@@ -91,9 +74,7 @@ void MixSteadyPlain(double* left, double* right, const double* carrier, int fram
   MixSteadyRun<V2>(left, right, carrier, frames, k);
 }
 
-#if defined(_WIN32)
-#define KV_DISPATCH(plain, avx2) plain
-#else
+#if !defined(_WIN32)
 KV_AVX2 void SumOfSinesAvx2(const double* v1, const double* v2, const double* v3, int frames,
                             double* out) {
   SumOfSinesRun<V4>(v1, v2, v3, frames, out);
@@ -102,7 +83,6 @@ KV_AVX2 void MixSteadyAvx2(double* left, double* right, const double* carrier, i
                            double k) {
   MixSteadyRun<V4>(left, right, carrier, frames, k);
 }
-#define KV_DISPATCH(plain, avx2) (SimdLanes::UseAvx2() ? avx2 : plain)
 #endif
 
 // The lanes' phase recurrence is a carrier's own wrap for a phase in [0, 1) and an increment in
@@ -177,7 +157,7 @@ bool RingModulator::CarrierInLanes(double* carrier, int frames) {
       Run::Sine(phases[c], frames, values[c]);
       m_carriers[c].SetPhase(phase[c]);
     }
-    KV_DISPATCH(SumOfSinesPlain, SumOfSinesAvx2)(values[0], values[1], values[2], frames, carrier);
+    KV_EFFECT_LANES(SumOfSinesPlain, SumOfSinesAvx2)(values[0], values[1], values[2], frames, carrier);
     return true;
   } else if constexpr (Mode == kSine2) {
     // Carrier 1 takes two steps per frame and is read between them: the odd steps' phases.
@@ -279,7 +259,7 @@ void RingModulator::ProcessMode(double* left, double* right, int frames) {
     if (!CarrierInLanes<Mode>(carrier, n)) CarrierFrameByFrame<Mode>(carrier, n);
     // A settled amount outside a fade gives every frame the same weight.
     if (!IsFading() && StaysPut(m_smoothA * m_smoothState + m_smoothB * m_amount, m_smoothState)) {
-      KV_DISPATCH(MixSteadyPlain, MixSteadyAvx2)(left + start, right + start, carrier, n,
+      KV_EFFECT_LANES(MixSteadyPlain, MixSteadyAvx2)(left + start, right + start, carrier, n,
                                                  m_smoothState * m_mix);
     } else {
       MixMoving(left + start, right + start, carrier, n);
