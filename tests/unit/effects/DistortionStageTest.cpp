@@ -116,6 +116,46 @@ TEST_F(StageFixture, BitCrusherMatchesTruncAtLargeStepCounts) {
   }
 }
 
+// The crusher works frames side by side in SIMD lanes (the last frames of a block from a padded
+// copy): every frame must get trunc(steps x) / steps bit for bit, whatever its place in the
+// block, in both lane widths; one buffer as both channels is crushed twice (left, then right).
+TEST_F(StageFixture, BitCrusherLanesGiveTruncForEveryFrame) {
+  const double inputs[] = {0.3, -0.7, 1e-300, -1e-17, 0.0, -0.0, 2.5, -1.0,
+                           std::numeric_limits<double>::infinity(), 0.123456789, -0.987654321};
+  const auto crushed = [](double x, double steps) { return std::trunc(steps * x) / steps; };
+  const auto same = [](double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  };
+  for (bool plainLanes : {false, true}) {
+    Quarnholt::OscillatorRun::UsePlainLanes(plainLanes);
+    for (double bits : {1.0, 4.0, 16.75, 53.5, 63.99}) {
+      stage.SetQuantization(std::sqrt((bits - 1.0) / 63.0));
+      const double steps = stage.Steps();
+      for (int n = 1; n <= 11; ++n) {
+        SCOPED_TRACE(testing::Message() << bits << " bits, " << n << " frames"
+                                        << (plainLanes ? ", two-double lanes" : ""));
+        std::vector<double> left(inputs, inputs + n), right(n);
+        for (int i = 0; i < n; ++i) right[i] = inputs[(i + 5) % 11] * 0.77;
+        std::vector<double> one = left;
+        StereoBuffer io;  // a borrowed view of the vectors
+        io.left = left.data();
+        io.right = right.data();
+        io.size = io.capacity = n;
+        stage.ProcessBitCrusher(io, n);
+        io.left = io.right = one.data();
+        stage.ProcessBitCrusher(io, n);
+        io.left = io.right = nullptr;
+        for (int i = 0; i < n; ++i) {
+          EXPECT_TRUE(same(left[i], crushed(inputs[i], steps))) << i;
+          EXPECT_TRUE(same(right[i], crushed(inputs[(i + 5) % 11] * 0.77, steps))) << i;
+          EXPECT_TRUE(same(one[i], crushed(crushed(inputs[i], steps), steps))) << i;
+        }
+      }
+    }
+  }
+  Quarnholt::OscillatorRun::UsePlainLanes(false);
+}
+
 TEST_F(StageFixture, OnlyExactlyZeroSwitchesTheUnitOff) {
   stage.SetQuantization(0.0);
   stage.DistortionUnit().SetGateLevel(0.9);
