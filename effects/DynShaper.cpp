@@ -19,6 +19,8 @@ std::int32_t ChoiceIndex(double v, int last) {
 }
 
 
+double Clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
+
 using EffectLanes::kLanes;
 using EffectLanes::Load;
 using EffectLanes::MaskOf;
@@ -45,19 +47,18 @@ struct PieceShape {
   std::int32_t polarity;
 };
 
-// DynShaper::ShapeAs with frames side by side: the same operations, the branches as selections.
+// DynShaper::ShapeAs of the triangle and pulse bumps with frames side by side: the same
+// operations, the branches as selections.
 template <class V, std::int32_t Waveform>
 KV_LANES V ShapeLanes(V x, V amount, V low, V bumpScale, const PieceShape& s) {
+  static_assert(Waveform == DynShaper::kTriangle || Waveform == DynShaper::kPulse);
   using M = MaskOf<V>;
   const V m = EffectLanes::Magnitude(x);
   const V sign = x < 0.0 ? Splat<V>(-1.0) : Splat<V>(1.0);
   const M inside = (m > low) & (m < low + DynShaper::kWidth);
   const V p = inside ? (m - low) / DynShaper::kWidth : Splat<V>(0.0);
   V bump;
-  if constexpr (Waveform == DynShaper::kSine) {
-    const V angle = p * std::numbers::pi;
-    for (int l = 0; l < kLanes<V>; ++l) bump[l] = p[l] == 0.0 ? 0.0 : std::sin(angle[l]);
-  } else if constexpr (Waveform == DynShaper::kTriangle) {
+  if constexpr (Waveform == DynShaper::kTriangle) {
     bump = p < 0.5 ? 2.0 * p : 1.0 - 2.0 * (p - 0.5);
   } else {
     bump = (p > 0.0) & (p < 0.5) ? Splat<V>(1.0) : Splat<V>(0.0);
@@ -113,8 +114,22 @@ KV_LANES void ShapeFrames(double* left, double* right, int f, const PieceShape& 
 }
 
 template <class V, std::int32_t Waveform, bool Steady>
-KV_LANES void ShapePieceOf(double* left, double* right, int frames, const PieceShape& s) {
+KV_LANES void ShapePieceOf(double* left, double* right, int frames, const PieceShape& shape) {
   constexpr int kL = kLanes<V>;
+  // Local copies, which the stores into the channels cannot reach: the settings and the steady
+  // values stay in registers.
+  PieceShape s = shape;
+  double steady[4];
+  if constexpr (Steady) {
+    steady[0] = *shape.amount;
+    steady[1] = *shape.low;
+    steady[2] = *shape.bumpScale;
+    steady[3] = *shape.gain;
+    s.amount = steady;
+    s.low = steady + 1;
+    s.bumpScale = steady + 2;
+    s.gain = steady + 3;
+  }
   int f = 0;
   for (; f + kL <= frames; f += kL) ShapeFrames<V, Waveform, Steady>(left, right, f, s);
   if (f == frames) return;
@@ -278,12 +293,51 @@ void DynShaper::ProcessAs(StereoBuffer& io, const double* envelope, int frames) 
   m_smoothed = s;
 }
 
+template <std::int32_t Waveform, bool Steady>
+void DynShaper::ProcessFrameByFrame(StereoBuffer& io, const double* envelope, int frames) {
+  double* left = io.left;
+  double* right = io.right;
+  const bool boost = m_mode == kBoostShaper || m_mode == kBoostSatShaper;
+  const double bTarget = m_b * m_target;
+  double s = m_smoothed;
+  double unfaded = s;
+  FrameShape f = ShapeFor(unfaded * m_mix);
+  double gain = 1.0 + m_mix * (kBoostGain * unfaded - 1.0);
+  for (int i = 0; i < frames; ++i) {
+    if constexpr (!Steady) {
+      s = m_a * s + bTarget;
+      unfaded = envelope ? s * envelope[i] : s;
+      f = ShapeFor(unfaded * m_mix);
+      gain = 1.0 + m_mix * (kBoostGain * unfaded - 1.0);
+    }
+    double l = left[i];
+    double r = right[i];
+    if (boost) {
+      l = Clamp(l * gain, -1.0, 1.0);
+      r = Clamp(r * gain, -1.0, 1.0);
+    }
+    left[i] = ShapeAs<Waveform>(l, f);
+    right[i] = ShapeAs<Waveform>(r, f);
+    if constexpr (!Steady) AdvanceFade();
+  }
+  m_smoothed = s;
+}
+
 template <std::int32_t Waveform>
 void DynShaper::ProcessWaveform(StereoBuffer& io, const double* envelope, int frames) {
-  if (envelope == nullptr && !IsFading() && StaysPut(m_a * m_smoothed + m_b * m_target, m_smoothed))
+  const bool steady =
+      envelope == nullptr && !IsFading() && StaysPut(m_a * m_smoothed + m_b * m_target, m_smoothed);
+  if constexpr (Waveform == kSine) {
+    if (steady) {
+      ProcessFrameByFrame<Waveform, true>(io, envelope, frames);
+    } else {
+      ProcessFrameByFrame<Waveform, false>(io, envelope, frames);
+    }
+  } else if (steady) {
     ProcessAs<Waveform, true>(io, envelope, frames);
-  else
+  } else {
     ProcessAs<Waveform, false>(io, envelope, frames);
+  }
 }
 
 void DynShaper::Process(StereoBuffer& io, const double* envelope, int frames) {
