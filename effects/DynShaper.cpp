@@ -114,22 +114,8 @@ KV_LANES void ShapeFrames(double* left, double* right, int f, const PieceShape& 
 }
 
 template <class V, std::int32_t Waveform, bool Steady>
-KV_LANES void ShapePieceOf(double* left, double* right, int frames, const PieceShape& shape) {
+KV_LANES void ShapePieceOf(double* left, double* right, int frames, const PieceShape& s) {
   constexpr int kL = kLanes<V>;
-  // Local copies, which the stores into the channels cannot reach: the settings and the steady
-  // values stay in registers.
-  PieceShape s = shape;
-  double steady[4];
-  if constexpr (Steady) {
-    steady[0] = *shape.amount;
-    steady[1] = *shape.low;
-    steady[2] = *shape.bumpScale;
-    steady[3] = *shape.gain;
-    s.amount = steady;
-    s.low = steady + 1;
-    s.bumpScale = steady + 2;
-    s.gain = steady + 3;
-  }
   int f = 0;
   for (; f + kL <= frames; f += kL) ShapeFrames<V, Waveform, Steady>(left, right, f, s);
   if (f == frames) return;

@@ -157,7 +157,8 @@ bool RingModulator::CarrierInLanes(double* carrier, int frames) {
       Run::Sine(phases[c], frames, values[c]);
       m_carriers[c].SetPhase(phase[c]);
     }
-    KV_EFFECT_LANES(SumOfSinesPlain, SumOfSinesAvx2)(values[0], values[1], values[2], frames, carrier);
+    KV_EFFECT_LANES(SumOfSinesPlain, SumOfSinesAvx2)(values[0], values[1], values[2], frames,
+                                                     carrier);
     return true;
   } else if constexpr (Mode == kSine2) {
     // Carrier 1 takes two steps per frame and is read between them: the odd steps' phases.
@@ -175,7 +176,7 @@ bool RingModulator::CarrierInLanes(double* carrier, int frames) {
       Run::Sine(read, n, carrier + start);
     }
     c1.SetPhase(p);
-    // Carrier 2 only keeps step.
+    // Carrier 2 is only stepped along, once per frame.
     for (int f = 0; f < frames; ++f) m_carriers[1].AdvancePhase();
     return true;
   } else {
