@@ -74,10 +74,11 @@ void HoldChord(harness::VstHost& host, int program, int voices) {
     host.Schedule(harness::ScheduledEvent{at, 0x90, static_cast<std::uint8_t>(24 + k), 100});
 }
 
-// Seconds of audio per CPU second over `blocks` blocks; the best of three runs.
+// Seconds of audio per CPU second over `blocks` blocks; the best of five runs (a shared machine's
+// other work lands in some of them).
 double RealTimeMultiple(harness::VstHost& host, int blocks) {
   double best = 0.0;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < 5; ++run) {
     const double start = CpuSeconds();
     for (int b = 0; b < blocks; ++b) host.ProcessFloat(kBlock);
     const double spent = CpuSeconds() - start;
@@ -153,7 +154,7 @@ Figures Measure(std::string& name) {
   host.Start(kRate, kBlock);
   HoldChord(host, program, 64);
   for (int b = 0; b < kHoldBlocks; ++b) host.ProcessFloat(kBlock);
-  now.chordRealTime = RealTimeMultiple(host, 40);
+  now.chordRealTime = RealTimeMultiple(host, 80);
   host.Suspend();
 
   return now;
