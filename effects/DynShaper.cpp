@@ -18,7 +18,6 @@ std::int32_t ChoiceIndex(double v, int last) {
   return static_cast<std::int32_t>(std::floor(v * last + 0.5));
 }
 
-
 double Clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
 
 using EffectLanes::kLanes;
