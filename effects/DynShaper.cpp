@@ -44,6 +44,7 @@ struct PieceShape {
   bool boost;
   bool saturate;
   std::int32_t polarity;
+  bool mayPass;  // false: no frame is left as it is (a steady amount other than 0, both signs)
 };
 
 // DynShaper::ShapeAs of the triangle and pulse bumps with frames side by side: the same
@@ -70,6 +71,7 @@ KV_LANES V ShapeLanes(V x, V amount, V low, V bumpScale, const PieceShape& s) {
   } else {
     y = sign * (m + bump);
   }
+  if (!s.mayPass) return y;
   M pass = amount == 0.0;
   if (s.polarity == DynShaper::kPositiveOnly) pass |= x < 0.0;
   if (s.polarity == DynShaper::kNegativeOnly) pass |= x >= 0.0;
@@ -234,6 +236,7 @@ void DynShaper::ProcessAs(StereoBuffer& io, const double* envelope, int frames) 
   shape.boost = m_mode == kBoostShaper || m_mode == kBoostSatShaper;
   shape.saturate = m_mode == kSatShaper || m_mode == kBoostSatShaper;
   shape.polarity = m_polarity;
+  shape.mayPass = true;
   if constexpr (Steady) {
     const double unfaded = m_smoothed;
     const FrameShape f = ShapeFor(unfaded * m_mix);
@@ -242,6 +245,7 @@ void DynShaper::ProcessAs(StereoBuffer& io, const double* envelope, int frames) 
     shape.low = &f.low;
     shape.bumpScale = &f.bumpScale;
     shape.gain = &gain;
+    shape.mayPass = f.amount == 0.0 || m_polarity != kBothSigns;
     KV_EFFECT_LANES(ShapePiecePlain<Waveform>, ShapePieceAvx2<Waveform>)(io.left, io.right, frames,
                                                                          shape);
     return;
