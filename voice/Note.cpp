@@ -225,6 +225,7 @@ void Note::SetBlockSize(int frames) {
   m_layerStore = std::vector<double>(static_cast<std::size_t>(kLayerCount) * m_blockSize, 0.0);
   for (int layer = 0; layer < kLayerCount; ++layer)
     m_layer[layer] = m_layerStore.data() + static_cast<std::size_t>(layer) * m_blockSize;
+  m_clickLayerSilent = true;
 }
 
 void Note::SetContext(const VoiceContext& context) {
@@ -392,6 +393,7 @@ void Note::Trigger(int note, int velocity, int offset) {
   m_framePosition = 0;
   ResetPhases();
   std::fill(m_layerStore.begin(), m_layerStore.end(), 0.0);
+  m_clickLayerSilent = true;
   UpdatePitch(1.0);
   for (Modulator& lfo : m_lfo) lfo.ResetState();
   m_fm.ResetState();
@@ -559,6 +561,45 @@ void Note::TickFrames(const double* bendRatios, int frames, bool steadyBend) {
   }
 }
 
+void Note::TickFramesTogether(Note* const* voices, int count, const double* bendRatios, int frames,
+                              bool steadyBend, TickPlan* plans) {
+  static_assert(TickPlan::kChains == OscillatorRun::kMaxChains &&
+                TickPlan::kFrames == OscillatorRun::kMaxFrames && kTickChunk <= TickPlan::kFrames);
+  constexpr int kMaxTogether = 4;
+  if (count > kMaxTogether) count = kMaxTogether;
+  while (frames > 0) {
+    const int chunk = frames < kTickChunk ? frames : kTickChunk;
+    bool begun[kMaxTogether];
+    bool together = count == OscillatorRun::AcrossLanes();
+    for (int g = 0; g < count; ++g) {
+      begun[g] = voices[g]->BeginChunk(bendRatios, chunk, steadyBend, plans[g]);
+      if (!begun[g]) {
+        for (int f = 0; f < chunk; ++f) voices[g]->TickWithBend(bendRatios[f]);
+      }
+      together = together && begun[g] && plans[g].allSteady && plans[g].chains > 0 &&
+                 plans[g].chains == plans[0].chains;
+    }
+    if (together) {
+      double* phases[kMaxTogether];
+      const double* increments[kMaxTogether];
+      double (*out[kMaxTogether])[OscillatorRun::kMaxFrames];
+      for (int g = 0; g < count; ++g) {
+        phases[g] = plans[g].chainPhase;
+        increments[g] = plans[g].steadyIncrement;
+        out[g] = plans[g].phase;
+      }
+      OscillatorRun::SteadyPhasesAcross(plans[0].chains, phases, increments, out, chunk);
+    } else {
+      for (int g = 0; g < count; ++g)
+        if (begun[g]) RunChunkPhases(plans[g]);
+    }
+    for (int g = 0; g < count; ++g)
+      if (begun[g]) voices[g]->FinishChunk(plans[g]);
+    bendRatios += chunk;
+    frames -= chunk;
+  }
+}
+
 // The sub-oscillator's layer from its phases before each frame: silence when its amount is 0.
 void Note::SubLayer(bool sounding, const double* phases, int frames, double* out) {
   if (!sounding) {
@@ -580,6 +621,14 @@ void Note::SubLayer(bool sounding, const double* phases, int frames, double* out
 // the stored phases (OscillatorRun). A copy outside the ranges where the lanes give the one-frame
 // numbers runs frame by frame instead.
 bool Note::TickChunk(const double* bendRatios, int frames, bool steadyBend) {
+  TickPlan plan;
+  if (!BeginChunk(bendRatios, frames, steadyBend, plan)) return false;
+  RunChunkPhases(plan);
+  FinishChunk(plan);
+  return true;
+}
+
+bool Note::BeginChunk(const double* bendRatios, int frames, bool steadyBend, TickPlan& plan) {
   const double* v = Values();
   if (m_bypassed || !v || !m_context.waveforms || IsHeldSilent() || DrawsNoise()) return false;
   const std::uint32_t index = static_cast<std::uint32_t>(m_noteOnOffset) + m_framePosition;
@@ -587,17 +636,11 @@ bool Note::TickChunk(const double* bendRatios, int frames, bool steadyBend) {
   // Only the last frame may wrap the frame position.
   if (index + count > m_blockSize || m_framePosition + count > m_blockSize) return false;
 
-  // Each phase recurrence that runs in lanes has a slot: its increments, its phases, its start
-  // and end phase. Slots are taken in order (the sub-oscillator first), so the chains are the
-  // first `chains` slots.
   static_assert(kTickChunk <= OscillatorRun::kMaxFrames);
-  double increment[OscillatorRun::kMaxChains][OscillatorRun::kMaxFrames];
-  double phase[OscillatorRun::kMaxChains][OscillatorRun::kMaxFrames];
-  double chainPhase[OscillatorRun::kMaxChains];
-  // A chain whose increment stays the same through the chunk (no bend, pitch at rest: the usual
-  // case) keeps it here; its increments are only written out when another chain needs them.
-  double steadyIncrement[OscillatorRun::kMaxChains];
-  bool steady[OscillatorRun::kMaxChains];
+  auto& increment = plan.increment;
+  double* chainPhase = plan.chainPhase;
+  double* steadyIncrement = plan.steadyIncrement;
+  bool* steady = plan.steady;
   int chains = 0;
   double scale[kTickChunk];
   double subPhase[kTickChunk];
@@ -608,13 +651,17 @@ bool Note::TickChunk(const double* bendRatios, int frames, bool steadyBend) {
   double* clickOut = m_layer[kClickLayer] + index;
 
   if (click > 0.0) {
+    m_clickLayerSilent = false;
     for (int f = 0; f < frames; ++f) {
       clickOut[f] = ClickSample(click);
       ++m_samplesSinceNoteOn;
     }
     m_samplesSinceNoteOn -= count;
-  } else {
-    std::fill(clickOut, clickOut + frames, 0.0);
+  } else if (!m_clickLayerSilent) {
+    // Once the whole layer holds zeros it keeps them until a click is written: no chunk needs to
+    // write them again.
+    std::fill(m_layer[kClickLayer], m_layer[kClickLayer] + m_blockSize, 0.0);
+    m_clickLayerSilent = true;
   }
   // The times of the chunk's frames rise (unless the count wraps), so an envelope at rest at the
   // first stays there.
@@ -700,10 +747,11 @@ bool Note::TickChunk(const double* bendRatios, int frames, bool steadyBend) {
       frames < 2 || (scaleKnown ? scaleLowest == scaleLowest
                                 : OscillatorRun::Bounds(scale, frames - 1, &scaleLowest,
                                                         &scaleHighest));
-  int firstSlot[kOscillatorCount] = {-1, -1, -1};
+  int* firstSlot = plan.firstSlot;
+  for (int k = 0; k < kOscillatorCount; ++k) firstSlot[k] = -1;
   const bool unison = m_unisonCopies > 1;
   const int copies = unison ? 2 : 1;
-  double lfoTune[kOscillatorCount];
+  double* lfoTune = plan.lfoTune;
   for (int k = 0; k < kOscillatorCount; ++k) {
     Oscillator& osc = m_osc[k];
     const double* o = v + k * Slot::kOscillatorStride;
@@ -795,17 +843,46 @@ bool Note::TickChunk(const double* bendRatios, int frames, bool steadyBend) {
 
   bool allSteady = true;
   for (int c = 0; c < chains; ++c) allSteady = allSteady && steady[c];
-  if (allSteady) {
-    OscillatorRun::SteadyPhases(chains, chainPhase, steadyIncrement, phase, frames);
+  plan.allSteady = allSteady;
+  plan.chains = chains;
+  plan.frames = frames;
+  plan.index = index;
+  plan.copies = copies;
+  plan.subChain = subChain;
+  plan.sub = sub;
+  plan.lastScale = scale[frames - 1];
+  return true;
+}
+
+void Note::RunChunkPhases(TickPlan& plan) {
+  const int chains = plan.chains;
+  const int frames = plan.frames;
+  if (plan.allSteady) {
+    OscillatorRun::SteadyPhases(chains, plan.chainPhase, plan.steadyIncrement, plan.phase, frames);
   } else {
     for (int c = 0; c < chains; ++c) {
-      if (steady[c]) std::fill(increment[c], increment[c] + frames, steadyIncrement[c]);
+      if (plan.steady[c])
+        std::fill(plan.increment[c], plan.increment[c] + frames, plan.steadyIncrement[c]);
     }
-    OscillatorRun::Phases(chains, chainPhase, increment, phase, frames);
+    OscillatorRun::Phases(chains, plan.chainPhase, plan.increment, plan.phase, frames);
   }
-  if (subChain) {
+}
+
+void Note::FinishChunk(TickPlan& plan) {
+  const int frames = plan.frames;
+  const std::uint32_t index = plan.index;
+  const std::uint32_t count = static_cast<std::uint32_t>(frames);
+  const int copies = plan.copies;
+  const auto& phase = plan.phase;
+  const auto& increment = plan.increment;
+  const double* chainPhase = plan.chainPhase;
+  const bool* steady = plan.steady;
+  const int* firstSlot = plan.firstSlot;
+  const double* lfoTune = plan.lfoTune;
+  double* subOut = m_layer[kSubLayer] + index;
+  if (plan.subChain) {
     m_subPhase = chainPhase[0];
-    if (sub) {
+    if (plan.sub) {
       OscillatorRun::Sine(phase[0], frames, subOut);  // the chain's phases lie in [0, 1)
     } else {
       std::fill(subOut, subOut + frames, 0.0);
@@ -832,11 +909,10 @@ bool Note::TickChunk(const double* bendRatios, int frames, bool steadyBend) {
         }
       }
     }
-    SetIncrements(osc, scale[frames - 1] * osc.pitchFactor * osc.tuneFactor * lfoTune[k]);
+    SetIncrements(osc, plan.lastScale * osc.pitchFactor * osc.tuneFactor * lfoTune[k]);
   }
   m_framePosition += count;
   if (m_framePosition >= m_blockSize) m_framePosition = 0;
-  return true;
 }
 
 inline void Note::TickWithBend(double bendRatio) {
@@ -855,7 +931,12 @@ inline void Note::TickWithBend(double bendRatio) {
       m_layer[kSubLayer][index] =
           v[Slot::kSubAmount] > 0.0 ? Modulator::SineOfCycles(m_subPhase) : 0.0;
       const double click = v[Slot::kSubClick];
-      m_layer[kClickLayer][index] = click > 0.0 ? ClickSample(click) : 0.0;
+      if (click > 0.0) {
+        m_layer[kClickLayer][index] = ClickSample(click);
+        m_clickLayerSilent = false;
+      } else {
+        m_layer[kClickLayer][index] = 0.0;
+      }
     }
     const PitchEnvelope* env = m_context.pitchEnvelope;
     UpdatePitchWithBend(env ? env->Value(m_samplesSinceNoteOn / m_sampleRateHz) : 1.0, bendRatio);

@@ -141,6 +141,36 @@ class Note final : public AudioProcessingUnit {
   // shared field's: the voice manager runs a voice through a stretch of frames at once. Steady
   // says every ratio equals the first (and none is NaN), which spares the pitch pass.
   void TickFrames(const double* bendRatios, int frames, bool steadyBend = false);
+  // A stretch of ticks between its set-up and its values: every phase recurrence that runs in
+  // lanes has a slot (its increments, its phases, its start and end phase), taken in order, the
+  // sub-oscillator first, so the chains are the first `chains` slots. A chain whose increment
+  // stays the same through the stretch (no bend, pitch at rest: the usual case) keeps it in
+  // steadyIncrement; its increments are only written out when another chain needs them.
+  struct TickPlan {
+    static constexpr int kChains = 8;
+    static constexpr int kFrames = 256;
+    double increment[kChains][kFrames];
+    double phase[kChains][kFrames];
+    double chainPhase[kChains];
+    double steadyIncrement[kChains];
+    bool steady[kChains];
+    int chains;
+    bool allSteady;
+    int firstSlot[kOscillatorCount];
+    double lfoTune[kOscillatorCount];
+    double lastScale;
+    int frames;
+    std::uint32_t index;
+    int copies;
+    bool subChain;
+    bool sub;
+  };
+  // TickFrames for `count` voices at once (none drawing noise), with a plan each: where all of
+  // them have the same number of steady chains, their phase recurrences run side by side, one
+  // voice to a lane (count must be OscillatorRun::AcrossLanes()); the same numbers as each
+  // voice's TickFrames.
+  static void TickFramesTogether(Note* const* voices, int count, const double* bendRatios,
+                                 int frames, bool steadyBend, TickPlan* plans);
   // Some oscillator plays noise: such voices draw from the shared generator on every frame, so
   // they keep the frame-by-frame order of draws.
   bool DrawsNoise() const {
@@ -326,6 +356,11 @@ class Note final : public AudioProcessingUnit {
   // Up to kTickChunk frames oscillator by oscillator; false, with nothing done, where the
   // frames must go one by one (a voice held silent or stopped, noise, the end of the layers).
   bool TickChunk(const double* bendRatios, int frames, bool steadyBend);
+  // TickChunk's three steps: everything up to the phase recurrences (false, with nothing done,
+  // where it would answer false), the recurrences, and the values from the phases.
+  bool BeginChunk(const double* bendRatios, int frames, bool steadyBend, TickPlan& plan);
+  static void RunChunkPhases(TickPlan& plan);
+  void FinishChunk(TickPlan& plan);
   static void SubLayer(bool sounding, const double* phases, int frames, double* out);
   void UpdatePitchWithBend(double pitchFactor, double bendRatio);
   // The frame's pitch: the FM and arpeggio steps and the sub-oscillator's phase; returns the
@@ -403,6 +438,7 @@ class Note final : public AudioProcessingUnit {
   std::uint32_t m_blockSize = 0;     // frames per layer buffer
   std::vector<double> m_layerStore;  // kLayerCount x m_blockSize
   double* m_layer[kLayerCount] = {};
+  bool m_clickLayerSilent = true;  // every sample of the click layer is +0
 
   OscFilterUnit m_filter[kOscillatorCount];
   Modulator m_lfo[kOscillatorCount];

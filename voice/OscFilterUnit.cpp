@@ -139,6 +139,56 @@ KV_LANES W Gather(F lane) {
     return W{lane(0), lane(1), lane(2), lane(3)};
 }
 
+// Rows m[j] (lane j's values at frames i..i + L - 1) to columns (frame i + t's values of every
+// lane) and back: the lanes then load and store whole registers, L frames at a time, instead of
+// one lane at a time on every sample.
+template <class W>
+KV_LANES void Transpose(W (&m)[kLanes<W>]) {
+  if constexpr (kLanes<W> == 2) {
+    using I = long long __attribute__((vector_size(16)));
+    const W a = __builtin_shuffle(m[0], m[1], I{0, 2});
+    const W b = __builtin_shuffle(m[0], m[1], I{1, 3});
+    m[0] = a;
+    m[1] = b;
+  } else {
+    using I = long long __attribute__((vector_size(32)));
+    const W t0 = __builtin_shuffle(m[0], m[1], I{0, 4, 2, 6});
+    const W t1 = __builtin_shuffle(m[0], m[1], I{1, 5, 3, 7});
+    const W t2 = __builtin_shuffle(m[2], m[3], I{0, 4, 2, 6});
+    const W t3 = __builtin_shuffle(m[2], m[3], I{1, 5, 3, 7});
+    m[0] = __builtin_shuffle(t0, t2, I{0, 1, 4, 5});
+    m[1] = __builtin_shuffle(t1, t3, I{0, 1, 4, 5});
+    m[2] = __builtin_shuffle(t0, t2, I{2, 3, 6, 7});
+    m[3] = __builtin_shuffle(t1, t3, I{2, 3, 6, 7});
+  }
+}
+
+template <class W>
+KV_LANES W LoadLanes(const double* p) {
+  W v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Frames i.. of the L buffers rows[0..L): m[t] holds frame i + t of every lane.
+template <class W>
+KV_LANES void LoadColumns(const double* const* rows, int i, W (&m)[kLanes<W>]) {
+#pragma GCC unroll 4
+  for (int j = 0; j < kLanes<W>; ++j) m[j] = LoadLanes<W>(rows[j] + i);
+  Transpose<W>(m);
+}
+
+// The way back: frame i + t of every lane from m[t] into the L buffers rows[0..L).
+template <class W>
+KV_LANES void StoreColumns(double* const* rows, int i, W (&m)[kLanes<W>]) {
+  Transpose<W>(m);
+#pragma GCC unroll 4
+  for (int j = 0; j < kLanes<W>; ++j) {
+    const W v = m[j];
+    std::memcpy(rows[j] + i, &v, sizeof v);
+  }
+}
+
 // The cutoff as the filters' Process curves it: linear, square or cube.
 template <class W>
 KV_LANES W Curved(W c, MaskOf<W> square, MaskOf<W> cube) {
@@ -236,30 +286,26 @@ KV_LANES void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
     cube[v] = curve == Splat<W>(QhFilterPaulKellett::kCurveCube);
   }
   const W zero = Splat<W>(0.0);
-  for (int i = 0; i < frames; ++i) {
-#pragma GCC unroll 4
-    for (int v = 0; v < V; ++v) {
-      const W x = Gather<W>([&](int j) { return in[L * v + j][i]; });
-      if constexpr (kMoving) {
-        curved[v] =
-            Curved<W>(Gather<W>([&](int j) { return cutoff[L * v + j][i]; }), square[v], cube[v]);
-        const W g = curved[v] + offset[v];
-        f[v] = Select<W>(g < Splat<W>(0.01), Splat<W>(0.01),
-                         Select<W>(g > Splat<W>(0.99), Splat<W>(0.99), g));
-        fb[v] = r[v] / (Splat<W>(1.0) - f[v]) + r[v];
-      }
-      const W n0 = b0[v] + f[v] * ((x - b0[v]) + fb[v] * (b0[v] - b1[v]));
-      const W n1 = b1[v] + f[v] * (n0 - b1[v]);
-      const W n2 = b2[v] + f[v] * (n1 - b2[v]);
-      const W n3 = b3[v] + f[v] * (n2 - b3[v]);
-      if constexpr (kPlain) {
-        b0[v] = n0;
-        b1[v] = n1;
-        b2[v] = n2;
-        b3[v] = n3;
-        for (int j = 0; j < L; ++j) out[L * v + j][i] = n3[j];
-        continue;
-      }
+  // One sample of register v's lanes: input x, cutoff c (read only where they move).
+  const auto step = [&](int v, W x, W c) __attribute__((always_inline)) {
+    if constexpr (kMoving) {
+      curved[v] = Curved<W>(c, square[v], cube[v]);
+      const W g = curved[v] + offset[v];
+      f[v] = Select<W>(g < Splat<W>(0.01), Splat<W>(0.01),
+                       Select<W>(g > Splat<W>(0.99), Splat<W>(0.99), g));
+      fb[v] = r[v] / (Splat<W>(1.0) - f[v]) + r[v];
+    }
+    const W n0 = b0[v] + f[v] * ((x - b0[v]) + fb[v] * (b0[v] - b1[v]));
+    const W n1 = b1[v] + f[v] * (n0 - b1[v]);
+    const W n2 = b2[v] + f[v] * (n1 - b2[v]);
+    const W n3 = b3[v] + f[v] * (n2 - b3[v]);
+    if constexpr (kPlain) {
+      b0[v] = n0;
+      b1[v] = n1;
+      b2[v] = n2;
+      b3[v] = n3;
+      return n3;
+    } else {
       // An input of exactly 0 leaves the state and gives 0.
       const M silent = x == zero;
       const W y = Select<W>(lowPass[v], n3,
@@ -268,7 +314,32 @@ KV_LANES void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
       b1[v] = Select<W>(silent, b1[v], n1);
       b2[v] = Select<W>(silent, b2[v], n2);
       b3[v] = Select<W>(silent, b3[v], n3);
-      const W o = Select<W>(silent, zero, y);
+      return Select<W>(silent, zero, y);
+    }
+  };
+  int i = 0;
+  for (; i + L <= frames; i += L) {
+    W x[V][L], c[V][L], y[V][L];
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) {
+      LoadColumns<W>(in + L * v, i, x[v]);
+      if constexpr (kMoving) LoadColumns<W>(cutoff + L * v, i, c[v]);
+    }
+#pragma GCC unroll 4
+    for (int t = 0; t < L; ++t) {
+#pragma GCC unroll 4
+      for (int v = 0; v < V; ++v) y[v][t] = step(v, x[v][t], kMoving ? c[v][t] : zero);
+    }
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) StoreColumns<W>(out + L * v, i, y[v]);
+  }
+  for (; i < frames; ++i) {
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) {
+      const W x = Gather<W>([&](int j) { return in[L * v + j][i]; });
+      const W c = kMoving ? Gather<W>([&](int j) { return cutoff[L * v + j][i]; }) : zero;
+      const W o = step(v, x, c);
+#pragma GCC unroll 4
       for (int j = 0; j < L; ++j) out[L * v + j][i] = o[j];
     }
   }
@@ -340,34 +411,57 @@ KV_LANES void OscFilterLanes::ButterworthLanes(const Lane* lanes, int frames) {
     square[v] = c == Splat<W>(HighPass::kCurveSquare);
     cube[v] = c == Splat<W>(HighPass::kCurveCube);
   }
-  for (int i = 0; i < frames; ++i) {
+  const W zero = Splat<W>(0.0);
+  // One sample of register v's lanes: input x, cutoff c (read only where they move).
+  const auto step = [&](int v, W x, W c) __attribute__((always_inline)) {
+    if constexpr (kMoving) {
+      const W curved = Curved<W>(c, square[v], cube[v]);
+      const W scaled = curved * 0.5 * HighPass::kCutoffScale;
+      const W w = Select<W>(Splat<W>(HighPass::kMinCutoff) < scaled, scaled,
+                            Splat<W>(HighPass::kMinCutoff));
+      W sine, cosine;
+      SineAndCosinePolynomial<W>(std::numbers::pi * w, sine, cosine);
+      k[v] = Select<W>(lowPass[v], cosine, sine) / Select<W>(lowPass[v], sine, cosine);
+      const W kk = k[v] * k[v];
+      const W q = (std::numbers::sqrt2 - r[v] * HighPass::kResonanceScale * std::numbers::sqrt2) * k[v];
+      const W n = 1.0 / (1.0 + q + kk);
+      b0[v] = n;
+      const W twice = 2.0 * n;
+      b1[v] = Select<W>(lowPass[v], twice, -twice);
+      a1[v] = 2.0 * Select<W>(lowPass[v], 1.0 - kk, kk - 1.0) * n;
+      a2[v] = (1.0 - q + kk) * n;
+    }
+    const W y = b0[v] * x + b1[v] * x1[v] + b0[v] * x2[v] - a1[v] * y1[v] - a2[v] * y2[v];
+    x2[v] = x1[v];
+    x1[v] = x;
+    y2[v] = y1[v];
+    y1[v] = y;
+    return y;
+  };
+  int i = 0;
+  for (; i + L <= frames; i += L) {
+    W x[V][L], c[V][L], y[V][L];
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) {
+      LoadColumns<W>(in + L * v, i, x[v]);
+      if constexpr (kMoving) LoadColumns<W>(cutoff + L * v, i, c[v]);
+    }
+#pragma GCC unroll 4
+    for (int t = 0; t < L; ++t) {
+#pragma GCC unroll 4
+      for (int v = 0; v < V; ++v) y[v][t] = step(v, x[v][t], kMoving ? c[v][t] : zero);
+    }
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) StoreColumns<W>(out + L * v, i, y[v]);
+  }
+  for (; i < frames; ++i) {
 #pragma GCC unroll 4
     for (int v = 0; v < V; ++v) {
       const W x = Gather<W>([&](int j) { return in[L * v + j][i]; });
-      if constexpr (kMoving) {
-        const W curved =
-            Curved<W>(Gather<W>([&](int j) { return cutoff[L * v + j][i]; }), square[v], cube[v]);
-        const W scaled = curved * 0.5 * HighPass::kCutoffScale;
-        const W w = Select<W>(Splat<W>(HighPass::kMinCutoff) < scaled, scaled,
-                              Splat<W>(HighPass::kMinCutoff));
-        W sine, cosine;
-        SineAndCosinePolynomial<W>(std::numbers::pi * w, sine, cosine);
-        k[v] = Select<W>(lowPass[v], cosine, sine) / Select<W>(lowPass[v], sine, cosine);
-        const W kk = k[v] * k[v];
-        const W q = (std::numbers::sqrt2 - r[v] * HighPass::kResonanceScale * std::numbers::sqrt2) * k[v];
-        const W n = 1.0 / (1.0 + q + kk);
-        b0[v] = n;
-        const W twice = 2.0 * n;
-        b1[v] = Select<W>(lowPass[v], twice, -twice);
-        a1[v] = 2.0 * Select<W>(lowPass[v], 1.0 - kk, kk - 1.0) * n;
-        a2[v] = (1.0 - q + kk) * n;
-      }
-      const W y = b0[v] * x + b1[v] * x1[v] + b0[v] * x2[v] - a1[v] * y1[v] - a2[v] * y2[v];
-      x2[v] = x1[v];
-      x1[v] = x;
-      y2[v] = y1[v];
-      y1[v] = y;
-      for (int j = 0; j < L; ++j) out[L * v + j][i] = y[j];
+      const W c = kMoving ? Gather<W>([&](int j) { return cutoff[L * v + j][i]; }) : zero;
+      const W o = step(v, x, c);
+#pragma GCC unroll 4
+      for (int j = 0; j < L; ++j) out[L * v + j][i] = o[j];
     }
   }
   for (int n = 0; n < L * V; ++n) {

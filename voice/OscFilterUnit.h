@@ -167,7 +167,7 @@ inline double OscFilterUnit::Process(double in, double cutoff, double resonance)
 class OscFilterLanes {
  public:
   static constexpr int kMaxUnits = 12;
-  static constexpr int kMaxFrames = 64;
+  static constexpr int kMaxFrames = 128;
 
   // One filter's place in the lanes.
   struct Lane {

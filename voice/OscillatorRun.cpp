@@ -21,6 +21,8 @@ using V2 = double __attribute__((vector_size(16)));
 using V4 = double __attribute__((vector_size(32)));
 using I2 = std::int32_t __attribute__((vector_size(8)));
 using I4 = std::int32_t __attribute__((vector_size(16)));
+using I64x2 = long long __attribute__((vector_size(16)));
+using I64x4 = long long __attribute__((vector_size(32)));
 // The four-double helpers pass their vectors by value, which would change the calling convention
 // of plain code; they are only ever inlined into the AVX2 entry points.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -87,16 +89,43 @@ KV_LANES V Blamp(V u, V dt) {
   return low ? -r : (high ? r : Splat<V>(0.0));
 }
 
-// Modulator::SineOfCycles for cycles in [0, 1).
+// Modulator::SineOfCycles for cycles in [0, 1), with minima for its selects: |u| is the smaller
+// of c and 1 - c (exact where it is the smaller; the magnitude clears the sign of a -0), and
+// min(a, 0.5 - a) is the quarter-wave fold (0.5 - a is exact where it is the smaller). u < 0
+// exactly where c >= 0.5, and -s is s with its sign bit flipped. The same numbers, fewer steps.
 template <class V>
 KV_LANES V SineOfCycles(V c) {
   using M = MaskOf<V>;
-  const V u = c < 0.5 ? c : c - 1.0;
-  const V a = reinterpret_cast<V>(reinterpret_cast<M>(u) & 0x7fffffffffffffffLL);
-  const V x = 2.0 * std::numbers::pi * (a < 0.25 ? a : 0.5 - a);
+  const V rest = 1.0 - c;
+  const V m = c < rest ? c : rest;
+  const V a = reinterpret_cast<V>(reinterpret_cast<M>(m) & 0x7fffffffffffffffLL);
+  const V fold = 0.5 - a;
+  const V x = 2.0 * std::numbers::pi * (a < fold ? a : fold);
   const V s = SinePolynomial(x);
-  return u < 0.0 ? -s : s;
+  const M negative = c >= 0.5;
+  return reinterpret_cast<V>(reinterpret_cast<M>(s) ^ (negative & (-0x7fffffffffffffffLL - 1)));
 }
+
+// Some lane of the mask is set.
+template <class M>
+KV_LANES bool AnyLane(M m) {
+  if constexpr (sizeof(M) == 32)
+    return (m[0] | m[1] | m[2] | m[3]) != 0;
+  else
+    return (m[0] | m[1]) != 0;
+}
+
+// Every lane of the mask is set.
+template <class M>
+KV_LANES bool AllLanes(M m) {
+  if constexpr (sizeof(M) == 32)
+    return (m[0] & m[1] & m[2] & m[3]) != 0;
+  else
+    return (m[0] & m[1]) != 0;
+}
+
+// Increments from which a saw's values all take the BLEP's division (see PolyBlepRun).
+constexpr double kSawSkipBelow = 1.0 / 48.0;
 
 // PolyBLEP::ValueAt before the amplitude, for t in [0, 1) and dt in (0, 0.25).
 template <class V, int Shape>
@@ -132,6 +161,36 @@ KV_LANES void PolyBlepRun(const double* phase, const double* increment, int fram
   const V steady = Splat<V>(increment[0]);
   const auto dt = [&](int f) { return Steady ? steady : Load<V>(increment + f); };
   int f = 0;
+  if constexpr (Shape == PolyBLEP::kSawtooth && Steady) {
+    // A saw's BLEP is 0 but within a frame of its jump, about two frames a cycle: where no lane
+    // of two registers is that near, the value is the plain saw's and the division is spared.
+    // Where the cycle is short, nearly every stretch has a jump and the test would only cost.
+    if (increment[0] < kSawSkipBelow) {
+      const V far = Splat<V>(1.0 - increment[0]);
+      for (; f + 2 * kL <= frames; f += 2 * kL) {
+        const V t0 = Load<V>(phase + f);
+        const V t1 = Load<V>(phase + f + kL);
+        const V u0 = Wrap(t0 + 0.5);
+        const V u1 = Wrap(t1 + 0.5);
+        const MaskOf<V> near = (u0 < steady) | (u0 > far) | (u1 < steady) | (u1 > far);
+        V y0, y1;
+        if (AnyLane(near)) {
+          y0 = amplitude * ShapeValue<V, Shape>(t0, steady, w);
+          y1 = amplitude * ShapeValue<V, Shape>(t1, steady, w);
+        } else {
+          y0 = amplitude * (2.0 * u0 - 1.0 - Splat<V>(0.0));
+          y1 = amplitude * (2.0 * u1 - 1.0 - Splat<V>(0.0));
+        }
+        if (second) {
+          Store(out + f, 0.5 * (Load<V>(out + f) + y0 + offset));
+          Store(out + f + kL, 0.5 * (Load<V>(out + f + kL) + y1 + offset));
+        } else {
+          Store(out + f, y0 + offset);
+          Store(out + f + kL, y1 + offset);
+        }
+      }
+    }
+  }
   if (second) {
     for (; f + kL <= frames; f += kL) {
       const V y = amplitude * ShapeValue<V, Shape>(Load<V>(phase + f), dt(f), w);
@@ -207,16 +266,26 @@ KV_LANES void TableRun(const double* samples, std::uint32_t length, const double
     const I i = __builtin_convertvector(x, I);
     // Built from scalar loads in one expression: lane-by-lane stores into a vector on the stack
     // would stall its reload.
-    const auto at = [&](int l) { return samples[static_cast<std::uint32_t>(i[l])]; };
-    const auto after = [&](int l) { return samples[(static_cast<std::uint32_t>(i[l]) + 1) & mask]; };
+    // Each sample and its successor (the repeated first one past the end: the wrap of the
+    // index) as one pair; the pairs of lanes 0 and 2, 1 and 3 share a register, so splitting them
+    // into firsts and successors leaves the lanes in order.
+    const auto pair = [&](int l) { return samples + static_cast<std::uint32_t>(i[l]); };
     V a;
     V b;
     if constexpr (kL == 4) {
-      a = V{at(0), at(1), at(2), at(3)};
-      b = V{after(0), after(1), after(2), after(3)};
+      const V2 p0 = Load<V2>(pair(0));
+      const V2 p1 = Load<V2>(pair(1));
+      const V2 p2 = Load<V2>(pair(2));
+      const V2 p3 = Load<V2>(pair(3));
+      const V even = __builtin_shufflevector(p0, p2, 0, 1, 2, 3);
+      const V odd = __builtin_shufflevector(p1, p3, 0, 1, 2, 3);
+      a = __builtin_shuffle(even, odd, I64x4{0, 4, 2, 6});
+      b = __builtin_shuffle(even, odd, I64x4{1, 5, 3, 7});
     } else {
-      a = V{at(0), at(1)};
-      b = V{after(0), after(1)};
+      const V p0 = Load<V>(pair(0));
+      const V p1 = Load<V>(pair(1));
+      a = __builtin_shuffle(p0, p1, I64x2{0, 2});
+      b = __builtin_shuffle(p0, p1, I64x2{1, 3});
     }
     const V value = a + (b - a) * (x - __builtin_convertvector(i, V));
     Store(out + f, second ? 0.5 * (Load<V>(out + f) + value) : value);
@@ -344,7 +413,123 @@ void SteadyPhasesOf(double* p, const double* increment, double (*phase)[kMaxFram
   for (int c = 0; c < N; ++c) p[c] = q[c];
 }
 
+// The vector of lane(0), lane(1), ...
+template <class V, class F>
+KV_LANES V OfLanes(F lane) {
+  if constexpr (kLanes<V> == 2)
+    return V{lane(0), lane(1)};
+  else
+    return V{lane(0), lane(1), lane(2), lane(3)};
+}
+
+// Rows m[j] (lane j's values at frames f..f + L - 1) to columns (frame f + t's values of every
+// lane), or back.
+template <class V>
+KV_LANES void Transpose(V (&m)[kLanes<V>]) {
+  if constexpr (kLanes<V> == 2) {
+    const V a = __builtin_shuffle(m[0], m[1], I64x2{0, 2});
+    const V b = __builtin_shuffle(m[0], m[1], I64x2{1, 3});
+    m[0] = a;
+    m[1] = b;
+  } else {
+    const V t0 = __builtin_shuffle(m[0], m[1], I64x4{0, 4, 2, 6});
+    const V t1 = __builtin_shuffle(m[0], m[1], I64x4{1, 5, 3, 7});
+    const V t2 = __builtin_shuffle(m[2], m[3], I64x4{0, 4, 2, 6});
+    const V t3 = __builtin_shuffle(m[2], m[3], I64x4{1, 5, 3, 7});
+    m[0] = __builtin_shuffle(t0, t2, I64x4{0, 1, 4, 5});
+    m[1] = __builtin_shuffle(t1, t3, I64x4{0, 1, 4, 5});
+    m[2] = __builtin_shuffle(t0, t2, I64x4{2, 3, 6, 7});
+    m[3] = __builtin_shuffle(t1, t3, I64x4{2, 3, 6, 7});
+  }
+}
+
+// SteadyPhasesOf with voice g's chains in lane g: each lane adds and wraps as the one-voice chain
+// does (x < 1 ? x : x - 1 as a select). L frames at a time, the phases turned from one register
+// per frame to one row per voice before they are stored. Chains from0 .. from0 + N - 1 of each
+// voice: at most four per pass, so that phases, increments and the frames' registers stay in
+// registers.
+template <class V, int N>
+KV_LANES void SteadyPhasesAcrossOf(int from0, double* const* p, const double* const* increment,
+                                   double (*const* phase)[kMaxFrames], int frames) {
+  constexpr int kL = kLanes<V>;
+  V q[N];
+  V d[N];
+  double* row[kL][N];
+  for (int c = 0; c < N; ++c) {
+    q[c] = OfLanes<V>([&](int g) { return p[g][from0 + c]; });
+    d[c] = OfLanes<V>([&](int g) { return increment[g][from0 + c]; });
+    for (int g = 0; g < kL; ++g) row[g][c] = phase[g][from0 + c];
+  }
+  int f = 0;
+  for (; f + kL <= frames; f += kL) {
+    V column[N][kL];
+#pragma GCC unroll 4
+    for (int c = 0; c < N; ++c) {
+      // Where no sum of the L frames reaches 1, no select takes x - 1 and the phases are the
+      // plain sums: only those are on the chain. The increments are positive, so the last sum is
+      // the largest; a wrap (about once a cycle) takes the block again with the selects.
+      V x = q[c];
+#pragma GCC unroll 4
+      for (int t = 0; t < kL; ++t) {
+        column[c][t] = x;
+        x = x + d[c];
+      }
+      if (AllLanes(x < 1.0)) {
+        q[c] = x;
+        continue;
+      }
+#pragma GCC unroll 4
+      for (int t = 0; t < kL; ++t) {
+        column[c][t] = q[c];
+        const V y = q[c] + d[c];
+        q[c] = y < 1.0 ? y : y - 1.0;
+      }
+    }
+#pragma GCC unroll 4
+    for (int c = 0; c < N; ++c) {
+      Transpose<V>(column[c]);
+#pragma GCC unroll 4
+      for (int g = 0; g < kL; ++g) Store(row[g][c] + f, column[c][g]);
+    }
+  }
+  for (; f < frames; ++f) {
+#pragma GCC unroll 4
+    for (int c = 0; c < N; ++c) {
+      for (int g = 0; g < kL; ++g) row[g][c][f] = q[c][g];
+      const V x = q[c] + d[c];
+      q[c] = x < 1.0 ? x : x - 1.0;
+    }
+  }
+  for (int c = 0; c < N; ++c)
+    for (int g = 0; g < kL; ++g) p[g][from0 + c] = q[c][g];
+}
+
+template <class V>
+KV_LANES void SteadyPhasesAcrossRun(int chains, double* const* p, const double* const* increment,
+                                    double (*const* phase)[kMaxFrames], int frames) {
+  for (int from0 = 0; from0 < chains; from0 += 4) {
+    switch (chains - from0) {
+      case 1:
+        SteadyPhasesAcrossOf<V, 1>(from0, p, increment, phase, frames);
+        break;
+      case 2:
+        SteadyPhasesAcrossOf<V, 2>(from0, p, increment, phase, frames);
+        break;
+      case 3:
+        SteadyPhasesAcrossOf<V, 3>(from0, p, increment, phase, frames);
+        break;
+      default:
+        SteadyPhasesAcrossOf<V, 4>(from0, p, increment, phase, frames);
+        break;
+    }
+  }
+}
+
 // The entry points of each width.
+void SteadyPhasesAcrossPlain(int chains, double* const* p, const double* const* increment,
+                             double (*const* phase)[kMaxFrames], int frames) {
+  SteadyPhasesAcrossRun<V2>(chains, p, increment, phase, frames);
+}
 void PolyBlepPlain(int shape, const double* phase, const double* increment, bool steady,
                    int frames, double amplitude, double w, double offset, bool second,
                    double* out) {
@@ -377,6 +562,10 @@ KV_AVX2 void PolyBlepAvx2(int shape, const double* phase, const double* incremen
                           int frames, double amplitude, double w, double offset, bool second,
                           double* out) {
   PolyBlepShapes<V4>(shape, phase, increment, steady, frames, amplitude, w, offset, second, out);
+}
+KV_AVX2 void SteadyPhasesAcrossAvx2(int chains, double* const* p, const double* const* increment,
+                                    double (*const* phase)[kMaxFrames], int frames) {
+  SteadyPhasesAcrossRun<V4>(chains, p, increment, phase, frames);
 }
 KV_AVX2 void SineAvx2(const double* phase, int frames, double* out) {
   SineRun<V4>(phase, frames, out);
@@ -458,6 +647,19 @@ void SteadyPhases(int chains, double* p, const double* increment, double (*phase
     default:
       return;
   }
+}
+
+int AcrossLanes() {
+#if defined(_WIN32)
+  return 2;
+#else
+  return UseAvx2() ? 4 : 2;
+#endif
+}
+
+void SteadyPhasesAcross(int chains, double* const* p, const double* const* increment,
+                        double (*const* phase)[kMaxFrames], int frames) {
+  KV_DISPATCH(SteadyPhasesAcrossPlain, SteadyPhasesAcrossAvx2)(chains, p, increment, phase, frames);
 }
 
 bool Bounds(const double* values, int frames, double* lowest, double* highest) {

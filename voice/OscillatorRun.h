@@ -28,6 +28,14 @@ void Phases(int chains, double* p, const double (*increment)[kMaxFrames],
 void SteadyPhases(int chains, double* p, const double* increment, double (*phase)[kMaxFrames],
                   int frames);
 
+// The voices SteadyPhasesAcross takes: one to a lane (4 with AVX2, else 2).
+int AcrossLanes();
+
+// SteadyPhases for AcrossLanes() voices at once, voice g's chains p[g], increment[g] and phase[g]
+// (each voice `chains` chains), one voice to a lane: the same numbers as each voice's own.
+void SteadyPhasesAcross(int chains, double* const* p, const double* const* increment,
+                        double (*const* phase)[kMaxFrames], int frames);
+
 // Whether PolyBlep below has lanes for the shape with this pulse width. Its increments must also
 // lie in (0, 0.25), where the one-frame form never switches to its plain sine.
 bool HasLanes(int shape, double pulseWidth);
@@ -43,6 +51,7 @@ void Sine(const double* phase, int frames, double* out);
 
 // A wavetable's linearly interpolated samples at phase[f] (in [0, 1)) from a table of `length`
 // samples (a power of two) into out; as a second unison copy out = 0.5 * (out + value).
+// samples[length] must repeat samples[0] (as WaveTableSet's tables do).
 void Table(const double* samples, std::uint32_t length, const double* phase, int frames,
            bool second, double* out);
 

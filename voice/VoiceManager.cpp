@@ -7,10 +7,20 @@
 #include <cstdio>
 
 #include "voice/MidiReceiver.h"
+#include "voice/OscillatorRun.h"
 
 using Quarnholt::Note;
 
-VoiceManager::VoiceManager() {
+namespace {
+// VoiceManager::TickVoiceByVoice's switch (tests only).
+bool g_tickVoiceByVoice = false;
+}  // namespace
+
+void VoiceManager::TickVoiceByVoice(bool alone) { g_tickVoiceByVoice = alone; }
+
+VoiceManager::VoiceManager()
+    : m_tickPlans(std::make_unique_for_overwrite<Note::TickPlan[]>(kTickGroup)),
+      m_groupScratch(std::make_unique_for_overwrite<GroupScratch>()) {
   ResetEvents();
   m_context.bendRatio = &m_ownBendRatio;
   for (Note& voice : m_voices) voice.SetContext(m_context);
@@ -125,7 +135,7 @@ void VoiceManager::Render(StereoBuffer& voiceSum, double* subLayer, double* volu
                           double* filterEnvelopeSum, double* scopeFeed, int frames) {
   TickWaitingFrames();
   const RenderTargets targets{&voiceSum, subLayer, volumeEnvelopeSum, filterEnvelopeSum, scopeFeed};
-  GroupScratch scratch;
+  GroupScratch& scratch = *m_groupScratch;
   int groupFirst = 0;
   int groupEnd = 0;
   m_groupCount = 0;
@@ -196,7 +206,16 @@ void VoiceManager::TickWaitingFrames() {
     *m_context.bendRatio = shared;
     return;
   }
-  for (int k = 0; k < m_soundingCount; ++k)
+  // Groups of as many voices as the phase lanes take; the rest one by one.
+  const int together = g_tickVoiceByVoice ? kVoiceCount + 1 : Quarnholt::OscillatorRun::AcrossLanes();
+  int k = 0;
+  for (; together <= kTickGroup && k + together <= m_soundingCount; k += together) {
+    Note* group[kTickGroup];
+    for (int g = 0; g < together; ++g) group[g] = &m_voices[m_sounding[k + g]];
+    Note::TickFramesTogether(group, together, m_waitingBendRatios, frames, m_waitingBendSteady,
+                             m_tickPlans.get());
+  }
+  for (; k < m_soundingCount; ++k)
     m_voices[m_sounding[k]].TickFrames(m_waitingBendRatios, frames, m_waitingBendSteady);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/StereoBuffer.h"
@@ -87,6 +88,10 @@ class VoiceManager {
   }
   int SoundingVoiceCount() const;
 
+  // Every voice ticks alone, never side by side with others (for the tests: both must give the
+  // same numbers). Not for the audio thread.
+  static void TickVoiceByVoice(bool alone);
+
   double BendTarget() const { return m_bendTarget; }
   double BendState() const { return m_bendState; }
   const PendingEvent& Pending(int slot) const { return m_pending[slot]; }
@@ -115,6 +120,10 @@ class VoiceManager {
   double m_waitingBendRatios[kMaxWaitingFrames] = {};
   int m_waitingFrames = 0;
   bool m_waitingBendSteady = true;  // every waiting frame has the first one's bend ratio
+  // Voices tick in groups (Note::TickFramesTogether), each with its plan: made once (about
+  // 130 KB), so the audio thread's stack need not hold them.
+  static constexpr int kTickGroup = 4;
+  std::unique_ptr<Quarnholt::Note::TickPlan[]> m_tickPlans;
 
   static constexpr int kRenderGroup = Quarnholt::OscFilterLanes::kMaxUnits / Quarnholt::Note::kOscillatorCount;
   struct RenderTargets {
@@ -124,12 +133,13 @@ class VoiceManager {
     double* filterEnvelopeSum;
     double* scopeFeed;
   };
-  // The pieces and lanes of a group: on the audio thread's stack while Render runs (about 47 KB),
-  // rather than in every instance's memory.
+  // The pieces and lanes of a group (about 100 KB): made once, so the audio thread's stack need
+  // not hold them.
   struct GroupScratch {
     Quarnholt::Note::Piece pieces[kRenderGroup];
     Quarnholt::OscFilterLanes lanes;
   };
+  std::unique_ptr<GroupScratch> m_groupScratch;
   // Renders the voices listed in m_group (BeginPieces done, all with the same first frame).
   void RenderGroup(const RenderTargets& targets, int first, int end, GroupScratch& scratch);
   bool m_feedsScope[kVoiceCount] = {};

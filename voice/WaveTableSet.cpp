@@ -109,9 +109,10 @@ void WaveTableSet::MakeTable(double* re, double* im, double& scale, double topFr
     return;
   }
   Table& t = m_tables[m_count];
-  t.samples = std::make_unique<double[]>(kCycleLength);
+  t.samples = std::make_unique<double[]>(kCycleLength + 1);
   // The transform applied twice reverses time; reading backwards restores it, one sample ahead.
   for (int i = 0; i < kN; ++i) t.samples[i] = scale * im[kN - 1 - i];
+  t.samples[kN] = t.samples[0];
   t.length = kCycleLength;
   t.topFrequency = topFrequency;
   ++m_count;

@@ -19,6 +19,8 @@ class WaveTableSet {
   struct Table {
     double topFrequency = 0.0;  // cycles per sample: the table is chosen below this increment
     std::uint32_t length = 0;   // samples
+    // length + 1 samples: the last repeats the first, so sample i and its successor sit side by
+    // side for every i < length (the oscillators' lanes load them as one pair).
     std::unique_ptr<double[]> samples;
   };
 

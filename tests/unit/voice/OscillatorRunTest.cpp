@@ -136,3 +136,38 @@ TEST(OscillatorRun, StretchesGiveTheNumbersOfFrameByFrameTicks) {
   }
   Quarnholt::OscillatorRun::UsePlainLanes(false);
 }
+
+TEST(OscillatorRun, LaneSinesGiveTheOneFrameSinesAtTheFoldsEdges) {
+  // The folds' edges (0 of both signs, a quarter, a half, three quarters, each with its
+  // neighbours one step away), the smallest phases, the last below 1, and a sweep; as the sub
+  // oscillator's sine and as the PolyBLEP sine (either unison copy), both lane widths.
+  std::vector<double> phases = {0.0, -0.0, 5e-324, 1e-300, 1e-17, 0.9999999999999999};
+  for (const double edge : {0.25, 0.5, 0.75}) {
+    phases.push_back(edge);
+    phases.push_back(std::nextafter(edge, 0.0));
+    phases.push_back(std::nextafter(edge, 1.0));
+  }
+  for (int i = 0; i < 61; ++i) phases.push_back(i / 61.0);
+  const int frames = static_cast<int>(phases.size());  // not a multiple of the lanes: a tail too
+  std::vector<double> expected(frames), polyExpected(frames), out(frames), poly(frames);
+  for (int f = 0; f < frames; ++f) {
+    expected[f] = Quarnholt::Modulator::SineOfCycles(phases[f]);
+    const double y = PolyBLEP::ValueAt<PolyBLEP::kSine>(phases[f], 0.01, 0.8, 0.5);
+    polyExpected[f] = 0.5 * (0.25 + y + 0.1);
+  }
+  const double increment = 0.01;
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "two-double lanes" : "widest lanes");
+    Quarnholt::OscillatorRun::UsePlainLanes(plain);
+    Quarnholt::OscillatorRun::Sine(phases.data(), frames, out.data());
+    std::fill(poly.begin(), poly.end(), 0.25);
+    Quarnholt::OscillatorRun::PolyBlep(PolyBLEP::kSine, phases.data(), &increment, true,
+                                       frames, 0.8, 0.5, 0.1, true, poly.data());
+    for (int f = 0; f < frames; ++f) {
+      EXPECT_EQ(std::memcmp(&out[f], &expected[f], sizeof(double)), 0)
+          << "phase " << phases[f] << ": " << out[f] << " vs " << expected[f];
+      EXPECT_EQ(std::memcmp(&poly[f], &polyExpected[f], sizeof(double)), 0) << "phase " << phases[f];
+    }
+  }
+  Quarnholt::OscillatorRun::UsePlainLanes(false);
+}

@@ -244,3 +244,67 @@ TEST(VoiceManager, GroupedRenderGivesTheNumbersOfVoiceByVoice) {
   }
   Quarnholt::SimdLanes::UsePlainLanes(false);
 }
+
+TEST(VoiceManager, VoicesTickedSideBySideGiveTheNumbersOfVoiceByVoice) {
+  // Nine voices (groups of as many as the lanes take, and the rest alone), notes started at
+  // different frames, one voice with one unison copy (fewer chains than its group), one note high
+  // enough to leave the lanes, a pitch bend that moves and one that holds, a release.
+  auto play = [](VoiceRig& rig) {
+    for (int k = 0; k < 3; ++k) {
+      double* o = rig.values.slots + k * Note::Slot::kOscillatorStride;
+      o[Note::Slot::kOnOff] = 1.0;
+      o[Note::Slot::kWaveform] = (k == 0 ? 5.0 : (k == 1 ? 2.0 : 0.0)) / 40.0;
+      o[Note::Slot::kVolume] = 0.5;
+      o[Note::Slot::kPan] = 0.3 * k;
+      o[Note::Slot::kFilterCutoff] = 0.6;
+    }
+    rig.values.slots[Note::Slot::kVolumeEnvelopeVelocity] = 1.0;
+    rig.values.slots[Note::Slot::kVolumeEnvelopeAmount] = 1.0;
+    rig.values.slots[Note::Slot::kSubAmount] = 0.5;
+    rig.values.slots[63] = 0.01;  // volume attack
+    rig.values.slots[65] = 0.8;   // volume sustain
+    rig.values.slots[90] = 1.0;   // two unison copies
+    rig.values.slots[91] = 0.3;   // detune
+    rig.Apply();
+    rig.voices->Voice(5).SetUnisonCopies(1);
+    for (int n = 0; n < 8; ++n) rig.NoteOn(n * 31, 36 + 5 * n, 70 + 6 * n);
+    rig.NoteOn(250, 120);
+    rig.Block(256);
+    rig.Run(0.2);
+    rig.Send(10, 0xE0, 0x00, 0x50);
+    rig.Block(256);
+    rig.Block(256);
+    rig.NoteOff(30, 41);
+    rig.Block(200);
+    rig.Run(0.1);
+  };
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "two-double lanes" : "widest lanes");
+    Quarnholt::SimdLanes::UsePlainLanes(plain);
+    VoiceRig together(256);
+    VoiceRig alone(256);
+    play(together);
+    VoiceManager::TickVoiceByVoice(true);
+    play(alone);
+    VoiceManager::TickVoiceByVoice(false);
+    ASSERT_GT(PeakAbs(alone.left), 0.01);
+    ASSERT_EQ(together.left.size(), alone.left.size());
+    EXPECT_EQ(std::memcmp(together.left.data(), alone.left.data(), alone.left.size() * sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(together.right.data(), alone.right.data(), alone.right.size() * sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(together.sub.data(), alone.sub.data(), alone.sub.size() * sizeof(double)), 0);
+    for (int v = 0; v < 9; ++v) {
+      const Note& a = together.voices->Voice(v);
+      const Note& b = alone.voices->Voice(v);
+      for (int k = 1; k <= 3; ++k)
+        for (int c = 0; c < 2; ++c) {
+          const double pa = a.UsesPolyBlep(k) ? a.Blep(k, c).Phase() : a.Table(k, c).Phase();
+          const double pb = b.UsesPolyBlep(k) ? b.Blep(k, c).Phase() : b.Table(k, c).Phase();
+          EXPECT_EQ(std::memcmp(&pa, &pb, sizeof pa), 0) << "voice " << v << " oscillator " << k;
+        }
+      const double sa = a.SubPhase();
+      const double sb = b.SubPhase();
+      EXPECT_EQ(std::memcmp(&sa, &sb, sizeof sa), 0) << "voice " << v;
+    }
+  }
+  Quarnholt::SimdLanes::UsePlainLanes(false);
+}
