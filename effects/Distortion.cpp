@@ -1,6 +1,7 @@
-#include "effects/Distortion.h"
+// The four-double lanes pass their vectors by value inside the AVX2 loops only.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
-#include <emmintrin.h>
+#include "effects/Distortion.h"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,7 @@
 #include "effects/AudioProcessingUnit.h"
 #include "effects/DistortionDataProvider.h"
 #include "platform/Utf8Path.h"
+#include "voice/SimdLanes.h"
 
 namespace Quarnholt {
 
@@ -257,40 +259,82 @@ void Distortion::ProcessGate(StereoBuffer& io, int frames) {
   }
 }
 
-template <int Mode, bool Settled, class Lookup>
-void Distortion::ShapeRun(const Lookup& lookup, double* left, double* right, double zeroOutput,
-                          const double* modulation, int frames) {
+template <int Mode, bool Settled, class W, class Lookup>
+KV_LANES void Distortion::ShapeRun(const Lookup& lookup, double* left, double* right,
+                                   double zeroOutput, const double* modulation, int frames) {
+  using namespace CurveLanes;
+  constexpr int step = kFrames<W>;
   const double a = m_driveA;
   const double bDrive = m_driveB * m_drive;
   const double scale = m_typeGainScale;
-  const __m128d zero = _mm_set1_pd(zeroOutput);
-  const __m128d low = _mm_set1_pd(-1.0);
-  const __m128d high = _mm_set1_pd(1.0);
+  const W zero = Splat<W>(zeroOutput);
+  const W low = Splat<W>(-1.0);
+  const W high = Splat<W>(1.0);
   double s = m_driveState;
-  for (int i = 0; i < frames; ++i) {
+  // The gain into the clip and the wet weight of frame i.
+  const auto weigh = [&](int i, double& gain, double& wet) __attribute__((always_inline)) {
     if constexpr (!Settled) s = a * s + bDrive;
     const double e = modulation ? s * modulation[i] : s;
-    const double g = Mode == 0 ? 2.0 * e : (1.0 + e * kBoostGain) * scale;
-    const __m128d x = _mm_loadh_pd(_mm_load_sd(left + i), right + i);
-    __m128d y = _mm_mul_pd(_mm_set1_pd(g), _mm_sub_pd(lookup(x), zero));
-    y = _mm_min_pd(high, _mm_max_pd(low, y));
-    if constexpr (Mode == 2) {
-      double lanes[2];
-      _mm_storeu_pd(lanes, y);
-      y = _mm_set_pd(2.0 * std::sin(lanes[1] * (std::numbers::pi / 2.0)),
-                     2.0 * std::sin(lanes[0] * (std::numbers::pi / 2.0)));
+    gain = Mode == 0 ? 2.0 * e : (1.0 + e * kBoostGain) * scale;
+    wet = e * 0.5;
+  };
+  // Frames frames (step, or 1 for a block's last, odd frame) from frame i on.
+  const auto shape = [&]<int Frames>(int i) __attribute__((always_inline)) {
+    double gain0, wet0, gain1, wet1;
+    weigh(i, gain0, wet0);
+    if constexpr (Frames == 2) {
+      weigh(i + 1, gain1, wet1);
+    } else {
+      gain1 = gain0;
+      wet1 = wet0;
     }
-    const double h = e * 0.5;
-    const __m128d dry = _mm_set1_pd(1.0 - h);
-    const __m128d wet = _mm_set1_pd(h);
-    __m128d out = _mm_add_pd(_mm_mul_pd(dry, x), _mm_mul_pd(wet, y));
+    const W x = Frames == step ? LoadFrames<W>(left + i, right + i) : LoadFrame<W>(left + i, right + i);
+    W y = PerFrame<W>(gain0, gain1) * (lookup(x) - zero);
+    y = Min(high, Max(low, y));
+    if constexpr (Mode == 2) {
+      for (int j = 0; j < kLanes<W>; ++j) y[j] = 2.0 * std::sin(y[j] * (std::numbers::pi / 2.0));
+    }
+    const W dryv = PerFrame<W>(1.0 - wet0, 1.0 - wet1);
+    const W wetv = PerFrame<W>(wet0, wet1);
+    W out = dryv * x + wetv * y;
     // One buffer as both channels: the right pass blends into what the left pass wrote.
-    if (left == right) out = _mm_add_pd(_mm_mul_pd(dry, _mm_unpacklo_pd(out, out)), _mm_mul_pd(wet, y));
-    _mm_storel_pd(left + i, out);
-    _mm_storeh_pd(right + i, out);
-  }
+    if (kLanes<W> == 2 && left == right) out = dryv * Splat<W>(out[0]) + wetv * y;
+    StoreFrames<W>(left + i, right + i, out, Frames);
+  };
+  int i = 0;
+  for (; i + step <= frames; i += step) shape.template operator()<step>(i);
+  if (i < frames) shape.template operator()<1>(i);
   m_driveState = s;
 }
+
+template <class W, class Lookup>
+KV_LANES void Distortion::ShapeWith(const Lookup& lookup, double* left, double* right,
+                                    double zeroOutput, const double* modulation, int frames,
+                                    bool settled) {
+  const int mode = m_mode == 1 || m_mode == 2 ? m_mode : 0;
+  const auto run = [&]<int Mode>() __attribute__((always_inline)) {
+    if (settled)
+      ShapeRun<Mode, true, W>(lookup, left, right, zeroOutput, modulation, frames);
+    else
+      ShapeRun<Mode, false, W>(lookup, left, right, zeroOutput, modulation, frames);
+  };
+  if (mode == 1)
+    run.template operator()<1>();
+  else if (mode == 2)
+    run.template operator()<2>();
+  else
+    run.template operator()<0>();
+}
+
+#if !defined(_WIN32)
+KV_AVX2 void Distortion::ShapeBlockAvx2(double* left, double* right, double zeroOutput,
+                                        const double* modulation, int frames, bool settled) {
+  using CurveLanes::Four;
+  m_current->WithLaneLookup<Four>([&](const auto& lookup) __attribute__((always_inline)) {
+    ShapeWith<Four>(lookup, left, right, zeroOutput, modulation, frames, settled);
+  });
+}
+#endif
 
 void Distortion::ShapeBlock(double* left, double* right, const double* modulation, int frames) {
   m_current->TakeSnapshot();
@@ -300,20 +344,14 @@ void Distortion::ShapeBlock(double* left, double* right, const double* modulatio
   const double zeroOutput = m_current->Lookup(0.0, m_current->WorkingPoints());
   const bool settled =
       AudioProcessingUnit::StaysPut(m_driveA * m_driveState + m_driveB * m_drive, m_driveState);
-  const int mode = m_mode == 1 || m_mode == 2 ? m_mode : 0;
+#if !defined(_WIN32)
+  if (m_current->PointCount() > 0 && left != right && SimdLanes::UseAvx2()) {
+    ShapeBlockAvx2(left, right, zeroOutput, modulation, frames, settled);
+    return;
+  }
+#endif
   m_current->WithPairLookup([&](const auto& lookup) {
-    const auto run = [&]<int Mode>() {
-      if (settled)
-        ShapeRun<Mode, true>(lookup, left, right, zeroOutput, modulation, frames);
-      else
-        ShapeRun<Mode, false>(lookup, left, right, zeroOutput, modulation, frames);
-    };
-    if (mode == 1)
-      run.template operator()<1>();
-    else if (mode == 2)
-      run.template operator()<2>();
-    else
-      run.template operator()<0>();
+    ShapeWith<CurveLanes::Two>(lookup, left, right, zeroOutput, modulation, frames, settled);
   });
 }
 

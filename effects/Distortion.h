@@ -157,11 +157,19 @@ class Distortion {
 
  private:
   void UpdateHoldPeriod();
-  // Curve shaping blended with the dry signal, both channels of a frame in the two lanes of the
-  // pair reader; Settled: the drive smoother holds its value for the whole run.
-  template <int Mode, bool Settled, class Lookup>
+  // Curve shaping blended with the dry signal, kFrames<W> frames of both channels per step in
+  // the lanes of the reader; Settled: the drive smoother holds its value for the whole run. One
+  // buffer as both channels only in the two-lane form.
+  template <int Mode, bool Settled, class W, class Lookup>
   void ShapeRun(const Lookup& lookup, double* left, double* right, double zeroOutput,
                 const double* modulation, int frames);
+  // ShapeRun for the current mode.
+  template <class W, class Lookup>
+  void ShapeWith(const Lookup& lookup, double* left, double* right, double zeroOutput,
+                 const double* modulation, int frames, bool settled);
+  // The shaping in four lanes (two frames), compiled for AVX2; separate channels only.
+  void ShapeBlockAvx2(double* left, double* right, double zeroOutput, const double* modulation,
+                      int frames, bool settled);
   // Process on any pair of channels: a snapshot of the curve, then the shaping.
   void ShapeBlock(double* left, double* right, const double* modulation, int frames);
 

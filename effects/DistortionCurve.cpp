@@ -1,6 +1,10 @@
+// The four-double lanes pass their vectors by value inside the AVX2 loops only.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "effects/DistortionCurve.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "core/StereoBuffer.h"
@@ -16,6 +20,31 @@ double CubicInterpolate(double y0, double y1, double y2, double y3, double t) {
 }
 
 namespace {
+
+// Shapes both channels in place, kFrames<W> frames at a time; one buffer given as both channels
+// only in the two-lane form (the four-lane one is not given it).
+template <class W, class Lookup>
+KV_LANES void ShapeFrames(const Lookup& lookup, double* left, double* right, int frames) {
+  using namespace CurveLanes;
+  constexpr int step = kFrames<W>;
+  // One buffer given as both channels is shaped twice, left first, as channel by channel would.
+  const bool twice = left == right;
+  int k = 0;
+  for (; k + step <= frames; k += step) {
+    W y = lookup(LoadFrames<W>(left + k, right + k));
+    if (kLanes<W> == 2 && twice) y = lookup(Splat<W>(y[0]));
+    StoreFrames<W>(left + k, right + k, y, step);
+  }
+  if (k < frames) StoreFrames<W>(left + k, right + k, lookup(LoadFrame<W>(left + k, right + k)), 1);
+}
+
+#if !defined(_WIN32)
+KV_AVX2 void ShapeFramesAvx2(const DistortionCurve& curve, double* left, double* right, int frames) {
+  curve.WithLaneLookup<CurveLanes::Four>([&](const auto& lookup) __attribute__((always_inline)) {
+    ShapeFrames<CurveLanes::Four>(lookup, left, right, frames);
+  });
+}
+#endif
 
 void FillRamp(double* data, int count) {
   if (count < 2) {
@@ -68,9 +97,9 @@ void DistortionCurve::PadWorking() {
 }
 
 void DistortionCurve::TakeSnapshot() {
-  const double* src = m_points.get();
-  double* dst = m_working.get() + kWorkingPadFront;
-  for (int k = 0; k < m_pointCount; ++k) dst[k] = src[k];
+  // Two separate arrays: one plain copy.
+  if (m_pointCount > 0)
+    std::memcpy(m_working.get() + kWorkingPadFront, m_points.get(), m_pointCount * sizeof(double));
   PadWorking();
 }
 
@@ -128,14 +157,13 @@ void DistortionCurve::ProcessBlock(StereoBuffer& io, int frames) {
   TakeSnapshot();
   double* left = io.left;
   double* right = io.right;
-  // One buffer given as both channels is shaped twice, left first, as channel by channel would.
-  const bool twice = left == right;
+#if !defined(_WIN32)
+  if (m_pointCount > 0 && left != right && Quarnholt::SimdLanes::UseAvx2()) {
+    ShapeFramesAvx2(*this, left, right, frames);
+    return;
+  }
+#endif
   WithPairLookup([&](const auto& lookup) {
-    for (int k = 0; k < frames; ++k) {
-      __m128d y = lookup(_mm_loadh_pd(_mm_load_sd(left + k), right + k));
-      if (twice) y = lookup(_mm_unpacklo_pd(y, y));
-      _mm_storel_pd(left + k, y);
-      _mm_storeh_pd(right + k, y);
-    }
+    ShapeFrames<CurveLanes::Two>(lookup, left, right, frames);
   });
 }

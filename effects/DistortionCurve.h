@@ -3,12 +3,15 @@
 // and every saturator is one of these.
 #pragma once
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <numbers>
+
+#include "voice/SimdLanes.h"
 
 struct StereoBuffer;
 
@@ -55,6 +58,12 @@ class DistortionCurve {
   template <class Shape>
   void WithPairLookup(Shape&& shape) const;
 
+  // The same with a reader of W lanes (CurveLanes::Two or CurveLanes::Four) for a curve of at
+  // least one point; each lane gives what Lookup gives. Always inlined, so that it is compiled
+  // for the caller's processor.
+  template <class W, class Shape>
+  KV_LANES void WithLaneLookup(Shape&& shape) const;
+
   std::uint16_t PointCount() const { return m_pointCount; }
   double LastIndex() const { return m_lastIndex; }
   std::uint32_t InterpolationMode() const { return m_interpolation; }
@@ -74,8 +83,8 @@ class DistortionCurve {
   static constexpr int kWorkingPadFront = 1;
   static constexpr int kWorkingPad = 3;
 
-  template <std::uint32_t Mode>
-  struct PairLookup;
+  template <class W, std::uint32_t Mode>
+  struct LaneLookup;
   struct ScalarPairLookup;
 
   template <std::uint32_t Mode>
@@ -96,76 +105,208 @@ class DistortionCurve {
 // Four-point cubic through y1 (t = 0) and y2 (t = 1); y0 and y3 shape the ends. Not Catmull-Rom.
 double CubicInterpolate(double y0, double y1, double y2, double y3, double t);
 
-// The scalar reader's operations, in the same order, on both lanes at once (SSE2 rounds as the
-// scalar code does). Needs at least one point: its indices are never clamped.
-template <std::uint32_t Mode>
-struct DistortionCurve::PairLookup {
-  const double* y;  // working points, padded
-  __m128d lastIndex;
+// Lane vectors of the curve readers: two doubles (SSE2, one frame: left, right) or four (AVX2,
+// chosen at run time; two frames: left, left, right, right). Code written once for both widths
+// is always inlined, and the four-double form only ever into functions compiled for AVX2 (see
+// voice/SimdLanes.h), so no plain caller can end up with an AVX2 copy.
+namespace CurveLanes {
 
-  __m128d operator()(__m128d x) const {
-    const __m128d one = _mm_set1_pd(1.0);
+using Two = double __attribute__((vector_size(16)));
+using Four = double __attribute__((vector_size(32)));
+
+template <class W>
+constexpr int kLanes = static_cast<int>(sizeof(W) / sizeof(double));
+// Frames per vector: the left channel's frames fill the low lanes, the right channel's the high.
+template <class W>
+constexpr int kFrames = kLanes<W> / 2;
+
+template <class W>
+struct IndexOf;
+template <>
+struct IndexOf<Two> {
+  using Type = std::int32_t __attribute__((vector_size(8)));
+  using Unsigned = std::uint32_t __attribute__((vector_size(8)));
+};
+template <>
+struct IndexOf<Four> {
+  using Type = std::int32_t __attribute__((vector_size(16)));
+  using Unsigned = std::uint32_t __attribute__((vector_size(16)));
+};
+template <class W>
+using Index = typename IndexOf<W>::Type;
+// The same indices (never negative) as unsigned, so that addressing needs no sign extension.
+template <class W>
+using Place = typename IndexOf<W>::Unsigned;
+
+// Every lane x (built lane by lane: 0 + x would turn -0 into +0).
+template <class W>
+KV_LANES W Splat(double x) {
+  if constexpr (kLanes<W> == 2)
+    return W{x, x};
+  else
+    return W{x, x, x, x};
+}
+
+// The vector units' own maximum and minimum (a NaN in b is passed on; the order of the
+// arguments matters, as in _mm_max_pd / _mm_min_pd). The four-lane forms only inside AVX2 code.
+template <class W>
+KV_LANES W Max(W a, W b) {
+  if constexpr (kLanes<W> == 2)
+    return __builtin_ia32_maxpd(a, b);
+  else
+    return __builtin_ia32_maxpd256(a, b);
+}
+template <class W>
+KV_LANES W Min(W a, W b) {
+  if constexpr (kLanes<W> == 2)
+    return __builtin_ia32_minpd(a, b);
+  else
+    return __builtin_ia32_minpd256(a, b);
+}
+
+// A value per frame in that frame's lanes of both channels (the second unused in two lanes).
+template <class W>
+KV_LANES W PerFrame(double first, double second) {
+  if constexpr (kLanes<W> == 2)
+    return W{first, first};
+  else
+    return W{first, second, first, second};
+}
+
+// Two pairs as one four-lane vector, low then high. The AVX builtins (only inside AVX2 code) let
+// the high pair be inserted straight from memory, which keeps the shuffle unit free.
+template <class W>
+KV_LANES W Join(const double* low, const double* high) {
+  static_assert(kLanes<W> == 4);
+  Two l, h;
+  std::memcpy(&l, low, sizeof l);
+  std::memcpy(&h, high, sizeof h);
+  return __builtin_ia32_vinsertf128_pd256(__builtin_ia32_pd256_pd(l), h, 1);
+}
+
+// The next kFrames frames of both channels.
+template <class W>
+KV_LANES W LoadFrames(const double* left, const double* right) {
+  if constexpr (kLanes<W> == 2)
+    return W{*left, *right};
+  else
+    return Join<W>(left, right);
+}
+
+// One frame of both channels in every frame's lanes (a block's last, odd frame).
+template <class W>
+KV_LANES W LoadFrame(const double* left, const double* right) {
+  if constexpr (kLanes<W> == 2)
+    return W{*left, *right};
+  else
+    return W{*left, *left, *right, *right};
+}
+
+// The first frames (1..kFrames) frames of v back into both channels.
+template <class W>
+KV_LANES void StoreFrames(double* left, double* right, W v, int frames) {
+  if constexpr (kLanes<W> == 4) {
+    if (frames == 2) {
+      const Two l = __builtin_ia32_pd_pd256(v);
+      const Two r = __builtin_ia32_vextractf128_pd256(v, 1);
+      std::memcpy(left, &l, sizeof l);
+      std::memcpy(right, &r, sizeof r);
+      return;
+    }
+  }
+  *left = v[0];
+  *right = v[kFrames<W>];
+}
+
+// Two neighbouring points per lane: first holds y[index + Offset], second y[index + Offset + 1].
+template <int Offset, class W>
+KV_LANES void PointPairs(const double* y, const Place<W>& index, W& first, W& second) {
+  if constexpr (kLanes<W> == 2) {
+    Two a, b;
+    std::memcpy(&a, y + index[0] + Offset, sizeof a);
+    std::memcpy(&b, y + index[1] + Offset, sizeof b);
+    first = __builtin_shufflevector(a, b, 0, 2);
+    second = __builtin_shufflevector(a, b, 1, 3);
+  } else {
+    const W ac = Join<W>(y + index[0] + Offset, y + index[2] + Offset);
+    const W bd = Join<W>(y + index[1] + Offset, y + index[3] + Offset);
+    first = __builtin_shufflevector(ac, bd, 0, 4, 2, 6);
+    second = __builtin_shufflevector(ac, bd, 1, 5, 3, 7);
+  }
+}
+
+}  // namespace CurveLanes
+
+// The scalar reader's operations, in the same order, in every lane at once (the vector units
+// round as the scalar code does). Needs at least one point: its indices are never clamped.
+template <class W, std::uint32_t Mode>
+struct DistortionCurve::LaneLookup {
+  const double* y;  // working points, padded
+  W lastIndex;
+
+  KV_LANES W operator()(W x) const {
+    using namespace CurveLanes;
+    const W one = Splat<W>(1.0);
+    const W minusOne = Splat<W>(-1.0);
     // A NaN reads the centre; inputs beyond +-1 read the end points.
-    x = _mm_andnot_pd(_mm_cmpunord_pd(x, x), x);
-    x = _mm_min_pd(one, _mm_max_pd(_mm_set1_pd(-1.0), x));
-    const __m128d p = _mm_mul_pd(_mm_mul_pd(_mm_add_pd(x, one), _mm_set1_pd(0.5)), lastIndex);
+    x = x == x ? x : W{};
+    x = Min(one, Max(minusOne, x));
+    const W p = (x + one) * Splat<W>(0.5) * lastIndex;
     // 0 <= p <= n - 1, so the truncated index needs no clamping and t = p - i is exact.
-    const __m128i index = _mm_cvttpd_epi32(p);
-    const __m128d t = _mm_sub_pd(p, _mm_cvtepi32_pd(index));
-    const int iL = _mm_cvtsi128_si32(index);
-    const int iR = _mm_cvtsi128_si32(_mm_srli_si128(index, 4));
+    const Index<W> index = __builtin_convertvector(p, Index<W>);
+    W whole;
+    if constexpr (kLanes<W> == 2)
+      whole = __builtin_convertvector(index, W);
+    else
+      whole = __builtin_ia32_cvtdq2pd256(index);
+    const W t = p - whole;
+    const Place<W> place = reinterpret_cast<const Place<W>&>(index);
     if constexpr (Mode == kInterpolateNone) {
-      return _mm_loadh_pd(_mm_load_sd(y + iL), y + iR);
+      if constexpr (kLanes<W> == 2)
+        return W{y[place[0]], y[place[1]]};
+      else
+        return W{y[place[0]], y[place[1]], y[place[2]], y[place[3]]};
     } else if constexpr (Mode == kInterpolateLinear) {
-      const __m128d l = _mm_loadu_pd(y + iL);
-      const __m128d r = _mm_loadu_pd(y + iR);
-      const __m128d y1 = _mm_unpacklo_pd(l, r);
-      const __m128d y2 = _mm_unpackhi_pd(l, r);
-      return _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, t), y1), _mm_mul_pd(t, y2));
+      W y1, y2;
+      PointPairs<0>(y, place, y1, y2);
+      return (one - t) * y1 + t * y2;
     } else if constexpr (Mode == kInterpolateCosine) {
-      double tl[2];
-      _mm_storeu_pd(tl, t);
-      const double wL = (1.0 - std::cos(tl[0] * std::numbers::pi)) * 0.5;
-      const double wR = (1.0 - std::cos(tl[1] * std::numbers::pi)) * 0.5;
-      return _mm_set_pd(wR * y[iR + 1] + (1.0 - wR) * y[iR], wL * y[iL + 1] + (1.0 - wL) * y[iL]);
+      W r;
+      for (int j = 0; j < kLanes<W>; ++j) {
+        const double w = (1.0 - std::cos(t[j] * std::numbers::pi)) * 0.5;
+        r[j] = w * y[place[j] + 1] + (1.0 - w) * y[place[j]];
+      }
+      return r;
     } else {
-      const __m128d lowL = _mm_loadu_pd(y + iL - 1);
-      const __m128d lowR = _mm_loadu_pd(y + iR - 1);
-      const __m128d highL = _mm_loadu_pd(y + iL + 1);
-      const __m128d highR = _mm_loadu_pd(y + iR + 1);
-      const __m128d y0 = _mm_unpacklo_pd(lowL, lowR);
-      const __m128d y1 = _mm_unpackhi_pd(lowL, lowR);
-      const __m128d y2 = _mm_unpacklo_pd(highL, highR);
-      const __m128d y3 = _mm_unpackhi_pd(highL, highR);
-      const __m128d half = _mm_set1_pd(0.5);
+      W y0, y1, y2, y3;
+      PointPairs<-1>(y, place, y0, y1);
+      PointPairs<1>(y, place, y2, y3);
+      const W half = Splat<W>(0.5);
       if constexpr (Mode == kInterpolateHermite) {
         // (a - b) / 2 is (a - b) * 0.5 exactly.
-        const __m128d m0 =
-            _mm_add_pd(_mm_mul_pd(_mm_sub_pd(y1, y0), half), _mm_mul_pd(_mm_sub_pd(y2, y1), half));
-        const __m128d m1 =
-            _mm_add_pd(_mm_mul_pd(_mm_sub_pd(y2, y1), half), _mm_mul_pd(_mm_sub_pd(y3, y2), half));
-        const __m128d two = _mm_set1_pd(2.0);
-        const __m128d three = _mm_set1_pd(3.0);
-        const __m128d t2 = _mm_mul_pd(t, t);
-        const __m128d t3 = _mm_mul_pd(t2, t);
-        const __m128d w1 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(two, t3), _mm_mul_pd(three, t2)), one);
-        const __m128d w0 = _mm_add_pd(_mm_sub_pd(t3, _mm_mul_pd(two, t2)), t);
-        const __m128d v0 = _mm_sub_pd(t3, t2);
-        const __m128d w2 = _mm_sub_pd(_mm_mul_pd(three, t2), _mm_mul_pd(two, t3));
-        __m128d r = _mm_add_pd(_mm_mul_pd(w1, y1), _mm_mul_pd(w0, m0));
-        r = _mm_add_pd(r, _mm_mul_pd(v0, m1));
-        return _mm_add_pd(r, _mm_mul_pd(w2, y2));
+        const W m0 = (y1 - y0) * half + (y2 - y1) * half;
+        const W m1 = (y2 - y1) * half + (y3 - y2) * half;
+        const W two = Splat<W>(2.0);
+        const W three = Splat<W>(3.0);
+        const W t2 = t * t;
+        const W t3 = t2 * t;
+        const W w1 = (two * t3 - three * t2) + one;
+        const W w0 = (t3 - two * t2) + t;
+        const W v0 = t3 - t2;
+        const W w2 = three * t2 - two * t3;
+        W r = w1 * y1 + w0 * m0;
+        r = r + v0 * m1;
+        return r + w2 * y2;
       } else {
-        const __m128d a0 = _mm_add_pd(_mm_sub_pd(_mm_sub_pd(y3, y2), y0), y1);
-        const __m128d a1 = _mm_sub_pd(_mm_sub_pd(y0, y1), a0);
-        const __m128d a2 = _mm_sub_pd(y2, y0);
-        __m128d r = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(a0, t), t), t);
-        r = _mm_add_pd(r, _mm_mul_pd(_mm_mul_pd(a1, t), t));
-        r = _mm_add_pd(r, _mm_mul_pd(a2, t));
-        r = _mm_add_pd(r, y1);
+        const W a0 = ((y3 - y2) - y0) + y1;
+        const W a1 = (y0 - y1) - a0;
+        const W a2 = y2 - y0;
+        W r = a0 * t * t * t;
+        r = r + a1 * t * t;
+        r = r + a2 * t;
+        r = r + y1;
         // t is below 1; at t = 0 the point itself is returned, as CubicInterpolate does.
-        const __m128d atPoint = _mm_cmpeq_pd(t, _mm_setzero_pd());
-        return _mm_or_pd(_mm_and_pd(atPoint, y1), _mm_andnot_pd(atPoint, r));
+        return t == W{} ? y1 : r;
       }
     }
   }
@@ -183,29 +324,33 @@ struct DistortionCurve::ScalarPairLookup {
   }
 };
 
-template <class Shape>
-void DistortionCurve::WithPairLookup(Shape&& shape) const {
-  if (m_pointCount == 0) {
-    shape(ScalarPairLookup{this});
-    return;
-  }
+template <class W, class Shape>
+KV_LANES void DistortionCurve::WithLaneLookup(Shape&& shape) const {
   const double* y = WorkingPoints();
-  const __m128d lastIndex = _mm_set1_pd(m_lastIndex);
+  const W lastIndex = CurveLanes::Splat<W>(m_lastIndex);
   switch (m_interpolation) {
     case kInterpolateNone:
-      shape(PairLookup<kInterpolateNone>{y, lastIndex});
+      shape(LaneLookup<W, kInterpolateNone>{y, lastIndex});
       break;
     case kInterpolateLinear:
-      shape(PairLookup<kInterpolateLinear>{y, lastIndex});
+      shape(LaneLookup<W, kInterpolateLinear>{y, lastIndex});
       break;
     case kInterpolateCosine:
-      shape(PairLookup<kInterpolateCosine>{y, lastIndex});
+      shape(LaneLookup<W, kInterpolateCosine>{y, lastIndex});
       break;
     case kInterpolateHermite:
-      shape(PairLookup<kInterpolateHermite>{y, lastIndex});
+      shape(LaneLookup<W, kInterpolateHermite>{y, lastIndex});
       break;
     default:
-      shape(PairLookup<kInterpolateCubic>{y, lastIndex});
+      shape(LaneLookup<W, kInterpolateCubic>{y, lastIndex});
       break;
   }
+}
+
+template <class Shape>
+void DistortionCurve::WithPairLookup(Shape&& shape) const {
+  if (m_pointCount == 0)
+    shape(ScalarPairLookup{this});
+  else
+    WithLaneLookup<CurveLanes::Two>(shape);
 }

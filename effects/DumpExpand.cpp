@@ -1,6 +1,12 @@
+// The four-double lanes pass their vectors by value inside the AVX2 loop only.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "effects/DumpExpand.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "voice/SimdLanes.h"
 
 namespace Quarnholt {
 
@@ -17,6 +23,36 @@ void SetById(const Dsp::Filter& design, Dsp::Params& values, int id, double nati
 }
 
 double Unit(double v) { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }  // NaN as 0
+
+using Two = double __attribute__((vector_size(16)));
+using Four = double __attribute__((vector_size(32)));
+
+// Blend's operations on W lanes of consecutive samples, the last few one by one (written out
+// here: no shared inline function may be compiled into the AVX2 loop).
+template <class W>
+KV_LANES void BlendLanes(double* io, const double* processed, double mix, int frames) {
+  constexpr int lanes = static_cast<int>(sizeof(W) / sizeof(double));
+  W keep, take;
+  for (int j = 0; j < lanes; ++j) {
+    keep[j] = 1.0 - mix;
+    take[j] = mix;
+  }
+  int i = 0;
+  for (; i + lanes <= frames; i += lanes) {
+    W in, wet;
+    std::memcpy(&in, io + i, sizeof in);
+    std::memcpy(&wet, processed + i, sizeof wet);
+    const W out = keep * in + take * wet;
+    std::memcpy(io + i, &out, sizeof out);
+  }
+  for (; i < frames; ++i) io[i] = (1.0 - mix) * io[i] + mix * processed[i];
+}
+
+#if !defined(_WIN32)
+KV_AVX2 void BlendAvx2(double* io, const double* processed, double mix, int frames) {
+  BlendLanes<Four>(io, processed, mix, frames);
+}
+#endif
 
 }  // namespace
 
@@ -104,9 +140,24 @@ void DumpExpand::ProcessPiece(double* left, double* right, int frames) {
   BlendScratch(left, right, frames);
 }
 
+void DumpExpand::BlendBlock(double* io, const double* processed, double mix, int frames) {
+#if !defined(_WIN32)
+  if (SimdLanes::UseAvx2()) {
+    BlendAvx2(io, processed, mix, frames);
+    return;
+  }
+#endif
+  BlendLanes<Two>(io, processed, mix, frames);
+}
+
 void DumpExpand::BlendScratch(double* left, double* right, int frames) {
   const double* wetL = m_scratch.left;
   const double* wetR = m_scratch.right;
+  if (!IsFading()) {
+    BlendBlock(left, wetL, m_mix, frames);
+    BlendBlock(right, wetR, m_mix, frames);
+    return;
+  }
   ForEachFrameFaded(frames, [&](int i, double mix) {
     left[i] = Blend(left[i], wetL[i], mix);
     right[i] = Blend(right[i], wetR[i], mix);

@@ -58,6 +58,9 @@ class DumpExpand : public AudioProcessingUnit {
   static void ProcessSideBySide(DumpExpand& a, StereoBuffer& ioA, DumpExpand& b, StereoBuffer& ioB,
                                 int frames);
 
+  // io[i] = Blend(io[i], processed[i], mix) for the first frames samples, several at a time.
+  static void BlendBlock(double* io, const double* processed, double mix, int frames);
+
   // The frequencies last given to the designs (Hz).
   double LowPassHz() const;
   double HighPassHz() const;

@@ -1,10 +1,12 @@
-#include "effects/Saturator.h"
+// The four-double lanes pass their vectors by value inside the AVX2 loops only.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
-#include <emmintrin.h>
+#include "effects/Saturator.h"
 
 #include <algorithm>
 
 #include "effects/DistortionDataProvider.h"
+#include "voice/SimdLanes.h"
 
 namespace Quarnholt {
 
@@ -49,50 +51,86 @@ void Saturator::ProcessPiece(double* left, double* right, int frames) {
   // Smoothers that have settled hold their values for the whole piece: no per-frame chain.
   const bool settled = StaysPut(m_amountA * m_amountState + m_amountB * m_amount, m_amountState) &&
                        StaysPut(m_gainA * m_gainState + m_gainB * m_gainTarget, m_gainState);
+#if !defined(_WIN32)
+  if (m_curve.PointCount() > 0 && left != right && SimdLanes::UseAvx2()) {
+    ShapePieceAvx2(left, right, frames, settled);
+    return;
+  }
+#endif
   m_curve.WithPairLookup([&](const auto& lookup) {
     if (settled)
-      ShapePiece<true>(lookup, left, right, frames);
+      ShapePiece<true, CurveLanes::Two>(lookup, left, right, frames);
     else
-      ShapePiece<false>(lookup, left, right, frames);
+      ShapePiece<false, CurveLanes::Two>(lookup, left, right, frames);
   });
 }
 
-// Both channels of a frame in the two lanes; the curve reads the unshaped input, and the shaped
-// copy is kept in the scratch pair.
-template <bool Settled, class Lookup>
-void Saturator::ShapePiece(const Lookup& lookup, double* left, double* right, int frames) {
+#if !defined(_WIN32)
+KV_AVX2 void Saturator::ShapePieceAvx2(double* left, double* right, int frames, bool settled) {
+  using CurveLanes::Four;
+  m_curve.WithLaneLookup<Four>([&](const auto& lookup) __attribute__((always_inline)) {
+    if (settled)
+      ShapePiece<true, Four>(lookup, left, right, frames);
+    else
+      ShapePiece<false, Four>(lookup, left, right, frames);
+  });
+}
+#endif
+
+// kFrames<W> frames of both channels per step; the curve reads the unshaped input, and the
+// shaped copy is kept in the scratch pair. One buffer as both channels only in the two-lane form.
+template <bool Settled, class W, class Lookup>
+KV_LANES void Saturator::ShapePiece(const Lookup& lookup, double* left, double* right, int frames) {
+  using namespace CurveLanes;
+  constexpr int step = kFrames<W>;
   const double bAmount = m_amountB * m_amount;
   const double bGain = m_gainB * m_gainTarget;
-  const __m128d low = _mm_set1_pd(-1.0);
-  const __m128d high = _mm_set1_pd(1.0);
+  const W low = Splat<W>(-1.0);
+  const W high = Splat<W>(1.0);
+  double* const scratchLeft = m_scratch.left;
+  double* const scratchRight = m_scratch.right;
   double s = m_amountState;
   double g = m_gainState;
-  __m128d k = _mm_set1_pd(g * s);
-  double c = s < m_threshold ? s * m_scale : 1.0;
-  __m128d wet = _mm_set1_pd(c);
-  __m128d dry = _mm_set1_pd(1.0 - c);
-  for (int i = 0; i < frames; ++i) {
+  // Gain times amount and the wet weight of a frame, from the smoothers' states.
+  const auto weigh = [&](double& k, double& wet) __attribute__((always_inline)) {
+    k = g * s;
+    // From the threshold on the output is wet only; below it the wet weight follows the amount.
+    wet = s < m_threshold ? s * m_scale : 1.0;
+  };
+  double k0, wet0, k1, wet1;
+  weigh(k0, wet0);
+  W kv = Splat<W>(k0), wetv = Splat<W>(wet0), dryv = Splat<W>(1.0 - wet0);
+  // Frames frames (step, or 1 for a block's last, odd frame) from frame i on.
+  const auto shape = [&]<int Frames>(int i) __attribute__((always_inline)) {
     if constexpr (!Settled) {
       s = m_amountA * s + bAmount;
       g = m_gainA * g + bGain;
-      k = _mm_set1_pd(g * s);
-      // From the threshold on the output is wet only; below it the wet weight follows the amount.
-      c = s < m_threshold ? s * m_scale : 1.0;
-      wet = _mm_set1_pd(c);
-      dry = _mm_set1_pd(1.0 - c);
+      weigh(k0, wet0);
+      if constexpr (Frames == 2) {
+        s = m_amountA * s + bAmount;
+        g = m_gainA * g + bGain;
+        weigh(k1, wet1);
+      } else {
+        k1 = k0;
+        wet1 = wet0;
+      }
+      kv = PerFrame<W>(k0, k1);
+      wetv = PerFrame<W>(wet0, wet1);
+      dryv = PerFrame<W>(1.0 - wet0, 1.0 - wet1);
     }
-    const __m128d x = _mm_loadh_pd(_mm_load_sd(left + i), right + i);
-    const __m128d shaped = lookup(x);
-    _mm_storel_pd(m_scratch.left + i, shaped);
-    _mm_storeh_pd(m_scratch.right + i, shaped);
+    const W x = Frames == step ? LoadFrames<W>(left + i, right + i) : LoadFrame<W>(left + i, right + i);
+    const W shaped = lookup(x);
+    StoreFrames<W>(scratchLeft + i, scratchRight + i, shaped, Frames);
     // std::clamp's order: below, above, else the value itself (a NaN stays).
-    const __m128d y = _mm_min_pd(high, _mm_max_pd(low, _mm_mul_pd(k, shaped)));
-    __m128d out = _mm_add_pd(_mm_mul_pd(dry, x), _mm_mul_pd(wet, y));
+    const W y = Min(high, Max(low, kv * shaped));
+    W out = dryv * x + wetv * y;
     // One buffer as both channels: the right pass blends into what the left pass wrote.
-    if (left == right) out = _mm_add_pd(_mm_mul_pd(dry, _mm_unpacklo_pd(out, out)), _mm_mul_pd(wet, y));
-    _mm_storel_pd(left + i, out);
-    _mm_storeh_pd(right + i, out);
-  }
+    if (kLanes<W> == 2 && left == right) out = dryv * Splat<W>(out[0]) + wetv * y;
+    StoreFrames<W>(left + i, right + i, out, Frames);
+  };
+  int i = 0;
+  for (; i + step <= frames; i += step) shape.template operator()<step>(i);
+  if (i < frames) shape.template operator()<1>(i);
   m_amountState = s;
   m_gainState = g;
 }

@@ -68,7 +68,10 @@ class Saturator : public AudioProcessingUnit {
 
  private:
   void ProcessPiece(double* left, double* right, int frames);
-  template <bool Settled, class Lookup>
+  // ProcessPiece's shaping in four lanes (two frames), compiled for AVX2; separate channels only.
+  void ShapePieceAvx2(double* left, double* right, int frames, bool settled);
+  // Settled: both smoothers hold their values for the whole piece. W: the lanes' vector.
+  template <bool Settled, class W, class Lookup>
   void ShapePiece(const Lookup& lookup, double* left, double* right, int frames);
 
   double m_amount = 0.0;     // raw parameter value, 0..1

@@ -10,6 +10,7 @@
 
 #include "core/Random.h"
 #include "core/StereoBuffer.h"
+#include "voice/SimdLanes.h"
 
 namespace {
 
@@ -174,41 +175,46 @@ std::uint64_t Bits(T v) {
 
 }  // namespace
 
-// The block path reads both channels of a frame at once; every lane must give the scalar
-// reader's bits, at every point count (the pair reader's repeated end points stand in for the
-// scalar reader's clamped indices) and for inputs on points, between them, outside and NaN.
+// The block path reads both channels of a frame at once (two frames at once in the four-lane
+// form, an odd last frame alone); every lane of both widths must give the scalar reader's bits,
+// at every point count (the lane reader's repeated end points stand in for the scalar reader's
+// clamped indices) and for inputs on points, between them, outside and NaN.
 TEST(DistortionCurve, BlockShapingGivesTheScalarReadersBits) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double inf = std::numeric_limits<double>::infinity();
-  std::vector<double> inputs = {-1.0, 1.0, 0.0, -0.0, 1.5, -7.0, inf, -inf, nan, 0.999999, -0.999999};
-  Quarnholt::SeedRandom(7);
-  for (int k = 0; k < 300; ++k) inputs.push_back(2.4 * Quarnholt::DrawRandom() / Quarnholt::kRandomMax - 1.2);
-  const int n = static_cast<int>(inputs.size());
-  for (std::uint16_t count : {std::uint16_t{1}, std::uint16_t{2}, std::uint16_t{3}, std::uint16_t{64},
-                              std::uint16_t{512}, std::uint16_t{0}}) {
-    for (std::uint32_t mode : {0u, 1u, 2u, 3u, 4u, 7u}) {
-      DistortionCurve curve;
-      curve.Resize(count);
-      curve.SetInterpolationMode(mode);
-      for (int k = 0; k < count; ++k) curve.Points()[k] = std::sin(k * 0.91 + count) * 0.95;
-      for (int k = 0; k < n; ++k) {
-        const double x = k % 3 == 0 && count > 1 ? (k % count) * (2.0 / (count - 1)) - 1.0 : inputs[k];
-        inputs[k] = x;
-      }
-      StereoBuffer io;
-      ASSERT_TRUE(io.Grow(n));
-      for (int k = 0; k < n; ++k) {
-        io.left[k] = inputs[k];
-        io.right[k] = inputs[n - 1 - k];
-      }
-      curve.ProcessBlock(io, n);
-      for (int k = 0; k < n; ++k) {
-        const double* y = curve.WorkingPoints();
-        ASSERT_EQ(Bits(io.left[k]), Bits(curve.Lookup(inputs[k], y)))
-            << "count " << count << " mode " << mode << " x " << inputs[k];
-        ASSERT_EQ(Bits(io.right[k]), Bits(curve.Lookup(inputs[n - 1 - k], y)))
-            << "count " << count << " mode " << mode << " x " << inputs[n - 1 - k];
+  for (bool plainLanes : {true, false}) {
+    Quarnholt::SimdLanes::UsePlainLanes(plainLanes);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> inputs = {-1.0, 1.0, 0.0, -0.0, 1.5, -7.0, inf, -inf, nan, 0.999999, -0.999999};
+    Quarnholt::SeedRandom(7);
+    for (int k = 0; k < 300; ++k) inputs.push_back(2.4 * Quarnholt::DrawRandom() / Quarnholt::kRandomMax - 1.2);
+    const int n = static_cast<int>(inputs.size());
+    for (std::uint16_t count : {std::uint16_t{1}, std::uint16_t{2}, std::uint16_t{3}, std::uint16_t{64},
+                                std::uint16_t{512}, std::uint16_t{0}}) {
+      for (std::uint32_t mode : {0u, 1u, 2u, 3u, 4u, 7u}) {
+        DistortionCurve curve;
+        curve.Resize(count);
+        curve.SetInterpolationMode(mode);
+        for (int k = 0; k < count; ++k) curve.Points()[k] = std::sin(k * 0.91 + count) * 0.95;
+        for (int k = 0; k < n; ++k) {
+          const double x = k % 3 == 0 && count > 1 ? (k % count) * (2.0 / (count - 1)) - 1.0 : inputs[k];
+          inputs[k] = x;
+        }
+        StereoBuffer io;
+        ASSERT_TRUE(io.Grow(n));
+        for (int k = 0; k < n; ++k) {
+          io.left[k] = inputs[k];
+          io.right[k] = inputs[n - 1 - k];
+        }
+        curve.ProcessBlock(io, n);
+        for (int k = 0; k < n; ++k) {
+          const double* y = curve.WorkingPoints();
+          ASSERT_EQ(Bits(io.left[k]), Bits(curve.Lookup(inputs[k], y)))
+              << "count " << count << " mode " << mode << " x " << inputs[k];
+          ASSERT_EQ(Bits(io.right[k]), Bits(curve.Lookup(inputs[n - 1 - k], y)))
+              << "count " << count << " mode " << mode << " x " << inputs[n - 1 - k];
+        }
       }
     }
   }
+  Quarnholt::SimdLanes::UsePlainLanes(false);
 }

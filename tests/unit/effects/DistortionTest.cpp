@@ -15,6 +15,7 @@
 #include "core/Random.h"
 #include "core/StereoBuffer.h"
 #include "effects/DistortionDataProvider.h"
+#include "voice/SimdLanes.h"
 
 namespace {
 
@@ -789,10 +790,11 @@ void PlainShaping(const Distortion& d, double& driveState, double* left, double*
 
 }  // namespace
 
-// The block path reads both channels in SSE2 lanes and holds a settled drive as a constant; it
-// must give the plain code's bits in every mode and interpolation, with and without the
-// envelope, while the drive moves and long after it settled, with a silent channel and with one
-// buffer as both channels.
+// The block path reads both channels in two lanes (SSE2) or two frames of both in four (AVX2,
+// an odd last frame alone) and holds a settled drive as a constant; both widths must give the
+// plain code's bits in every mode and interpolation, with and without the envelope, while the
+// drive moves and long after it settled, with a silent channel and with one buffer as both
+// channels.
 TEST(DistortionBlockPath, GivesThePlainCodesBits) {
   struct Case {
     double mode;
@@ -802,42 +804,46 @@ TEST(DistortionBlockPath, GivesThePlainCodesBits) {
   };
   const Case cases[] = {{0.5, 1.0, false, false}, {0.0, 0.25, true, false}, {1.0, 0.5, false, false},
                         {0.5, 0.75, true, true},  {0.5, 0.0, false, true}};
-  for (const Case& c : cases) {
-    Distortion d(&Bank());
-    d.Init();
-    d.SetCurveType(TypeValue(20));
-    d.SetMode(c.mode);
-    d.SetInterpolation(c.interpolation);
-    double driveState = 0.0;
-    constexpr int kFrames = 256;
-    std::vector<double> env(kFrames);
-    for (int i = 0; i < kFrames; ++i) env[i] = (i % 97) / 97.0;
-    for (int block = 0; block < 40; ++block) {
-      d.SetDrive(block < 4 ? 0.2 * (block + 1) : 0.9);
-      std::vector<double> left(kFrames), right(kFrames);
-      for (int i = 0; i < kFrames; ++i) {
-        left[i] = 1.2 * std::sin(0.029 * (i + block * kFrames));
-        right[i] = block % 6 == 1 ? 0.0 : 0.8 * std::cos(0.011 * (i + block * kFrames));
-      }
-      std::vector<double> expectL = left, expectR = right;
-      const double* modulation = c.envelope ? env.data() : nullptr;
-      PlainShaping(d, driveState, expectL.data(), c.oneBuffer ? expectL.data() : expectR.data(), modulation,
-                   kFrames);
-      StereoBuffer io;  // a borrowed view of the vectors
-      io.left = left.data();
-      io.right = c.oneBuffer ? left.data() : right.data();
-      io.size = io.capacity = kFrames;
-      d.Process(io, modulation, kFrames);
-      io.left = io.right = nullptr;
-      for (int i = 0; i < kFrames; ++i) {
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(left[i]), std::bit_cast<std::uint64_t>(expectL[i]))
-            << "mode " << c.mode << " block " << block << " frame " << i;
-        if (!c.oneBuffer) {
-          ASSERT_EQ(std::bit_cast<std::uint64_t>(right[i]), std::bit_cast<std::uint64_t>(expectR[i]))
-              << "mode " << c.mode << " block " << block << " frame " << i;
+  for (bool plainLanes : {true, false}) {
+    Quarnholt::SimdLanes::UsePlainLanes(plainLanes);
+    for (const Case& c : cases) {
+      Distortion d(&Bank());
+      d.Init();
+      d.SetCurveType(TypeValue(20));
+      d.SetMode(c.mode);
+      d.SetInterpolation(c.interpolation);
+      double driveState = 0.0;
+      constexpr int kFrames = 257;
+      std::vector<double> env(kFrames);
+      for (int i = 0; i < kFrames; ++i) env[i] = (i % 97) / 97.0;
+      for (int block = 0; block < 40; ++block) {
+        d.SetDrive(block < 4 ? 0.2 * (block + 1) : 0.9);
+        std::vector<double> left(kFrames), right(kFrames);
+        for (int i = 0; i < kFrames; ++i) {
+          left[i] = 1.2 * std::sin(0.029 * (i + block * kFrames));
+          right[i] = block % 6 == 1 ? 0.0 : 0.8 * std::cos(0.011 * (i + block * kFrames));
         }
+        std::vector<double> expectL = left, expectR = right;
+        const double* modulation = c.envelope ? env.data() : nullptr;
+        PlainShaping(d, driveState, expectL.data(), c.oneBuffer ? expectL.data() : expectR.data(), modulation,
+                     kFrames);
+        StereoBuffer io;  // a borrowed view of the vectors
+        io.left = left.data();
+        io.right = c.oneBuffer ? left.data() : right.data();
+        io.size = io.capacity = kFrames;
+        d.Process(io, modulation, kFrames);
+        io.left = io.right = nullptr;
+        for (int i = 0; i < kFrames; ++i) {
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(left[i]), std::bit_cast<std::uint64_t>(expectL[i]))
+              << "mode " << c.mode << " block " << block << " frame " << i;
+          if (!c.oneBuffer) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(right[i]), std::bit_cast<std::uint64_t>(expectR[i]))
+                << "mode " << c.mode << " block " << block << " frame " << i;
+          }
+        }
+        ASSERT_EQ(d.SmoothedDrive(), driveState);
       }
-      ASSERT_EQ(d.SmoothedDrive(), driveState);
     }
   }
+  Quarnholt::SimdLanes::UsePlainLanes(false);
 }

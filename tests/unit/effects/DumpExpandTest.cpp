@@ -11,6 +11,7 @@
 
 #include "core/StereoBuffer.h"
 #include "tests/unit/effects/SineProbe.h"
+#include "voice/SimdLanes.h"
 
 namespace {
 
@@ -180,4 +181,29 @@ TEST(DumpExpand, SideBySideGivesEachUnitsOwnBits) {
       ASSERT_EQ(bits(ioB.right[i]), bits(expectB.right[i])) << block;
     }
   }
+}
+
+// The block blend works several samples at a time (two or four lanes, the rest one by one); each
+// sample must get Blend's bits, for zeros of either sign, infinities and NaN too, at the ends of
+// the mix and between them, for block lengths around the lane widths.
+TEST(DumpExpand, BlockBlendGivesBlendsBitsInBothWidths) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> in = {0.5, -0.0, 0.0, inf, -0.25, nan, 1e-300, -0.75, 0.125, 2.0, -inf};
+  const std::vector<double> wet = {-0.0, -0.0, 0.3, 0.1, -inf, 0.2, -0.0, 0.0, nan, -1.5, 0.4};
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  for (bool plainLanes : {true, false}) {
+    Quarnholt::SimdLanes::UsePlainLanes(plainLanes);
+    for (double mix : {1.0, 0.0, 0.37}) {
+      for (int frames : {0, 1, 3, 4, 5, 11}) {
+        std::vector<double> io = in;
+        DumpExpand::BlendBlock(io.data(), wet.data(), mix, frames);
+        for (int i = 0; i < 11; ++i) {
+          const double expect = i < frames ? Quarnholt::AudioProcessingUnit::Blend(in[i], wet[i], mix) : in[i];
+          ASSERT_EQ(bits(io[i]), bits(expect)) << "mix " << mix << " frames " << frames << " sample " << i;
+        }
+      }
+    }
+  }
+  Quarnholt::SimdLanes::UsePlainLanes(false);
 }

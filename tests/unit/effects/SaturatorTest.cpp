@@ -10,6 +10,7 @@
 
 #include "core/StereoBuffer.h"
 #include "effects/DistortionDataProvider.h"
+#include "voice/SimdLanes.h"
 
 namespace {
 
@@ -222,48 +223,52 @@ struct PlainSaturator {
 
 }  // namespace
 
-// The block path reads both channels in SSE2 lanes and holds settled smoothers as constants; it
-// must give the plain code's bits while the amount moves, once it has settled (thousands of
-// frames later), on a silent channel, in every interpolation, and with one buffer as both
-// channels.
+// The block path reads both channels in two lanes (SSE2) or two frames of both in four (AVX2,
+// an odd last frame alone) and holds settled smoothers as constants; both widths must give the
+// plain code's bits while the amount moves, once it has settled (thousands of frames later), on
+// a silent channel, in every interpolation, and with one buffer as both channels.
 TEST(Saturator, BlockPathGivesThePlainCodesBits) {
-  for (std::uint32_t mode : {1u, 4u, 0u, 3u}) {
-    for (bool oneBuffer : {false, true}) {
-      Saturator sat(Saturator::kInputCurve);
-      sat.LoadCurve(Bank());
-      sat.SetThreshold(0.25);
-      sat.SetScale(4.0);
-      sat.Curve().SetInterpolationMode(mode);
-      PlainSaturator plain;
-      constexpr int kFrames = 300;
-      for (int block = 0; block < 40; ++block) {
-        if (block == 0) sat.SetAmount(0.1);
-        if (block == 3) sat.SetAmount(0.8);  // then held: the smoothers settle
-        std::vector<double> left(kFrames), right(kFrames);
-        for (int i = 0; i < kFrames; ++i) {
-          left[i] = 1.3 * std::sin(0.031 * (i + block * kFrames));
-          right[i] = block % 5 == 2 ? 0.0 : 0.7 * std::cos(0.017 * (i + block * kFrames));
-        }
-        std::vector<double> expectL = left, expectR = right;
-        plain.Process(sat, expectL.data(), oneBuffer ? expectL.data() : expectR.data(), kFrames);
-        // A borrowed view of the two vectors (or of the left one twice).
-        StereoBuffer io;
-        io.left = left.data();
-        io.right = oneBuffer ? left.data() : right.data();
-        io.size = io.capacity = kFrames;
-        sat.Process(io, kFrames);
-        io.left = io.right = nullptr;
-        for (int i = 0; i < kFrames; ++i) {
-          ASSERT_EQ(std::bit_cast<std::uint64_t>(left[i]), std::bit_cast<std::uint64_t>(expectL[i]))
-              << "mode " << mode << " block " << block << " frame " << i;
-          if (!oneBuffer) {
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(right[i]), std::bit_cast<std::uint64_t>(expectR[i]))
-                << "mode " << mode << " block " << block << " frame " << i;
+  for (bool plainLanes : {true, false}) {
+    Quarnholt::SimdLanes::UsePlainLanes(plainLanes);
+    for (std::uint32_t mode : {1u, 4u, 0u, 3u, 2u}) {
+      for (bool oneBuffer : {false, true}) {
+        Saturator sat(Saturator::kInputCurve);
+        sat.LoadCurve(Bank());
+        sat.SetThreshold(0.25);
+        sat.SetScale(4.0);
+        sat.Curve().SetInterpolationMode(mode);
+        PlainSaturator plain;
+        constexpr int kFrames = 301;
+        for (int block = 0; block < 40; ++block) {
+          if (block == 0) sat.SetAmount(0.1);
+          if (block == 3) sat.SetAmount(0.8);  // then held: the smoothers settle
+          std::vector<double> left(kFrames), right(kFrames);
+          for (int i = 0; i < kFrames; ++i) {
+            left[i] = 1.3 * std::sin(0.031 * (i + block * kFrames));
+            right[i] = block % 5 == 2 ? 0.0 : 0.7 * std::cos(0.017 * (i + block * kFrames));
           }
+          std::vector<double> expectL = left, expectR = right;
+          plain.Process(sat, expectL.data(), oneBuffer ? expectL.data() : expectR.data(), kFrames);
+          // A borrowed view of the two vectors (or of the left one twice).
+          StereoBuffer io;
+          io.left = left.data();
+          io.right = oneBuffer ? left.data() : right.data();
+          io.size = io.capacity = kFrames;
+          sat.Process(io, kFrames);
+          io.left = io.right = nullptr;
+          for (int i = 0; i < kFrames; ++i) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(left[i]), std::bit_cast<std::uint64_t>(expectL[i]))
+                << "mode " << mode << " block " << block << " frame " << i;
+            if (!oneBuffer) {
+              ASSERT_EQ(std::bit_cast<std::uint64_t>(right[i]), std::bit_cast<std::uint64_t>(expectR[i]))
+                  << "mode " << mode << " block " << block << " frame " << i;
+            }
+          }
+          ASSERT_EQ(sat.SmoothedAmount(), plain.amountState);
+          ASSERT_EQ(sat.SmoothedGain(), plain.gainState);
         }
-        ASSERT_EQ(sat.SmoothedAmount(), plain.amountState);
-        ASSERT_EQ(sat.SmoothedGain(), plain.gainState);
       }
     }
   }
+  Quarnholt::SimdLanes::UsePlainLanes(false);
 }
