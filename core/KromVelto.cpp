@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/ClampBufferToUnit.h"
+#include "core/DrySubMix.h"
 #include "editor/controls/IQhCurve2.h"
 #include "editor/controls/IQhHostInfoText.h"
 #include "editor/controls/IQhMaxLevelText.h"
@@ -638,18 +639,13 @@ void StoreFrame(double* left, double* right, int i, __m128d frame) {
 
 // Dry/wet against the untouched voice sum, then the sub layer; smoothers that have settled are
 // held as constants for the block (the same numbers, without the per-frame chain).
-template <bool Settled>
-void KromVelto::MixDryAndSubRun(double* L, double* R, int n) {
+void KromVelto::MixDryAndSubMoving(double* L, double* R, int n) {
   const double dryWet = m_Values[kSlotDryWet];
   const double subAmount = m_Values[kSlotSubAmount];
   const bool subSolo = m_Values[kSlotSubSolo] == 1.0;
-  double w = m_DryWetSmoother.state;
-  double sub = m_SubSmoother.state;
   for (int i = 0; i < n; ++i) {
-    if constexpr (!Settled) {
-      w = m_DryWetSmoother.Next(dryWet);
-      sub = m_SubSmoother.Next(subAmount);
-    }
+    const double w = m_DryWetSmoother.Next(dryWet);
+    const double sub = m_SubSmoother.Next(subAmount);
     const __m128d dry = LoadFrame(m_VoiceSum.left, m_VoiceSum.right, i);
     const __m128d mixed = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(w), LoadFrame(L, R, i)),
                                      _mm_mul_pd(_mm_set1_pd(1.0 - w), dry));
@@ -660,10 +656,14 @@ void KromVelto::MixDryAndSubRun(double* L, double* R, int n) {
 }
 
 void KromVelto::MixDryAndSub(double* L, double* R, int n) {
-  if (m_DryWetSmoother.Settled(m_Values[kSlotDryWet]) && m_SubSmoother.Settled(m_Values[kSlotSubAmount]))
-    MixDryAndSubRun<true>(L, R, n);
-  else
-    MixDryAndSubRun<false>(L, R, n);
+  // Settled smoothers are held as constants for the block: frames side by side.
+  if (m_DryWetSmoother.Settled(m_Values[kSlotDryWet]) && m_SubSmoother.Settled(m_Values[kSlotSubAmount])) {
+    Quarnholt::DrySubMix::Settled(L, R, m_VoiceSum.left, m_VoiceSum.right, m_SubLayer.left, n,
+                                  m_DryWetSmoother.state, m_SubSmoother.state,
+                                  m_Values[kSlotSubSolo] == 1.0);
+  } else {
+    MixDryAndSubMoving(L, R, n);
+  }
 }
 
 // Volume and balance, then the output limit; the held peaks follow the limited output.

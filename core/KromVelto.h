@@ -330,8 +330,8 @@ class KromVelto : public IPlugVST {
   void FeedDisplays(const double* left, const double* right, int frames);
   // The block's last steps on the host's channels (see ProcessBlock).
   void MixDryAndSub(double* left, double* right, int frames);
-  template <bool Settled>
-  void MixDryAndSubRun(double* left, double* right, int frames);
+  // MixDryAndSub while a smoother moves: both step every frame.
+  void MixDryAndSubMoving(double* left, double* right, int frames);
   void ApplyVolumeAndLimit(double* left, double* right, int frames, double& peakLeft, double& peakRight);
   template <bool Settled>
   void ApplyVolumeAndLimitRun(double* left, double* right, int frames, double& peakLeft, double& peakRight);

@@ -1,10 +1,9 @@
 #include "effects/DistortionStage.h"
 
-#include <emmintrin.h>
-
 #include <cmath>
 
 #include "core/StereoBuffer.h"
+#include "effects/EffectLanes.h"
 
 DistortionStage::DistortionStage(const Quarnholt::DistortionDataProvider* bank)
     : m_distortion(bank) {}
@@ -34,34 +33,86 @@ void DistortionStage::SetSampleRate(double hz) {
 
 bool DistortionStage::SetBlockSize(int frames) { return m_distortion.SetBlockSize(frames); }
 
+namespace {
+
+using Quarnholt::EffectLanes::kLanes;
+using Quarnholt::EffectLanes::Load;
+using Quarnholt::EffectLanes::MaskOf;
+using Quarnholt::EffectLanes::Splat;
+using Quarnholt::EffectLanes::Store;
+using Quarnholt::EffectLanes::V2;
+using Quarnholt::EffectLanes::V4;
+// The four-double helpers pass vectors by value; they are only ever inlined into AVX2 code.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// trunc(steps * x) / steps, truncated in double: an integer conversion would overflow near 64
+// bits, where a product is already whole and passes unchanged. Below 2^52, adding and taking off
+// 2^52 rounds the magnitude to a whole number, a step down where that went up gives its
+// truncation, and the sign goes back on (so -0.3 gives -0.0, as std::trunc does).
+template <class V>
+KV_LANES V Crush(V x, double steps) {
+  using M = MaskOf<V>;
+  constexpr double kWhole = 4503599627370496.0;  // 2^52: from here on every double is whole
+  constexpr long long kSign = static_cast<long long>(0x8000000000000000ULL);
+  const V v = steps * x;
+  const V m = Quarnholt::EffectLanes::Magnitude(v);
+  V r = (m + kWhole) - kWhole;
+  r = r - (r > m ? Splat<V>(1.0) : Splat<V>(0.0));
+  r = reinterpret_cast<V>(reinterpret_cast<M>(r) | (reinterpret_cast<M>(v) & kSign));
+  return (m >= kWhole ? v : r) / steps;
+}
+
+// kLanes<V> frames from index f; one buffer as both channels is crushed twice, as the right
+// pass crushes what the left pass wrote.
+template <class V>
+KV_LANES void CrushFrames(double* left, double* right, int f, double steps) {
+  const V l = Crush(Load<V>(left + f), steps);
+  if (left == right) {
+    Store(left + f, Crush(l, steps));
+  } else {
+    Store(left + f, l);
+    Store(right + f, Crush(Load<V>(right + f), steps));
+  }
+}
+
+// Frames side by side; the last ones from copies padded to a whole vector, so every frame gets
+// the same operations.
+template <class V>
+KV_LANES void CrushRun(double* left, double* right, int frames, double steps) {
+  constexpr int kL = kLanes<V>;
+  int f = 0;
+  for (; f + kL <= frames; f += kL) CrushFrames<V>(left, right, f, steps);
+  const int rest = frames - f;
+  if (rest == 0) return;
+  const bool oneBuffer = left == right;
+  double l[kL] = {};
+  double r[kL] = {};
+  for (int i = 0; i < rest; ++i) {
+    l[i] = left[f + i];
+    r[i] = right[f + i];
+  }
+  CrushFrames<V>(l, oneBuffer ? l : r, 0, steps);
+  for (int i = 0; i < rest; ++i) {
+    left[f + i] = l[i];
+    if (!oneBuffer) right[f + i] = r[i];
+  }
+}
+
+void CrushPlain(double* left, double* right, int frames, double steps) {
+  CrushRun<V2>(left, right, frames, steps);
+}
+
+#if !defined(_WIN32)
+KV_AVX2 void CrushAvx2(double* left, double* right, int frames, double steps) {
+  CrushRun<V4>(left, right, frames, steps);
+}
+#endif
+
+}  // namespace
+
 void DistortionStage::ProcessBitCrusher(StereoBuffer& io, int frames) {
   if (m_bitCrusherOff || m_quantization == 1.0) return;
-  const __m128d steps = _mm_set1_pd(m_steps);
-  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
-  const __m128d whole = _mm_set1_pd(4503599627370496.0);  // 2^52: from here on every double is whole
-  const __m128d one = _mm_set1_pd(1.0);
-  double* left = io.left;
-  double* right = io.right;
-  // Truncated in double: an integer conversion would overflow near 64 bits, where a product
-  // is already whole and passes unchanged. Below 2^52, adding and taking off 2^52 rounds the
-  // magnitude to a whole number, a step down where that went up gives its truncation, and the
-  // sign goes back on (so -0.3 gives -0.0, as std::trunc does). Both channels in the two lanes.
-  const auto crush = [&](__m128d x) {
-    const __m128d v = _mm_mul_pd(steps, x);
-    const __m128d m = _mm_and_pd(v, magnitude);
-    __m128d r = _mm_sub_pd(_mm_add_pd(m, whole), whole);
-    r = _mm_sub_pd(r, _mm_and_pd(_mm_cmpgt_pd(r, m), one));
-    r = _mm_or_pd(r, _mm_andnot_pd(magnitude, v));
-    const __m128d large = _mm_cmpge_pd(m, whole);
-    return _mm_div_pd(_mm_or_pd(_mm_and_pd(large, v), _mm_andnot_pd(large, r)), steps);
-  };
-  for (int i = 0; i < frames; ++i) {
-    __m128d out = crush(_mm_loadh_pd(_mm_load_sd(left + i), right + i));
-    // One buffer as both channels: the right pass crushes what the left pass wrote.
-    if (left == right) out = crush(_mm_unpacklo_pd(out, out));
-    _mm_storel_pd(left + i, out);
-    _mm_storeh_pd(right + i, out);
-  }
+  KV_EFFECT_LANES(CrushPlain, CrushAvx2)(io.left, io.right, frames, m_steps);
 }
 
 void DistortionStage::Process(StereoBuffer& io, const double* envToDistortion,

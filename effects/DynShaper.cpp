@@ -1,9 +1,11 @@
 #include "effects/DynShaper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "core/StereoBuffer.h"
+#include "effects/EffectLanes.h"
 
 namespace Quarnholt {
 
@@ -17,6 +19,154 @@ std::int32_t ChoiceIndex(double v, int last) {
 }
 
 double Clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
+
+using EffectLanes::kLanes;
+using EffectLanes::Load;
+using EffectLanes::MaskOf;
+using EffectLanes::Splat;
+using EffectLanes::Store;
+using EffectLanes::V2;
+using EffectLanes::V4;
+// The four-double helpers pass vectors by value; they are only ever inlined into AVX2 code.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// Frames of one piece of the block loop.
+constexpr int kPieceFrames = 256;
+
+// What shapes a piece: the frames' amounts, bump starts, bump scales and boost gains (one for
+// every frame when steady), and the settings the block keeps.
+struct PieceShape {
+  const double* amount;
+  const double* low;
+  const double* bumpScale;
+  const double* gain;
+  bool steady;
+  bool boost;
+  bool saturate;
+  std::int32_t polarity;
+  bool mayPass;  // false: no frame is left as it is (a steady amount other than 0, both signs)
+};
+
+// DynShaper::ShapeAs of the triangle and pulse bumps with frames side by side: the same
+// operations, the branches as selections.
+template <class V, std::int32_t Waveform>
+KV_LANES V ShapeLanes(V x, V amount, V low, V bumpScale, const PieceShape& s) {
+  static_assert(Waveform == DynShaper::kTriangle || Waveform == DynShaper::kPulse);
+  using M = MaskOf<V>;
+  const V m = EffectLanes::Magnitude(x);
+  const V sign = x < 0.0 ? Splat<V>(-1.0) : Splat<V>(1.0);
+  const M inside = (m > low) & (m < low + DynShaper::kWidth);
+  const V p = inside ? (m - low) / DynShaper::kWidth : Splat<V>(0.0);
+  V bump;
+  if constexpr (Waveform == DynShaper::kTriangle) {
+    bump = p < 0.5 ? 2.0 * p : 1.0 - 2.0 * (p - 0.5);
+  } else {
+    bump = (p > 0.0) & (p < 0.5) ? Splat<V>(1.0) : Splat<V>(0.0);
+  }
+  bump = bump * bumpScale;
+  V y;
+  if (s.saturate) {
+    const V lift = amount * 4.0 * bump;
+    y = sign * (m + (lift < 1.0 ? lift : Splat<V>(1.0)));
+  } else {
+    y = sign * (m + bump);
+  }
+  if (!s.mayPass) return y;
+  M pass = amount == 0.0;
+  if (s.polarity == DynShaper::kPositiveOnly) pass |= x < 0.0;
+  if (s.polarity == DynShaper::kNegativeOnly) pass |= x >= 0.0;
+  return pass ? x : y;
+}
+
+// kLanes<V> frames from index f of both channels (both read before either is written, as the
+// frame loop does with one buffer as both channels).
+// Clamp(x, -1, 1) of the frame loop: below, above, else x itself (NaN too).
+template <class V>
+KV_LANES V ClampToUnit(V x) {
+  return x < -1.0 ? Splat<V>(-1.0) : (x > 1.0 ? Splat<V>(1.0) : x);
+}
+
+// A piece's value at frame f: the one value when steady.
+template <class V, bool Steady>
+KV_LANES V FrameValues(const double* values, int f) {
+  if constexpr (Steady) {
+    return Splat<V>(*values);
+  } else {
+    return Load<V>(values + f);
+  }
+}
+
+// kLanes<V> frames from index f of both channels (both read before either is written, as the
+// frame loop does with one buffer as both channels).
+template <class V, std::int32_t Waveform, bool Steady>
+KV_LANES void ShapeFrames(double* left, double* right, int f, const PieceShape& s) {
+  const V amount = FrameValues<V, Steady>(s.amount, f);
+  const V low = FrameValues<V, Steady>(s.low, f);
+  const V bumpScale = FrameValues<V, Steady>(s.bumpScale, f);
+  V l = Load<V>(left + f);
+  V r = Load<V>(right + f);
+  if (s.boost) {
+    const V gain = FrameValues<V, Steady>(s.gain, f);
+    l = ClampToUnit(l * gain);
+    r = ClampToUnit(r * gain);
+  }
+  Store(left + f, ShapeLanes<V, Waveform>(l, amount, low, bumpScale, s));
+  Store(right + f, ShapeLanes<V, Waveform>(r, amount, low, bumpScale, s));
+}
+
+template <class V, std::int32_t Waveform, bool Steady>
+KV_LANES void ShapePieceOf(double* left, double* right, int frames, const PieceShape& s) {
+  constexpr int kL = kLanes<V>;
+  int f = 0;
+  for (; f + kL <= frames; f += kL) ShapeFrames<V, Waveform, Steady>(left, right, f, s);
+  if (f == frames) return;
+  // The last frames through the lanes too, from copies padded to a whole vector: every lane's
+  // result is that frame's own.
+  double l[kL] = {};
+  double r[kL] = {};
+  double values[4][kL] = {};
+  const int rest = frames - f;
+  for (int i = 0; i < rest; ++i) {
+    l[i] = left[f + i];
+    r[i] = right[f + i];
+  }
+  PieceShape tail = s;
+  if constexpr (!Steady) {
+    const double* from[4] = {s.amount, s.low, s.bumpScale, s.gain};
+    for (int k = 0; k < 4; ++k)
+      for (int i = 0; i < rest; ++i) values[k][i] = from[k][f + i];
+    tail.amount = values[0];
+    tail.low = values[1];
+    tail.bumpScale = values[2];
+    tail.gain = values[3];
+  }
+  ShapeFrames<V, Waveform, Steady>(l, r, 0, tail);
+  for (int i = 0; i < rest; ++i) {
+    left[f + i] = l[i];
+    if (right != left) right[f + i] = r[i];
+  }
+}
+
+template <class V, std::int32_t Waveform>
+KV_LANES void ShapePieceRun(double* left, double* right, int frames, const PieceShape& s) {
+  if (s.steady) {
+    ShapePieceOf<V, Waveform, true>(left, right, frames, s);
+  } else {
+    ShapePieceOf<V, Waveform, false>(left, right, frames, s);
+  }
+}
+
+template <std::int32_t Waveform>
+void ShapePiecePlain(double* left, double* right, int frames, const PieceShape& s) {
+  ShapePieceRun<V2, Waveform>(left, right, frames, s);
+}
+
+#if !defined(_WIN32)
+template <std::int32_t Waveform>
+KV_AVX2 void ShapePieceAvx2(double* left, double* right, int frames, const PieceShape& s) {
+  ShapePieceRun<V4, Waveform>(left, right, frames, s);
+}
+#endif
 
 }  // namespace
 
@@ -81,6 +231,59 @@ double DynShaper::ShapeSample(double x, double amount) const {
 
 template <std::int32_t Waveform, bool Steady>
 void DynShaper::ProcessAs(StereoBuffer& io, const double* envelope, int frames) {
+  PieceShape shape;
+  shape.steady = Steady;
+  shape.boost = m_mode == kBoostShaper || m_mode == kBoostSatShaper;
+  shape.saturate = m_mode == kSatShaper || m_mode == kBoostSatShaper;
+  shape.polarity = m_polarity;
+  shape.mayPass = true;
+  if constexpr (Steady) {
+    const double unfaded = m_smoothed;
+    const FrameShape f = ShapeFor(unfaded * m_mix);
+    const double gain = 1.0 + m_mix * (kBoostGain * unfaded - 1.0);
+    shape.amount = &f.amount;
+    shape.low = &f.low;
+    shape.bumpScale = &f.bumpScale;
+    shape.gain = &gain;
+    shape.mayPass = f.amount == 0.0 || m_polarity != kBothSigns;
+    KV_EFFECT_LANES(ShapePiecePlain<Waveform>, ShapePieceAvx2<Waveform>)(io.left, io.right, frames,
+                                                                         shape);
+    return;
+  }
+  // Each frame's shape first (the smoother, the envelope and the fade run frame by frame), then
+  // the shaping of the piece in lanes.
+  double amount[kPieceFrames];
+  double low[kPieceFrames];
+  double bumpScale[kPieceFrames];
+  double gain[kPieceFrames];
+  shape.amount = amount;
+  shape.low = low;
+  shape.bumpScale = bumpScale;
+  shape.gain = gain;
+  const double bTarget = m_b * m_target;
+  double s = m_smoothed;
+  for (int start = 0; start < frames; start += kPieceFrames) {
+    const int n = std::min(kPieceFrames, frames - start);
+    for (int i = 0; i < n; ++i) {
+      s = m_a * s + bTarget;
+      const double unfaded = envelope ? s * envelope[start + i] : s;
+      const FrameShape f = ShapeFor(unfaded * m_mix);
+      amount[i] = f.amount;
+      low[i] = f.low;
+      bumpScale[i] = f.bumpScale;
+      // The boost gain fades towards 1, not towards 0: switching off never passes through
+      // silence. At mix 1 this is 5 times the amount.
+      gain[i] = 1.0 + m_mix * (kBoostGain * unfaded - 1.0);
+      AdvanceFade();
+    }
+    KV_EFFECT_LANES(ShapePiecePlain<Waveform>, ShapePieceAvx2<Waveform>)(
+        io.left + start, io.right + start, n, shape);
+  }
+  m_smoothed = s;
+}
+
+template <std::int32_t Waveform, bool Steady>
+void DynShaper::ProcessFrameByFrame(StereoBuffer& io, const double* envelope, int frames) {
   double* left = io.left;
   double* right = io.right;
   const bool boost = m_mode == kBoostShaper || m_mode == kBoostSatShaper;
@@ -94,8 +297,6 @@ void DynShaper::ProcessAs(StereoBuffer& io, const double* envelope, int frames) 
       s = m_a * s + bTarget;
       unfaded = envelope ? s * envelope[i] : s;
       f = ShapeFor(unfaded * m_mix);
-      // The boost gain fades towards 1, not towards 0: switching off never passes through
-      // silence. At mix 1 this is 5 times the amount.
       gain = 1.0 + m_mix * (kBoostGain * unfaded - 1.0);
     }
     double l = left[i];
@@ -113,10 +314,19 @@ void DynShaper::ProcessAs(StereoBuffer& io, const double* envelope, int frames) 
 
 template <std::int32_t Waveform>
 void DynShaper::ProcessWaveform(StereoBuffer& io, const double* envelope, int frames) {
-  if (envelope == nullptr && !IsFading() && StaysPut(m_a * m_smoothed + m_b * m_target, m_smoothed))
+  const bool steady =
+      envelope == nullptr && !IsFading() && StaysPut(m_a * m_smoothed + m_b * m_target, m_smoothed);
+  if constexpr (Waveform == kSine) {
+    if (steady) {
+      ProcessFrameByFrame<Waveform, true>(io, envelope, frames);
+    } else {
+      ProcessFrameByFrame<Waveform, false>(io, envelope, frames);
+    }
+  } else if (steady) {
     ProcessAs<Waveform, true>(io, envelope, frames);
-  else
+  } else {
     ProcessAs<Waveform, false>(io, envelope, frames);
+  }
 }
 
 void DynShaper::Process(StereoBuffer& io, const double* envelope, int frames) {

@@ -73,8 +73,13 @@ class DynShaper : public AudioProcessingUnit {
   template <std::int32_t Waveform>
   void ProcessWaveform(StereoBuffer& io, const double* envelope, int frames);
   // Steady: the amount has settled, no fade runs and no envelope moves it: one shape per block.
+  // Frames side by side in SIMD lanes.
   template <std::int32_t Waveform, bool Steady>
   void ProcessAs(StereoBuffer& io, const double* envelope, int frames);
+  // ProcessAs one frame after the other (the sine bump: its library sine per sample costs more
+  // in lanes, where every call spills the vectors).
+  template <std::int32_t Waveform, bool Steady>
+  void ProcessFrameByFrame(StereoBuffer& io, const double* envelope, int frames);
 
   double m_a = kAmountSmoothA;
   double m_b = kAmountSmoothB;

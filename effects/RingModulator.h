@@ -53,12 +53,21 @@ class RingModulator : public AudioProcessingUnit {
   const PolyBLEP& Carrier(int index) const { return m_carriers[index]; }
 
  private:
+  // Frames of one piece: the carriers are computed a piece at a time, then mixed in.
+  static constexpr int kPieceFrames = 256;
+
   void Retune();
   template <std::int32_t Mode>
   void ProcessMode(double* left, double* right, int frames);
-  // Steady: the amount smoother has settled and no fade runs, so every frame has one weight.
-  template <std::int32_t Mode, bool Steady>
-  void ProcessFrames(double* left, double* right, int frames);
+  // The carrier of each frame, phases first and then the values in SIMD lanes, with the numbers
+  // of the frame-by-frame form; false (nothing done) where that would not hold.
+  template <std::int32_t Mode>
+  bool CarrierInLanes(double* carrier, int frames);
+  // The carrier of each frame, one frame after the other.
+  template <std::int32_t Mode>
+  void CarrierFrameByFrame(double* carrier, int frames);
+  // x (1 - k) + (x k) c with a moving weight k: the smoother and the fade step every frame.
+  void MixMoving(double* left, double* right, const double* carrier, int frames);
 
   double m_maxFrequencyHz = kMaxFrequencyHz;  // carrier frequency at normalised 1.0
   double m_normalisedFrequency = 0.1;         // 0..1

@@ -13,6 +13,7 @@
 
 #include "core/StereoBuffer.h"
 #include "effects/DistortionDataProvider.h"
+#include "voice/OscillatorRun.h"
 
 namespace {
 
@@ -113,6 +114,46 @@ TEST_F(StageFixture, BitCrusherMatchesTruncAtLargeStepCounts) {
       EXPECT_EQ(lastRight[i], std::trunc(steps * -in[i]) / steps) << bits << " bits, x " << in[i];
     }
   }
+}
+
+// The crusher works frames side by side in SIMD lanes (the last frames of a block from a padded
+// copy): every frame must get trunc(steps x) / steps bit for bit, whatever its place in the
+// block, in both lane widths; one buffer as both channels is crushed twice (left, then right).
+TEST_F(StageFixture, BitCrusherLanesGiveTruncForEveryFrame) {
+  const double inputs[] = {0.3, -0.7, 1e-300, -1e-17, 0.0, -0.0, 2.5, -1.0,
+                           std::numeric_limits<double>::infinity(), 0.123456789, -0.987654321};
+  const auto crushed = [](double x, double steps) { return std::trunc(steps * x) / steps; };
+  const auto same = [](double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  };
+  for (bool plainLanes : {false, true}) {
+    Quarnholt::OscillatorRun::UsePlainLanes(plainLanes);
+    for (double bits : {1.0, 4.0, 16.75, 53.5, 63.99}) {
+      stage.SetQuantization(std::sqrt((bits - 1.0) / 63.0));
+      const double steps = stage.Steps();
+      for (int n = 1; n <= 11; ++n) {
+        SCOPED_TRACE(testing::Message() << bits << " bits, " << n << " frames"
+                                        << (plainLanes ? ", two-double lanes" : ""));
+        std::vector<double> left(inputs, inputs + n), right(n);
+        for (int i = 0; i < n; ++i) right[i] = inputs[(i + 5) % 11] * 0.77;
+        std::vector<double> one = left;
+        StereoBuffer io;  // a borrowed view of the vectors
+        io.left = left.data();
+        io.right = right.data();
+        io.size = io.capacity = n;
+        stage.ProcessBitCrusher(io, n);
+        io.left = io.right = one.data();
+        stage.ProcessBitCrusher(io, n);
+        io.left = io.right = nullptr;
+        for (int i = 0; i < n; ++i) {
+          EXPECT_TRUE(same(left[i], crushed(inputs[i], steps))) << i;
+          EXPECT_TRUE(same(right[i], crushed(inputs[(i + 5) % 11] * 0.77, steps))) << i;
+          EXPECT_TRUE(same(one[i], crushed(crushed(inputs[i], steps), steps))) << i;
+        }
+      }
+    }
+  }
+  Quarnholt::OscillatorRun::UsePlainLanes(false);
 }
 
 TEST_F(StageFixture, OnlyExactlyZeroSwitchesTheUnitOff) {
@@ -350,6 +391,93 @@ TEST_F(ShaperRun, FadeCompletesWhileTheAmountIsZero) {
   EXPECT_EQ(shaper.Mix(), 0.0);
   shaper.SetAmount(1.0);
   EXPECT_EQ(RunBlock(std::vector<double>(50, 0.125)), std::vector<double>(50, 0.125));
+}
+
+// The block path shapes frames side by side in SIMD lanes (each frame's amount, bump and gain
+// worked out first while the amount moves, one shape for all once it has settled); it must give
+// the bits of the frame loop written plainly with ShapeSample: every waveform, mode, polarity and
+// inversion, with and without an envelope, through a fade out and in, for blocks longer and
+// shorter than a piece and not whole vectors, with one buffer as both channels, in both widths.
+TEST(DynShaper, BlockPathGivesThePlainCodesBits) {
+  struct Setting {
+    double waveform;
+    double mode;
+    double polarity;
+    bool invert;
+    bool envelope;
+  };
+  const Setting settings[] = {
+      {0.0, 0.0, 0.0, false, false}, {0.5, 1.0, 0.0, false, false}, {1.0, 2.0 / 3.0, 0.5, true, false},
+      {0.0, 1.0 / 3.0, 1.0, false, true}, {0.5, 1.0, 1.0, true, true}, {1.0, 1.0 / 3.0, 0.0, false, true},
+      {0.0, 1.0, 0.5, true, false},
+  };
+  const int blockFrames[] = {301, 7, 256, 513, 1, 130};
+  for (bool plainLanes : {false, true}) {
+    Quarnholt::OscillatorRun::UsePlainLanes(plainLanes);
+    for (const Setting& setting : settings) {
+      for (bool oneBuffer : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "waveform " << setting.waveform << " mode " << setting.mode
+                                        << " polarity " << setting.polarity << (setting.invert ? " inverted" : "")
+                                        << (setting.envelope ? " envelope" : "") << (oneBuffer ? " one buffer" : "")
+                                        << (plainLanes ? ", two-double lanes" : ""));
+        DynShaper shaper;
+        shaper.SetWaveform(setting.waveform);
+        shaper.SetMode(setting.mode);
+        shaper.SetPolarity(setting.polarity);
+        shaper.SetInvert(setting.invert ? 1.0 : 0.0);
+        shaper.SetAmount(0.8);
+        int position = 0;
+        for (int block = 0; block < 36; ++block) {
+          if (block == 20) shaper.SetBypassed(true);
+          if (block == 21) shaper.SetBypassed(false);  // mid-fade: back in from 0.005
+          const int n = blockFrames[block % 6];
+          std::vector<double> left(n), right(n), env(n);
+          for (int i = 0; i < n; ++i) {
+            left[i] = 1.2 * std::sin(0.0031 * (i + position)) * std::cos(0.017 * (i + position));
+            right[i] = i % 5 == 0 ? -0.0 : -0.9 * std::sin(0.011 * (i + position));
+            env[i] = 0.5 + 0.5 * std::sin(0.002 * (i + position));
+          }
+          position += n;
+          std::vector<double> expectL = left, expectR = right;
+          double* expectRight = oneBuffer ? expectL.data() : expectR.data();
+          const bool boost = shaper.ModeChoice() >= DynShaper::kBoostShaper;
+          double smoothed = shaper.SmoothedAmount();
+          double mix = shaper.Mix();
+          for (int i = 0; i < n; ++i) {
+            smoothed = DynShaper::kAmountSmoothA * smoothed + DynShaper::kAmountSmoothB * shaper.TargetAmount();
+            const double unfaded = setting.envelope ? smoothed * env[i] : smoothed;
+            const double gain = 1.0 + mix * (DynShaper::kBoostGain * unfaded - 1.0);
+            double l = expectL[i];
+            double r = expectRight[i];
+            if (boost) {
+              l = std::clamp(l * gain, -1.0, 1.0);
+              r = std::clamp(r * gain, -1.0, 1.0);
+            }
+            expectL[i] = shaper.ShapeSample(l, unfaded * mix);
+            expectRight[i] = shaper.ShapeSample(r, unfaded * mix);
+            if (mix > 0.0 && mix < 1.0) mix = std::clamp(mix + shaper.MixStep(), 0.0, 1.0);
+          }
+          StereoBuffer io;  // a borrowed view of the vectors
+          io.left = left.data();
+          io.right = oneBuffer ? left.data() : right.data();
+          io.size = io.capacity = n;
+          shaper.Process(io, setting.envelope ? env.data() : nullptr, n);
+          io.left = io.right = nullptr;
+          for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(left[i]), std::bit_cast<std::uint64_t>(expectL[i]))
+                << "block " << block << " frame " << i;
+            if (!oneBuffer) {
+              ASSERT_EQ(std::bit_cast<std::uint64_t>(right[i]), std::bit_cast<std::uint64_t>(expectR[i]))
+                  << "block " << block << " frame " << i;
+            }
+          }
+          ASSERT_EQ(shaper.SmoothedAmount(), smoothed);
+          ASSERT_EQ(shaper.Mix(), mix);
+        }
+      }
+    }
+  }
+  Quarnholt::OscillatorRun::UsePlainLanes(false);
 }
 
 TEST(DynShaper, RenderDisplayUsesTheTargetAndIgnoresBypassAndBoost) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/StereoBuffer.h"
+#include "voice/OscillatorRun.h"
 
 namespace {
 
@@ -265,46 +266,69 @@ struct PlainRing {
 
 }  // namespace
 
-// The block path holds a settled amount as a constant and works both channels in SSE2 lanes; it
-// must give the plain code's bits in every mode, while the amount moves, once it has settled,
-// through a fade out and in, and with one buffer as both channels.
+// The block path computes the carriers a piece at a time (phases, then values in SIMD lanes) and
+// holds a settled amount as a constant; it must give the plain code's bits in every mode, while
+// the amount moves, once it has settled, through a fade out and in, with one buffer as both
+// channels, for blocks longer and shorter than a piece, in both lane widths, and where the
+// increments leave the lanes' range (carriers at or above a quarter, or a whole, of the rate).
 TEST(RingModulator, BlockPathGivesThePlainCodesBits) {
-  for (double waveform : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-    for (bool oneBuffer : {false, true}) {
-      RingModulator unit;
-      unit.SetSampleRate(44100.0);
-      unit.SetNormalisedFrequency(0.13);
-      unit.SetWaveform(waveform);
-      unit.SetAmount(0.6);
-      constexpr int kFrames = 256;
-      for (int block = 0; block < 40; ++block) {
-        if (block == 30) unit.SetBypassed(true);
-        if (block == 31) unit.SetBypassed(false);  // mid-fade: back in from 0.005
-        PlainRing plain(unit);
-        std::vector<double> left(kFrames), right(kFrames);
-        for (int i = 0; i < kFrames; ++i) {
-          left[i] = std::sin(0.021 * (i + block * kFrames));
-          right[i] = block % 7 == 3 ? 0.0 : 0.4 * std::cos(0.007 * (i + block * kFrames));
-        }
-        std::vector<double> expectL = left, expectR = right;
-        plain.Process(unit, expectL.data(), oneBuffer ? expectL.data() : expectR.data(), kFrames);
-        StereoBuffer io;  // a borrowed view of the vectors
-        io.left = left.data();
-        io.right = oneBuffer ? left.data() : right.data();
-        io.size = io.capacity = kFrames;
-        unit.Process(io, kFrames);
-        io.left = io.right = nullptr;
-        for (int i = 0; i < kFrames; ++i) {
-          ASSERT_EQ(std::bit_cast<std::uint64_t>(left[i]), std::bit_cast<std::uint64_t>(expectL[i]))
-              << "waveform " << waveform << " block " << block << " frame " << i;
-          if (!oneBuffer) {
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(right[i]), std::bit_cast<std::uint64_t>(expectR[i]))
-                << "waveform " << waveform << " block " << block << " frame " << i;
+  struct Setting {
+    const char* name;
+    double rateHz;
+    double frequency;
+  };
+  const Setting settings[] = {{"low carriers", 44100.0, 0.13},
+                              {"carrier 1 above a quarter of the rate", 11025.0, 0.9},
+                              {"carrier 3 above the rate", 8000.0, 0.6}};
+  const int blockFrames[] = {256, 300, 37, 512, 1, 255};
+  for (bool plainLanes : {false, true}) {
+    Quarnholt::OscillatorRun::UsePlainLanes(plainLanes);
+    for (const Setting& setting : settings) {
+      for (double waveform : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        for (bool oneBuffer : {false, true}) {
+          SCOPED_TRACE(testing::Message() << setting.name << ", waveform " << waveform
+                                          << (oneBuffer ? ", one buffer" : "")
+                                          << (plainLanes ? ", two-double lanes" : ""));
+          RingModulator unit;
+          unit.SetSampleRate(setting.rateHz);
+          unit.SetNormalisedFrequency(setting.frequency);
+          unit.SetWaveform(waveform);
+          unit.SetAmount(0.6);
+          int position = 0;
+          for (int block = 0; block < 40; ++block) {
+            if (block == 30) unit.SetBypassed(true);
+            if (block == 31) unit.SetBypassed(false);  // mid-fade: back in from 0.005
+            const int frames = blockFrames[block % 6];
+            PlainRing plain(unit);
+            std::vector<double> left(frames), right(frames);
+            for (int i = 0; i < frames; ++i) {
+              left[i] = std::sin(0.021 * (i + position));
+              right[i] = block % 7 == 3 ? 0.0 : 0.4 * std::cos(0.007 * (i + position));
+            }
+            position += frames;
+            std::vector<double> expectL = left, expectR = right;
+            plain.Process(unit, expectL.data(), oneBuffer ? expectL.data() : expectR.data(), frames);
+            StereoBuffer io;  // a borrowed view of the vectors
+            io.left = left.data();
+            io.right = oneBuffer ? left.data() : right.data();
+            io.size = io.capacity = frames;
+            unit.Process(io, frames);
+            io.left = io.right = nullptr;
+            for (int i = 0; i < frames; ++i) {
+              ASSERT_EQ(std::bit_cast<std::uint64_t>(left[i]), std::bit_cast<std::uint64_t>(expectL[i]))
+                  << "block " << block << " frame " << i;
+              if (!oneBuffer) {
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(right[i]), std::bit_cast<std::uint64_t>(expectR[i]))
+                    << "block " << block << " frame " << i;
+              }
+            }
+            ASSERT_EQ(unit.SmoothedAmount(), plain.smooth);
+            ASSERT_EQ(unit.Mix(), plain.mix);
+            for (int c = 0; c < 3; ++c) ASSERT_EQ(unit.Carrier(c).Phase(), plain.carriers[c].Phase()) << c;
           }
         }
-        ASSERT_EQ(unit.SmoothedAmount(), plain.smooth);
-        ASSERT_EQ(unit.Mix(), plain.mix);
       }
     }
   }
+  Quarnholt::OscillatorRun::UsePlainLanes(false);
 }
