@@ -15,7 +15,7 @@
 #include "effects/AudioProcessingUnit.h"
 #include "effects/DistortionDataProvider.h"
 #include "platform/Utf8Path.h"
-#include "voice/SimdLanes.h"
+#include "platform/dsp/SimdLanes.h"
 
 namespace Quarnholt {
 

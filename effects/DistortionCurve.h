@@ -11,7 +11,7 @@
 #include <memory>
 #include <numbers>
 
-#include "voice/SimdLanes.h"
+#include "platform/dsp/SimdLanes.h"
 
 struct StereoBuffer;
 
@@ -108,7 +108,7 @@ double CubicInterpolate(double y0, double y1, double y2, double y3, double t);
 // Lane vectors of the curve readers: two doubles (SSE2, one frame: left, right) or four (AVX2,
 // chosen at run time; two frames: left, left, right, right). Code written once for both widths
 // is always inlined, and the four-double form only ever into functions compiled for AVX2 (see
-// voice/SimdLanes.h), so no plain caller can end up with an AVX2 copy.
+// platform/dsp/SimdLanes.h), so no plain caller can end up with an AVX2 copy.
 namespace CurveLanes {
 
 using Two = double __attribute__((vector_size(16)));

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "voice/SimdLanes.h"
+#include "platform/dsp/SimdLanes.h"
 
 namespace Quarnholt {
 

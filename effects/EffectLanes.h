@@ -1,13 +1,13 @@
 // SIMD lanes for the effect units' block loops, frames side by side: GCC vector types of two
 // doubles (SSE2, which every x86-64 processor has) for the plain entry points and of four (AVX2)
-// for entry points compiled for it and chosen at run time (voice/SimdLanes.h). Everything here is
+// for entry points compiled for it and chosen at run time (platform/dsp/SimdLanes.h). Everything here is
 // in an anonymous namespace and always inlined, so each source has its own copies and no AVX2
 // code can stand in for the plain one. No FMA: contraction would change the numbers.
 #pragma once
 
 #include <cstring>
 
-#include "voice/SimdLanes.h"
+#include "platform/dsp/SimdLanes.h"
 
 namespace Quarnholt::EffectLanes {
 namespace {

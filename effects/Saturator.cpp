@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "effects/DistortionDataProvider.h"
-#include "voice/SimdLanes.h"
+#include "platform/dsp/SimdLanes.h"
 
 namespace Quarnholt {
 

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <numbers>
 
-#include "voice/SimdLanes.h"
+#include "platform/dsp/SimdLanes.h"
 
 namespace Quarnholt {
 
@@ -109,7 +109,7 @@ namespace {
 
 // The lanes' code is written once for either width (GCC vector types; comparisons give lanes of
 // all ones or zeros, and a ? b : c selects lane by lane) and always inlined: into the plain loops,
-// and into the AVX2 ones compiled for it (see voice/SimdLanes.h).
+// and into the AVX2 ones compiled for it (see platform/dsp/SimdLanes.h).
 using V2 = double __attribute__((vector_size(16)));
 using V4 = double __attribute__((vector_size(32)));
 using M2 = long long __attribute__((vector_size(16)));

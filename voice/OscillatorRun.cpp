@@ -5,7 +5,7 @@
 
 #include "voice/Modulator.h"
 #include "voice/PolyBLEP.h"
-#include "voice/SimdLanes.h"
+#include "platform/dsp/SimdLanes.h"
 
 namespace Quarnholt::OscillatorRun {
 

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "voice/SimdLanes.h"
+#include "platform/dsp/SimdLanes.h"
 
 namespace Dsp {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "voice/SimdLanes.h"
+#include "platform/dsp/SimdLanes.h"
 
 namespace {
 

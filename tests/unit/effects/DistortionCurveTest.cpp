@@ -10,7 +10,7 @@
 
 #include "core/Random.h"
 #include "core/StereoBuffer.h"
-#include "voice/SimdLanes.h"
+#include "platform/dsp/SimdLanes.h"
 
 namespace {
 

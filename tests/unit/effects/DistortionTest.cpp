@@ -15,7 +15,7 @@
 #include "core/Random.h"
 #include "core/StereoBuffer.h"
 #include "effects/DistortionDataProvider.h"
-#include "voice/SimdLanes.h"
+#include "platform/dsp/SimdLanes.h"
 
 namespace {
 

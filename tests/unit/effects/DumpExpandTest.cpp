@@ -11,7 +11,7 @@
 
 #include "core/StereoBuffer.h"
 #include "tests/unit/effects/SineProbe.h"
-#include "voice/SimdLanes.h"
+#include "platform/dsp/SimdLanes.h"
 
 namespace {
 

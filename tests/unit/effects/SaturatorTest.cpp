@@ -10,7 +10,7 @@
 
 #include "core/StereoBuffer.h"
 #include "effects/DistortionDataProvider.h"
-#include "voice/SimdLanes.h"
+#include "platform/dsp/SimdLanes.h"
 
 namespace {
 

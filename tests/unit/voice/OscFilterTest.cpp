@@ -2,7 +2,7 @@
 #include "voice/BiquadTweakedButterworthLP.h"
 #include "voice/OscFilterUnit.h"
 #include "voice/QhFilterPaulKellett.h"
-#include "voice/SimdLanes.h"
+#include "platform/dsp/SimdLanes.h"
 
 #include <gtest/gtest.h>
 

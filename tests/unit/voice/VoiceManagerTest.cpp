@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/unit/voice/VoiceRig.h"
-#include "voice/SimdLanes.h"
+#include "platform/dsp/SimdLanes.h"
 
 namespace {
 

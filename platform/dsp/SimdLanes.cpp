@@ -1,4 +1,4 @@
-#include "voice/SimdLanes.h"
+#include "platform/dsp/SimdLanes.h"
 
 namespace Quarnholt::SimdLanes {
 
