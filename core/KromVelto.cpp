@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/ClampBufferToUnit.h"
+#include "core/OutputLimit.h"
 #include "core/DrySubMix.h"
 #include "editor/controls/IQhCurve2.h"
 #include "editor/controls/IQhHostInfoText.h"
@@ -447,7 +448,7 @@ void KromVelto::ResetEngine() {
   m_VolumeEnvelopeBuffer.Grow(n);
   m_FilterEnvelopeBuffer.Grow(n);
   m_ScopeFeed.Grow(n);
-  m_VoiceBuffersClean = m_SubLayerClean = 0;
+  m_VoiceBuffersClean = m_SubLayerClean = m_ScopeFeedClean = 0;
   const double rate = GetSampleRate();
   m_Voices.SetSampleRate(rate);
   m_Voices.ResetEvents();
@@ -523,11 +524,19 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
     m_VoiceSum.Clear(n);
     m_VolumeEnvelopeBuffer.Clear(n);
     m_FilterEnvelopeBuffer.Clear(n);
-    m_ScopeFeed.Clear(n);
     m_VoiceBuffersClean = n;
   }
+  // The scope feed is read only while the scope page shows: otherwise the voices do not feed it.
+  const int page = CurrentPage.load(std::memory_order_relaxed);
+  const bool feedScope = page == kScopePage;
+  if (feedScope && m_ScopeFeedClean < n) {
+    m_ScopeFeed.Clear(n);
+    m_ScopeFeedClean = n;
+  }
+  // The voices add into the sub layer's left channel only; the right one is filled from it
+  // before the sub layer's own path reads it.
   if (m_SubLayerClean < n) {
-    m_SubLayer.Clear(n);
+    std::fill(m_SubLayer.left, m_SubLayer.left + n, 0.0);
     m_SubLayerClean = n;
   }
 
@@ -557,9 +566,12 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
     m_Voices.Tick();
   }
   // Voices start sounding only at note-ons (already taken above) and stop only while rendering.
-  if (m_Voices.SoundingVoiceCount() > 0) m_VoiceBuffersClean = m_SubLayerClean = 0;
+  if (m_Voices.SoundingVoiceCount() > 0) {
+    m_VoiceBuffersClean = m_SubLayerClean = 0;
+    if (feedScope) m_ScopeFeedClean = 0;
+  }
   m_Voices.Render(m_VoiceSum, m_SubLayer.left, m_VolumeEnvelopeBuffer.values,
-                  m_FilterEnvelopeBuffer.values, m_ScopeFeed.values, n);
+                  m_FilterEnvelopeBuffer.values, feedScope ? m_ScopeFeed.values : nullptr, n);
   ClampBufferToUnit(m_VolumeEnvelopeBuffer.values, n);
   ClampBufferToUnit(m_FilterEnvelopeBuffer.values, n);
 
@@ -611,7 +623,7 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
   m_HeldPeakLeft.store(peakL, std::memory_order_relaxed);
   m_HeldPeakRight.store(peakR, std::memory_order_relaxed);
 
-  FeedDisplays(L, R, n);
+  FeedDisplays(L, R, n, page);
 
   m_MidiReceiver.EndBlock(n);
 
@@ -667,8 +679,7 @@ void KromVelto::MixDryAndSub(double* L, double* R, int n) {
 }
 
 // Volume and balance, then the output limit; the held peaks follow the limited output.
-template <bool Settled>
-void KromVelto::ApplyVolumeAndLimitRun(double* L, double* R, int n, double& peakL, double& peakR) {
+void KromVelto::ApplyVolumeAndLimitMoving(double* L, double* R, int n, double& peakL, double& peakR) {
   const double volume = m_Values[kSlotVolume];
   const double balance = m_Values[kSlotBalance];
   const double limit = m_Values[kSlotLimitOutput] > 0.0 ? kLimitedClipLevel : kClipLevel;
@@ -679,9 +690,8 @@ void KromVelto::ApplyVolumeAndLimitRun(double* L, double* R, int n, double& peak
   const auto gains = [](double v, double p) {
     return p < 0.5 ? _mm_set_pd(2.0 * p * v, v) : _mm_set_pd(v, (1.0 - 2.0 * (p - 0.5)) * v);
   };
-  __m128d gain = gains(m_VolumeSmoother.state, m_BalanceSmoother.state);
   for (int i = 0; i < n; ++i) {
-    if constexpr (!Settled) gain = gains(m_VolumeSmoother.Next(volume), m_BalanceSmoother.Next(balance));
+    const __m128d gain = gains(m_VolumeSmoother.Next(volume), m_BalanceSmoother.Next(balance));
     // std::clamp's order: below, above, else the sample itself.
     const __m128d y = _mm_min_pd(high, _mm_max_pd(low, _mm_mul_pd(gain, LoadFrame(L, R, i))));
     StoreFrame(L, R, i, y);
@@ -693,14 +703,20 @@ void KromVelto::ApplyVolumeAndLimitRun(double* L, double* R, int n, double& peak
 }
 
 void KromVelto::ApplyVolumeAndLimit(double* L, double* R, int n, double& peakL, double& peakR) {
-  if (m_VolumeSmoother.Settled(m_Values[kSlotVolume]) && m_BalanceSmoother.Settled(m_Values[kSlotBalance]))
-    ApplyVolumeAndLimitRun<true>(L, R, n, peakL, peakR);
-  else
-    ApplyVolumeAndLimitRun<false>(L, R, n, peakL, peakR);
+  if (m_VolumeSmoother.Settled(m_Values[kSlotVolume]) && m_BalanceSmoother.Settled(m_Values[kSlotBalance])) {
+    // The gains of the frame loop, held for the block: frames side by side.
+    const double v = m_VolumeSmoother.state;
+    const double p = m_BalanceSmoother.state;
+    const double limit = m_Values[kSlotLimitOutput] > 0.0 ? kLimitedClipLevel : kClipLevel;
+    const double gainL = p < 0.5 ? v : (1.0 - 2.0 * (p - 0.5)) * v;
+    const double gainR = p < 0.5 ? 2.0 * p * v : v;
+    Quarnholt::OutputLimit::Settled(L, R, n, gainL, gainR, limit, peakL, peakR);
+  } else {
+    ApplyVolumeAndLimitMoving(L, R, n, peakL, peakR);
+  }
 }
 
-void KromVelto::FeedDisplays(const double* L, const double* R, int n) {
-  const int page = CurrentPage.load(std::memory_order_relaxed);
+void KromVelto::FeedDisplays(const double* L, const double* R, int n, int page) {
   if (page == kAboutPage) {
     m_LevelEyes.FollowBlock(L, R, n);
     if (LeftEye) LeftEye->MarkChanged(false);

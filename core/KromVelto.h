@@ -327,14 +327,15 @@ class KromVelto : public IPlugVST {
   void ApplyEnvelopeParam(bool volume, int offset, double value);
   void ApplyOscillatorParam(int oscillator, int offset, double value);
   void ApplyDistortionParam(DistortionStage& stage, int index, double value);
-  void FeedDisplays(const double* left, const double* right, int frames);
+  // page: the page shown when the block began (the one the voices fed the scope for).
+  void FeedDisplays(const double* left, const double* right, int frames, int page);
   // The block's last steps on the host's channels (see ProcessBlock).
   void MixDryAndSub(double* left, double* right, int frames);
   // MixDryAndSub while a smoother moves: both step every frame.
   void MixDryAndSubMoving(double* left, double* right, int frames);
   void ApplyVolumeAndLimit(double* left, double* right, int frames, double& peakLeft, double& peakRight);
-  template <bool Settled>
-  void ApplyVolumeAndLimitRun(double* left, double* right, int frames, double& peakLeft, double& peakRight);
+  // ApplyVolumeAndLimit while a smoother moves: both step every frame.
+  void ApplyVolumeAndLimitMoving(double* left, double* right, int frames, double& peakLeft, double& peakRight);
 
   double m_BendRatio = 1.0;
   ProgramValues m_Values;
@@ -345,7 +346,8 @@ class KromVelto : public IPlugVST {
   FrameBuffer m_ScopeFeed{5};
   // Leading frames of the work buffers known to hold zeros (voices and the sub filters write
   // into them; a block clears only what it uses and is not known clean).
-  int m_VoiceBuffersClean = 0;  // the voice sum, both envelope sums, the scope feed
+  int m_VoiceBuffersClean = 0;  // the voice sum, both envelope sums
+  int m_ScopeFeedClean = 0;
   int m_SubLayerClean = 0;
   MidiReceiver m_MidiReceiver;
   VoiceManager m_Voices;

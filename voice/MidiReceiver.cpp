@@ -1,6 +1,6 @@
 #include "voice/MidiReceiver.h"
 
-void MidiReceiver::Advance() {
+void MidiReceiver::DeliverDue() {
   while (!m_Queue.Empty()) {
     const MidiMessage m = m_Queue.Front();
     if (m.offset > 0 && static_cast<std::uint32_t>(m.offset) > m_Frame) break;
@@ -33,7 +33,6 @@ void MidiReceiver::Advance() {
     }
     m_Queue.PopFront();
   }
-  ++m_Frame;
 }
 
 void MidiReceiver::EndBlock(int frames) {

@@ -32,8 +32,12 @@ class MidiReceiver {
   MidiMessageQueue& Queue() { return m_Queue; }
   const MidiMessageQueue& Queue() const { return m_Queue; }
 
-  // Delivers the messages due at the current frame, then moves to the next frame.
-  void Advance();
+  // Delivers the messages due at the current frame, then moves to the next frame. Most frames
+  // have nothing waiting: that test stays inline in the frame loop.
+  void Advance() {
+    if (!m_Queue.Empty()) DeliverDue();
+    ++m_Frame;
+  }
   // After a block: the undelivered messages move to the start with offsets made relative to the
   // next block, and the frame counter returns to 0.
   void EndBlock(int frames);
@@ -48,6 +52,8 @@ class MidiReceiver {
   ListenerSet<ControlChangeFn> controlChange;
 
  private:
+  void DeliverDue();
+
   MidiMessageQueue m_Queue{1024};
   int m_HeldKeys = 0;
   std::uint8_t m_KeyDown[128] = {};
