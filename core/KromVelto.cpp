@@ -449,6 +449,7 @@ void KromVelto::ResetEngine() {
   m_FilterEnvelopeBuffer.Grow(n);
   m_ScopeFeed.Grow(n);
   m_VoiceBuffersClean = m_SubLayerClean = m_ScopeFeedClean = 0;
+  m_VolumeEnvelopeClean = m_FilterEnvelopeClean = 0;
   const double rate = GetSampleRate();
   m_Voices.SetSampleRate(rate);
   m_Voices.ResetEvents();
@@ -522,16 +523,7 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
   // add into them; a block in which none sounded left them as cleared, so they stay as they are.
   if (m_VoiceBuffersClean < n) {
     m_VoiceSum.Clear(n);
-    m_VolumeEnvelopeBuffer.Clear(n);
-    m_FilterEnvelopeBuffer.Clear(n);
     m_VoiceBuffersClean = n;
-  }
-  // The scope feed is read only while the scope page shows: otherwise the voices do not feed it.
-  const int page = CurrentPage.load(std::memory_order_relaxed);
-  const bool feedScope = page == kScopePage;
-  if (feedScope && m_ScopeFeedClean < n) {
-    m_ScopeFeed.Clear(n);
-    m_ScopeFeedClean = n;
   }
   // The voices add into the sub layer's left channel only; the right one is filled from it
   // before the sub layer's own path reads it.
@@ -565,15 +557,34 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
     m_MidiReceiver.Advance();
     m_Voices.Tick();
   }
+  // The envelope sums and the scope feed are made only for what reads them this block: the
+  // distortion's envelope inputs and the scope page.
+  const int page = CurrentPage.load(std::memory_order_relaxed);
+  const bool feedScope = page == kScopePage;
+  const bool effectsOn = m_Values[kSlotBypassAll] != 1.0;
+  const bool envToDistortion = effectsOn && m_Values[kSlotEnvToDistortion] > 0.0;
+  const bool envToShaper = effectsOn && m_Values[kSlotEnvToShaper] > 0.0;
+  const auto feed = [n](bool wanted, auto& buffer, int& clean) -> double* {
+    if (!wanted) return nullptr;
+    if (clean < n) {
+      buffer.Clear(n);
+      clean = n;
+    }
+    return buffer.values;
+  };
+  double* const volumeEnvelope = feed(feedScope || envToDistortion, m_VolumeEnvelopeBuffer, m_VolumeEnvelopeClean);
+  double* const filterEnvelope = feed(feedScope || envToShaper, m_FilterEnvelopeBuffer, m_FilterEnvelopeClean);
+  double* const scopeFeed = feed(feedScope, m_ScopeFeed, m_ScopeFeedClean);
   // Voices start sounding only at note-ons (already taken above) and stop only while rendering.
   if (m_Voices.SoundingVoiceCount() > 0) {
     m_VoiceBuffersClean = m_SubLayerClean = 0;
-    if (feedScope) m_ScopeFeedClean = 0;
+    if (volumeEnvelope) m_VolumeEnvelopeClean = 0;
+    if (filterEnvelope) m_FilterEnvelopeClean = 0;
+    if (scopeFeed) m_ScopeFeedClean = 0;
   }
-  m_Voices.Render(m_VoiceSum, m_SubLayer.left, m_VolumeEnvelopeBuffer.values,
-                  m_FilterEnvelopeBuffer.values, feedScope ? m_ScopeFeed.values : nullptr, n);
-  ClampBufferToUnit(m_VolumeEnvelopeBuffer.values, n);
-  ClampBufferToUnit(m_FilterEnvelopeBuffer.values, n);
+  m_Voices.Render(m_VoiceSum, m_SubLayer.left, volumeEnvelope, filterEnvelope, scopeFeed, n);
+  if (volumeEnvelope) ClampBufferToUnit(volumeEnvelope, n);
+  if (filterEnvelope) ClampBufferToUnit(filterEnvelope, n);
 
   std::copy(m_VoiceSum.left, m_VoiceSum.left + n, L);
   std::copy(m_VoiceSum.right, m_VoiceSum.right + n, R);
@@ -584,13 +595,12 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
   const bool subToFilter = m_Values[kSlotSubToFilter] == 1.0;
   bool subSwept = false;
   if (subToFilter) std::copy(m_SubLayer.left, m_SubLayer.left + n, m_SubLayer.right);
-  if (m_Values[kSlotBypassAll] != 1.0) {
-    const double* envToDistortion = m_Values[kSlotEnvToDistortion] > 0.0 ? m_VolumeEnvelopeBuffer.values : nullptr;
-    const double* envToShaper = m_Values[kSlotEnvToShaper] > 0.0 ? m_FilterEnvelopeBuffer.values : nullptr;
+  if (effectsOn) {
     m_MainFilter.Process(io.buffer, n);
     m_RingModulator.Process(io.buffer, n);
     m_Phaser.Process(io.buffer, n);
-    m_AudioDistortion.Process(io.buffer, envToDistortion, envToShaper, n);
+    m_AudioDistortion.Process(io.buffer, envToDistortion ? volumeEnvelope : nullptr,
+                              envToShaper ? filterEnvelope : nullptr, n);
     m_Equalizer.Process(io.buffer, n);
     if (subToFilter) {
       Quarnholt::DumpExpand::ProcessSideBySide(m_MainSweep, io.buffer, m_SubSweep, m_SubLayer, n);

@@ -346,7 +346,9 @@ class KromVelto : public IPlugVST {
   FrameBuffer m_ScopeFeed{5};
   // Leading frames of the work buffers known to hold zeros (voices and the sub filters write
   // into them; a block clears only what it uses and is not known clean).
-  int m_VoiceBuffersClean = 0;  // the voice sum, both envelope sums
+  int m_VoiceBuffersClean = 0;  // the voice sum
+  int m_VolumeEnvelopeClean = 0;
+  int m_FilterEnvelopeClean = 0;
   int m_ScopeFeedClean = 0;
   int m_SubLayerClean = 0;
   MidiReceiver m_MidiReceiver;

@@ -206,3 +206,37 @@ TEST(KromVeltoTest, CurveCsvImportIsWholeOrNothing) {
   EXPECT_FALSE(plug->ImportCurveCsv(path + ".missing"));
   std::remove(path.c_str());
 }
+
+// The envelope sums and the scope feed are made only while the scope page (or a distortion
+// input) reads them: a plug-in that comes back to the scope page must show the same points as one
+// that never left it.
+TEST(KromVeltoTest, ScopePointsAfterAnotherPageMatchAScopeShownThroughout) {
+  constexpr int kBlock = 500;
+  std::unique_ptr<KromVelto> plugs[2] = {MakePlug(), MakePlug()};
+  for (auto& plug : plugs) {
+    plug->ResetEngine();
+    plug->ScopeWindowSeconds = 0.001;  // a point every frame
+    MidiMessage on{0, 0x90, 48, 110};
+    plug->ReceiveMidiMessage(&on);
+  }
+  const int pages[2][4] = {{KromVelto::kScopePage, KromVelto::kScopePage, KromVelto::kScopePage, KromVelto::kScopePage},
+                           {KromVelto::kScopePage, KromVelto::kSynthPage, KromVelto::kSynthPage, KromVelto::kScopePage}};
+  for (int block = 0; block < 4; ++block) {
+    for (int p = 0; p < 2; ++p) {
+      plugs[p]->CurrentPage = pages[p][block];
+      Render(*plugs[p], kBlock);
+    }
+  }
+  // The last block's points: the first plug-in wrote four blocks of them, the second two.
+  const ScopeRing& kept = plugs[0]->Scope();
+  const ScopeRing& back = plugs[1]->Scope();
+  const auto slot = [](int written) { return written % ScopeRing::kPoints; };
+  bool envelopeMoved = false;
+  for (int i = 0; i < kBlock; ++i) {
+    const ScopePoint& a = kept.points[slot(3 * kBlock + i)];
+    const ScopePoint& b = back.points[slot(kBlock + i)];
+    ASSERT_EQ(std::memcmp(&a.left, &b.left, 7 * sizeof(double)), 0) << i;
+    envelopeMoved = envelopeMoved || a.volumeEnvelope != 0.0;
+  }
+  EXPECT_TRUE(envelopeMoved);
+}
