@@ -189,6 +189,41 @@ KV_LANES void StoreColumns(double* const* rows, int i, W (&m)[kLanes<W>]) {
   }
 }
 
+// The frames of V registers of lanes through step(v, x, c): whole registers of L frames loaded
+// and stored transposed, the last frames lane by lane. Cutoffs are read only where they move.
+template <class W, int V, bool kMoving, class Step>
+KV_LANES void RunFrames(const double* const* in, const double* const* cutoff, double* const* out,
+                        int frames, const Step& step) {
+  constexpr int L = kLanes<W>;
+  const W zero = Splat<W>(0.0);
+  int i = 0;
+  for (; i + L <= frames; i += L) {
+    W x[V][L], c[V][L], y[V][L];
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) {
+      LoadColumns<W>(in + L * v, i, x[v]);
+      if constexpr (kMoving) LoadColumns<W>(cutoff + L * v, i, c[v]);
+    }
+#pragma GCC unroll 4
+    for (int t = 0; t < L; ++t) {
+#pragma GCC unroll 4
+      for (int v = 0; v < V; ++v) y[v][t] = step(v, x[v][t], kMoving ? c[v][t] : zero);
+    }
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) StoreColumns<W>(out + L * v, i, y[v]);
+  }
+  for (; i < frames; ++i) {
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) {
+      const W x = Gather<W>([&](int j) { return in[L * v + j][i]; });
+      const W c = kMoving ? Gather<W>([&](int j) { return cutoff[L * v + j][i]; }) : zero;
+      const W o = step(v, x, c);
+#pragma GCC unroll 4
+      for (int j = 0; j < L; ++j) out[L * v + j][i] = o[j];
+    }
+  }
+}
+
 // The cutoff as the filters' Process curves it: linear, square or cube.
 template <class W>
 KV_LANES W Curved(W c, MaskOf<W> square, MaskOf<W> cube) {
@@ -317,32 +352,7 @@ KV_LANES void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
       return Select<W>(silent, zero, y);
     }
   };
-  int i = 0;
-  for (; i + L <= frames; i += L) {
-    W x[V][L], c[V][L], y[V][L];
-#pragma GCC unroll 4
-    for (int v = 0; v < V; ++v) {
-      LoadColumns<W>(in + L * v, i, x[v]);
-      if constexpr (kMoving) LoadColumns<W>(cutoff + L * v, i, c[v]);
-    }
-#pragma GCC unroll 4
-    for (int t = 0; t < L; ++t) {
-#pragma GCC unroll 4
-      for (int v = 0; v < V; ++v) y[v][t] = step(v, x[v][t], kMoving ? c[v][t] : zero);
-    }
-#pragma GCC unroll 4
-    for (int v = 0; v < V; ++v) StoreColumns<W>(out + L * v, i, y[v]);
-  }
-  for (; i < frames; ++i) {
-#pragma GCC unroll 4
-    for (int v = 0; v < V; ++v) {
-      const W x = Gather<W>([&](int j) { return in[L * v + j][i]; });
-      const W c = kMoving ? Gather<W>([&](int j) { return cutoff[L * v + j][i]; }) : zero;
-      const W o = step(v, x, c);
-#pragma GCC unroll 4
-      for (int j = 0; j < L; ++j) out[L * v + j][i] = o[j];
-    }
-  }
+  RunFrames<W, V, kMoving>(in, cutoff, out, frames, step);
   for (int n = 0; n < L * V; ++n) {
     QhFilterPaulKellett& p = *filter[n];
     const int v = n / L;
@@ -411,7 +421,6 @@ KV_LANES void OscFilterLanes::ButterworthLanes(const Lane* lanes, int frames) {
     square[v] = c == Splat<W>(HighPass::kCurveSquare);
     cube[v] = c == Splat<W>(HighPass::kCurveCube);
   }
-  const W zero = Splat<W>(0.0);
   // One sample of register v's lanes: input x, cutoff c (read only where they move).
   const auto step = [&](int v, W x, W c) __attribute__((always_inline)) {
     if constexpr (kMoving) {
@@ -438,32 +447,7 @@ KV_LANES void OscFilterLanes::ButterworthLanes(const Lane* lanes, int frames) {
     y1[v] = y;
     return y;
   };
-  int i = 0;
-  for (; i + L <= frames; i += L) {
-    W x[V][L], c[V][L], y[V][L];
-#pragma GCC unroll 4
-    for (int v = 0; v < V; ++v) {
-      LoadColumns<W>(in + L * v, i, x[v]);
-      if constexpr (kMoving) LoadColumns<W>(cutoff + L * v, i, c[v]);
-    }
-#pragma GCC unroll 4
-    for (int t = 0; t < L; ++t) {
-#pragma GCC unroll 4
-      for (int v = 0; v < V; ++v) y[v][t] = step(v, x[v][t], kMoving ? c[v][t] : zero);
-    }
-#pragma GCC unroll 4
-    for (int v = 0; v < V; ++v) StoreColumns<W>(out + L * v, i, y[v]);
-  }
-  for (; i < frames; ++i) {
-#pragma GCC unroll 4
-    for (int v = 0; v < V; ++v) {
-      const W x = Gather<W>([&](int j) { return in[L * v + j][i]; });
-      const W c = kMoving ? Gather<W>([&](int j) { return cutoff[L * v + j][i]; }) : zero;
-      const W o = step(v, x, c);
-#pragma GCC unroll 4
-      for (int j = 0; j < L; ++j) out[L * v + j][i] = o[j];
-    }
-  }
+  RunFrames<W, V, kMoving>(in, cutoff, out, frames, step);
   for (int n = 0; n < L * V; ++n) {
     const int v = n / L;
     const int l = n % L;
