@@ -110,22 +110,17 @@ namespace {
 // The lanes' code is written once for either width (GCC vector types; comparisons give lanes of
 // all ones or zeros, and a ? b : c selects lane by lane) and always inlined: into the plain loops,
 // and into the AVX2 ones compiled for it (see platform/dsp/SimdLanes.h).
-using V2 = double __attribute__((vector_size(16)));
-using V4 = double __attribute__((vector_size(32)));
+using SimdLanes::kLanes;
+using SimdLanes::Load;
+using SimdLanes::MaskOf;
+using SimdLanes::Splat;
+using SimdLanes::V2;
+using SimdLanes::V4;
 using M2 = long long __attribute__((vector_size(16)));
 // The four-double helpers pass their vectors by value, which would change the calling convention
 // of plain code; they are only ever inlined into the AVX2 loops.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-template <class W>
-constexpr int kLanes = static_cast<int>(sizeof(W) / sizeof(double));
-template <class W>
-using MaskOf = decltype(W{} < W{});
-
-template <class W>
-KV_LANES W Splat(double x) {
-  return W{} + x;
-}
 template <class W>
 KV_LANES W Select(MaskOf<W> mask, W yes, W no) {
   return mask ? yes : no;
@@ -163,18 +158,11 @@ KV_LANES void Transpose(W (&m)[kLanes<W>]) {
   }
 }
 
-template <class W>
-KV_LANES W LoadLanes(const double* p) {
-  W v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 // Frames i.. of the L buffers rows[0..L): m[t] holds frame i + t of every lane.
 template <class W>
 KV_LANES void LoadColumns(const double* const* rows, int i, W (&m)[kLanes<W>]) {
 #pragma GCC unroll 4
-  for (int j = 0; j < kLanes<W>; ++j) m[j] = LoadLanes<W>(rows[j] + i);
+  for (int j = 0; j < kLanes<W>; ++j) m[j] = Load<W>(rows[j] + i);
   Transpose<W>(m);
 }
 
