@@ -1,10 +1,16 @@
+// The four-lane sines pass AVX vectors between always-inlined functions only, so the ABI note
+// about passing them to functions compiled without AVX concerns no real call.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "effects/Phaser.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <type_traits>
 
 #include "core/StereoBuffer.h"
 #include "platform/dsp/SimdLanes.h"
@@ -56,27 +62,45 @@ constexpr std::array<double, 9> kSineSeries = [] {
   return c;
 }();
 
-// sin of two phases in [0, 2pi): sin(p) = -sin(p - pi), folded onto [0, pi/2] and summed as the
-// odd series to t^17 (within 1e-13 there; the library sine per frame cost more than the chain).
-KV_LANES Lanes SineOfPhases(Lanes phase) {
-  const Lanes pi = _mm_set1_pd(std::numbers::pi);
-  const Lanes signBit = _mm_set1_pd(-0.0);
-  const Lanes r = Sub(phase, pi);
-  const Lanes sign = _mm_and_pd(r, signBit);
-  const Lanes magnitude = _mm_andnot_pd(signBit, r);
-  const Lanes t = _mm_min_pd(magnitude, Sub(pi, magnitude));
-  const Lanes t2 = Mul(t, t);
-  Lanes sum = _mm_set1_pd(kSineSeries[8]);
-  for (int k = 7; k >= 0; --k) sum = Add(Mul(sum, t2), _mm_set1_pd(kSineSeries[k]));
-  return _mm_xor_pd(Mul(t, sum), _mm_xor_pd(sign, signBit));
+// The sign-bit work on the lanes' bit patterns.
+using Bits2 = long long __attribute__((vector_size(16)));
+using Bits4 = long long __attribute__((vector_size(32)));
+
+// A value in every lane of V (two or four doubles).
+template <class V>
+KV_LANES V Splat(double x) {
+  if constexpr (sizeof(V) == 16) {
+    return V{x, x};
+  } else {
+    return V{x, x, x, x};
+  }
 }
 
-// The sweep's coefficient for two sines.
-KV_LANES Lanes CoefficientOf(Lanes sine, double lower, double upper) {
-  const Lanes one = _mm_set1_pd(1.0);
-  const Lanes d = Add(_mm_set1_pd(lower),
-                      Mul(Mul(Add(sine, one), _mm_set1_pd(0.5)), _mm_set1_pd(upper - lower)));
-  return _mm_div_pd(Sub(one, d), Add(one, d));
+// sin of phases in [0, 2pi), in the lanes of V: sin(p) = -sin(p - pi), folded onto [0, pi/2] and
+// summed as the odd series to t^17 (within 1e-13 there; the library sine per frame cost more
+// than the chain).
+template <class V>
+KV_LANES V SineOfPhases(V phase) {
+  using Bits = std::conditional_t<sizeof(V) == 16, Bits2, Bits4>;
+  const V pi = Splat<V>(std::numbers::pi);
+  const Bits signBit = (Bits)Splat<V>(-0.0);
+  const V r = phase - pi;
+  const Bits sign = (Bits)r & signBit;
+  const V magnitude = (V)((Bits)r & ~signBit);
+  const V folded = pi - magnitude;
+  const V t = magnitude < folded ? magnitude : folded;
+  const V t2 = t * t;
+  V sum = Splat<V>(kSineSeries[8]);
+  for (int k = 7; k >= 0; --k) sum = sum * t2 + Splat<V>(kSineSeries[k]);
+  return (V)((Bits)(t * sum) ^ (sign ^ signBit));
+}
+
+// The sweep's coefficient for the sines in the lanes.
+template <class V>
+KV_LANES V CoefficientOf(V sine, double lower, double upper) {
+  const V one = Splat<V>(1.0);
+  const V d = Splat<V>(lower) + (sine + one) * Splat<V>(0.5) * Splat<V>(upper - lower);
+  return (one - d) / (one + d);
 }
 
 // One frame of both channels (in the lanes) through the six stages and the feedback. Stages go
@@ -120,9 +144,11 @@ KV_LANES void StoreFrame(double* left, double* right, Lanes frame) {
   _mm_storeh_pd(right, frame);
 }
 
-// A piece's sines and coefficients first, in lanes (they do not wait on the stages), then the
-// stages frame by frame. Compiled twice: plain, and with the AVX2 encoding, whose three-operand
-// forms drop the register copies that bound the plain loop; the operations are the same.
+// A piece's sines and coefficients first, in the lanes of V (they do not wait on the stages; the
+// phases are padded to a whole vector), then the stages frame by frame. Compiled twice: plain,
+// and for AVX2 with four sines per vector and the three-operand forms, which drop the register
+// copies that bound the plain loop; the operations are the same.
+template <class V>
 KV_LANES void RunPieceLanes(double* left, double* right, int n, const double* phase, const double* wet,
                             double* coefficient, double lower, double upper, double feedback,
                             Lanes state[Phaser::kStages], Lanes& lastOut) {
@@ -130,8 +156,13 @@ KV_LANES void RunPieceLanes(double* left, double* right, int n, const double* ph
   Lanes z[Phaser::kStages];
   for (int k = 0; k < Phaser::kStages; ++k) z[k] = state[k];
   Lanes last = lastOut;
-  for (int j = 0; j < n; j += 2)
-    _mm_store_pd(coefficient + j, CoefficientOf(SineOfPhases(_mm_load_pd(phase + j)), lower, upper));
+  constexpr int kWidth = sizeof(V) / sizeof(double);
+  for (int j = 0; j < n; j += kWidth) {
+    V p;
+    std::memcpy(&p, phase + j, sizeof p);
+    const V a = CoefficientOf(SineOfPhases(p), lower, upper);
+    std::memcpy(coefficient + j, &a, sizeof a);
+  }
   for (int j = 0; j < n; ++j) {
     const Lanes out = RunStages(LoadFrame(left + j, right + j), CoefficientsOf(coefficient[j], feedback, wet[j]), z, last);
     StoreFrame(left + j, right + j, out);
@@ -142,14 +173,14 @@ KV_LANES void RunPieceLanes(double* left, double* right, int n, const double* ph
 
 void RunPiecePlain(double* left, double* right, int n, const double* phase, const double* wet, double* coefficient,
                    double lower, double upper, double feedback, Lanes z[Phaser::kStages], Lanes& last) {
-  RunPieceLanes(left, right, n, phase, wet, coefficient, lower, upper, feedback, z, last);
+  RunPieceLanes<__m128d>(left, right, n, phase, wet, coefficient, lower, upper, feedback, z, last);
 }
 
 #if !defined(_WIN32)
 KV_AVX2 void RunPieceAvx2(double* left, double* right, int n, const double* phase, const double* wet,
                           double* coefficient, double lower, double upper, double feedback,
                           Lanes z[Phaser::kStages], Lanes& last) {
-  RunPieceLanes(left, right, n, phase, wet, coefficient, lower, upper, feedback, z, last);
+  RunPieceLanes<__m256d>(left, right, n, phase, wet, coefficient, lower, upper, feedback, z, last);
 }
 #endif
 
@@ -212,8 +243,8 @@ void Phaser::Process(StereoBuffer& io, int frames) {
   // In pieces that stay in the first-level cache: the serial LFO phase, gain and fade first, the
   // sines and coefficients of the piece in lanes, then the stages frame by frame.
   constexpr int kPiece = 64;
-  alignas(16) double phase[kPiece + 1];
-  alignas(16) double coefficient[kPiece + 1];
+  double phase[kPiece + 4];
+  double coefficient[kPiece + 4];
   double wet[kPiece];
   Lanes z[kStages];
   Lanes last;
@@ -243,7 +274,7 @@ void Phaser::Process(StereoBuffer& io, int frames) {
         AdvanceFade();
       }
     }
-    if (n % 2 != 0) phase[n] = 0.0;
+    std::fill(phase + n, phase + n + 4, 0.0);
     RunPiece(io.left + start, io.right + start, n, phase, wet, coefficient, m_lower, m_upper, m_feedback, z, last);
     m_coefficient = coefficient[n - 1];
   }
