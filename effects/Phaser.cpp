@@ -8,9 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
-#include <type_traits>
 
 #include "core/StereoBuffer.h"
 #include "platform/dsp/SimdLanes.h"
@@ -62,26 +60,17 @@ constexpr std::array<double, 9> kSineSeries = [] {
   return c;
 }();
 
-// The sign-bit work on the lanes' bit patterns.
-using Bits2 = long long __attribute__((vector_size(16)));
-using Bits4 = long long __attribute__((vector_size(32)));
-
-// A value in every lane of V (two or four doubles).
-template <class V>
-KV_LANES V Splat(double x) {
-  if constexpr (sizeof(V) == 16) {
-    return V{x, x};
-  } else {
-    return V{x, x, x, x};
-  }
-}
+using SimdLanes::Load;
+using SimdLanes::MaskOf;
+using SimdLanes::Splat;
+using SimdLanes::Store;
 
 // sin of phases in [0, 2pi), in the lanes of V: sin(p) = -sin(p - pi), folded onto [0, pi/2] and
 // summed as the odd series to t^17 (within 1e-13 there; the library sine per frame cost more
 // than the chain).
 template <class V>
 KV_LANES V SineOfPhases(V phase) {
-  using Bits = std::conditional_t<sizeof(V) == 16, Bits2, Bits4>;
+  using Bits = MaskOf<V>;
   const V pi = Splat<V>(std::numbers::pi);
   const Bits signBit = (Bits)Splat<V>(-0.0);
   const V r = phase - pi;
@@ -156,12 +145,8 @@ KV_LANES void RunPieceLanes(double* left, double* right, int n, const double* ph
   Lanes z[Phaser::kStages];
   for (int k = 0; k < Phaser::kStages; ++k) z[k] = state[k];
   Lanes last = lastOut;
-  constexpr int kWidth = sizeof(V) / sizeof(double);
-  for (int j = 0; j < n; j += kWidth) {
-    V p;
-    std::memcpy(&p, phase + j, sizeof p);
-    const V a = CoefficientOf(SineOfPhases(p), lower, upper);
-    std::memcpy(coefficient + j, &a, sizeof a);
+  for (int j = 0; j < n; j += SimdLanes::kLanes<V>) {
+    Store(coefficient + j, CoefficientOf(SineOfPhases(Load<V>(phase + j)), lower, upper));
   }
   for (int j = 0; j < n; ++j) {
     const Lanes out = RunStages(LoadFrame(left + j, right + j), CoefficientsOf(coefficient[j], feedback, wet[j]), z, last);
