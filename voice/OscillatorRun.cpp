@@ -393,26 +393,6 @@ void PhasesOf(double* p, const double (*increment)[kMaxFrames], double (*phase)[
   for (int c = 0; c < N; ++c) p[c] = q[c];
 }
 
-// PhasesOf with one increment per chain for all frames: no loads on the chains' path.
-template <int N>
-void SteadyPhasesOf(double* p, const double* increment, double (*phase)[kMaxFrames], int frames) {
-  double q[N];
-  double d[N];
-  for (int c = 0; c < N; ++c) {
-    q[c] = p[c];
-    d[c] = increment[c];
-  }
-  for (int f = 0; f < frames; ++f) {
-#pragma GCC unroll 8
-    for (int c = 0; c < N; ++c) {
-      phase[c][f] = q[c];
-      const double x = q[c] + d[c];
-      q[c] = x < 1.0 ? x : x - 1.0;
-    }
-  }
-  for (int c = 0; c < N; ++c) p[c] = q[c];
-}
-
 // The vector of lane(0), lane(1), ...
 template <class V, class F>
 KV_LANES V OfLanes(F lane) {
@@ -443,7 +423,7 @@ KV_LANES void Transpose(V (&m)[kLanes<V>]) {
   }
 }
 
-// SteadyPhasesOf with voice g's chains in lane g: each lane adds and wraps as the one-voice chain
+// SteadyPhases with voice g's chains in lane g: each lane adds and wraps as the one-voice chain
 // does (x < 1 ? x : x - 1 as a select). L frames at a time, the phases turned from one register
 // per frame to one row per voice before they are stored. Chains from0 .. from0 + N - 1 of each
 // voice: at most four per pass, so that phases, increments and the frames' registers stay in
@@ -694,25 +674,22 @@ void Phases(int chains, double* p, const double (*increment)[kMaxFrames],
 
 void SteadyPhases(int chains, double* p, const double* increment, double (*phase)[kMaxFrames],
                   int frames) {
-  switch (chains) {
-    case 1:
-      return SteadyPhasesOf<1>(p, increment, phase, frames);
-    case 2:
-      return SteadyPhasesOf<2>(p, increment, phase, frames);
-    case 3:
-      return SteadyPhasesOf<3>(p, increment, phase, frames);
-    case 4:
-      return SteadyPhasesOf<4>(p, increment, phase, frames);
-    case 5:
-      return SteadyPhasesOf<5>(p, increment, phase, frames);
-    case 6:
-      return SteadyPhasesOf<6>(p, increment, phase, frames);
-    case 7:
-      return SteadyPhasesOf<7>(p, increment, phase, frames);
-    case 8:
-      return SteadyPhasesOf<8>(p, increment, phase, frames);
-    default:
-      return;
+  // The chains side by side, one to a lane, as SteadyPhasesAcross runs voices: where no lane
+  // wraps in a block of frames only the sums are on the chains' path. A last group short of
+  // chains fills its lanes with copies of its own chains: the same numbers stored twice.
+  const int lanes = AcrossLanes();
+  double* chainPhase[4];
+  const double* chainIncrement[4];
+  double (*row[4])[kMaxFrames];
+  for (int from = 0; from < chains; from += lanes) {
+    const int here = chains - from < lanes ? chains - from : lanes;
+    for (int g = 0; g < lanes; ++g) {
+      const int c = from + g % here;
+      chainPhase[g] = p + c;
+      chainIncrement[g] = increment + c;
+      row[g] = phase + c;
+    }
+    SteadyPhasesAcross(1, chainPhase, chainIncrement, row, frames);
   }
 }
 

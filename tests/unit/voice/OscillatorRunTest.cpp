@@ -215,3 +215,35 @@ TEST(OscillatorRun, MixedSteadySinesGiveTheOneFrameSinesAndPhases) {
   }
   Quarnholt::OscillatorRun::UsePlainLanes(false);
 }
+
+TEST(OscillatorRun, SteadyChainsSideBySideGiveTheOneFrameWraps) {
+  // Every number of chains (a last group of lanes short of chains fills up with copies), slow
+  // and fast increments, the last phase below 1, pieces with and without a tail; both widths.
+  using Quarnholt::OscillatorRun::kMaxChains;
+  using Quarnholt::OscillatorRun::kMaxFrames;
+  const double start[kMaxChains] = {0.0, 0.9999999999999999, 0.5, 0.3, 0.999, 0.01, 0.75, 0.2};
+  const double increment[kMaxChains] = {0.003, 0.01, 0.9, 0.25, 1e-9, 0.37, 0.6180339887, 0.049};
+  static double phase[kMaxChains][kMaxFrames];
+  for (int chains = 1; chains <= kMaxChains; ++chains) {
+    for (const int frames : {1, 5, kMaxFrames}) {
+      for (bool plain : {false, true}) {
+        SCOPED_TRACE(testing::Message() << (plain ? "two-double lanes" : "widest lanes") << ", "
+                                        << chains << " chains, " << frames << " frames");
+        Quarnholt::OscillatorRun::UsePlainLanes(plain);
+        double p[kMaxChains];
+        std::memcpy(p, start, sizeof p);
+        Quarnholt::OscillatorRun::SteadyPhases(chains, p, increment, phase, frames);
+        for (int c = 0; c < chains; ++c) {
+          double q = start[c];
+          for (int f = 0; f < frames; ++f) {
+            ASSERT_TRUE(SameBits(phase[c][f], q)) << "chain " << c << " frame " << f;
+            const double x = q + increment[c];
+            q = x < 1.0 ? x : x - 1.0;
+          }
+          ASSERT_TRUE(SameBits(p[c], q)) << "chain " << c;
+        }
+      }
+    }
+  }
+  Quarnholt::OscillatorRun::UsePlainLanes(false);
+}
