@@ -1,16 +1,16 @@
 #include "core/DrySubMix.h"
 
-#include "effects/EffectLanes.h"
+#include "platform/dsp/SimdLanes.h"
 
 namespace Quarnholt::DrySubMix {
 
 namespace {
 
-using EffectLanes::kLanes;
-using EffectLanes::Load;
-using EffectLanes::Store;
-using EffectLanes::V2;
-using EffectLanes::V4;
+using SimdLanes::kLanes;
+using SimdLanes::Load;
+using SimdLanes::Store;
+using SimdLanes::V2;
+using SimdLanes::V4;
 // The four-double helpers pass vectors by value; they are only ever inlined into AVX2 code.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -54,7 +54,7 @@ KV_AVX2 void SettledAvx2(double* left, double* right, const double* dryLeft,
 
 void Settled(double* left, double* right, const double* dryLeft, const double* dryRight,
              const double* sub, int frames, double wet, double subAmount, bool solo) {
-  KV_EFFECT_LANES(SettledPlain, SettledAvx2)(left, right, dryLeft, dryRight, sub, frames, wet,
+  KV_SIMD_LANES(SettledPlain, SettledAvx2)(left, right, dryLeft, dryRight, sub, frames, wet,
                                              subAmount, solo);
 }
 

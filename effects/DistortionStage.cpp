@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/StereoBuffer.h"
-#include "effects/EffectLanes.h"
+#include "platform/dsp/SimdLanes.h"
 
 DistortionStage::DistortionStage(const Quarnholt::DistortionDataProvider* bank)
     : m_distortion(bank) {}
@@ -35,13 +35,13 @@ bool DistortionStage::SetBlockSize(int frames) { return m_distortion.SetBlockSiz
 
 namespace {
 
-using Quarnholt::EffectLanes::kLanes;
-using Quarnholt::EffectLanes::Load;
-using Quarnholt::EffectLanes::MaskOf;
-using Quarnholt::EffectLanes::Splat;
-using Quarnholt::EffectLanes::Store;
-using Quarnholt::EffectLanes::V2;
-using Quarnholt::EffectLanes::V4;
+using Quarnholt::SimdLanes::kLanes;
+using Quarnholt::SimdLanes::Load;
+using Quarnholt::SimdLanes::MaskOf;
+using Quarnholt::SimdLanes::Splat;
+using Quarnholt::SimdLanes::Store;
+using Quarnholt::SimdLanes::V2;
+using Quarnholt::SimdLanes::V4;
 // The four-double helpers pass vectors by value; they are only ever inlined into AVX2 code.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -55,7 +55,7 @@ KV_LANES V Crush(V x, double steps) {
   constexpr double kWhole = 4503599627370496.0;  // 2^52: from here on every double is whole
   constexpr long long kSign = static_cast<long long>(0x8000000000000000ULL);
   const V v = steps * x;
-  const V m = Quarnholt::EffectLanes::Magnitude(v);
+  const V m = Quarnholt::SimdLanes::Magnitude(v);
   V r = (m + kWhole) - kWhole;
   r = r - (r > m ? Splat<V>(1.0) : Splat<V>(0.0));
   r = reinterpret_cast<V>(reinterpret_cast<M>(r) | (reinterpret_cast<M>(v) & kSign));
@@ -112,7 +112,7 @@ KV_AVX2 void CrushAvx2(double* left, double* right, int frames, double steps) {
 
 void DistortionStage::ProcessBitCrusher(StereoBuffer& io, int frames) {
   if (m_bitCrusherOff || m_quantization == 1.0) return;
-  KV_EFFECT_LANES(CrushPlain, CrushAvx2)(io.left, io.right, frames, m_steps);
+  KV_SIMD_LANES(CrushPlain, CrushAvx2)(io.left, io.right, frames, m_steps);
 }
 
 void DistortionStage::Process(StereoBuffer& io, const double* envToDistortion,

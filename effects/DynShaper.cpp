@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "core/StereoBuffer.h"
-#include "effects/EffectLanes.h"
+#include "platform/dsp/SimdLanes.h"
 
 namespace Quarnholt {
 
@@ -20,13 +20,13 @@ std::int32_t ChoiceIndex(double v, int last) {
 
 double Clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
 
-using EffectLanes::kLanes;
-using EffectLanes::Load;
-using EffectLanes::MaskOf;
-using EffectLanes::Splat;
-using EffectLanes::Store;
-using EffectLanes::V2;
-using EffectLanes::V4;
+using SimdLanes::kLanes;
+using SimdLanes::Load;
+using SimdLanes::MaskOf;
+using SimdLanes::Splat;
+using SimdLanes::Store;
+using SimdLanes::V2;
+using SimdLanes::V4;
 // The four-double helpers pass vectors by value; they are only ever inlined into AVX2 code.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -53,7 +53,7 @@ template <class V, std::int32_t Waveform>
 KV_LANES V ShapeLanes(V x, V amount, V low, V bumpScale, const PieceShape& s) {
   static_assert(Waveform == DynShaper::kTriangle || Waveform == DynShaper::kPulse);
   using M = MaskOf<V>;
-  const V m = EffectLanes::Magnitude(x);
+  const V m = SimdLanes::Magnitude(x);
   const V sign = x < 0.0 ? Splat<V>(-1.0) : Splat<V>(1.0);
   const M inside = (m > low) & (m < low + DynShaper::kWidth);
   const V p = inside ? (m - low) / DynShaper::kWidth : Splat<V>(0.0);
@@ -246,7 +246,7 @@ void DynShaper::ProcessAs(StereoBuffer& io, const double* envelope, int frames) 
     shape.bumpScale = &f.bumpScale;
     shape.gain = &gain;
     shape.mayPass = f.amount == 0.0 || m_polarity != kBothSigns;
-    KV_EFFECT_LANES(ShapePiecePlain<Waveform>, ShapePieceAvx2<Waveform>)(io.left, io.right, frames,
+    KV_SIMD_LANES(ShapePiecePlain<Waveform>, ShapePieceAvx2<Waveform>)(io.left, io.right, frames,
                                                                          shape);
     return;
   }
@@ -276,7 +276,7 @@ void DynShaper::ProcessAs(StereoBuffer& io, const double* envelope, int frames) 
       gain[i] = 1.0 + m_mix * (kBoostGain * unfaded - 1.0);
       AdvanceFade();
     }
-    KV_EFFECT_LANES(ShapePiecePlain<Waveform>, ShapePieceAvx2<Waveform>)(
+    KV_SIMD_LANES(ShapePiecePlain<Waveform>, ShapePieceAvx2<Waveform>)(
         io.left + start, io.right + start, n, shape);
   }
   m_smoothed = s;

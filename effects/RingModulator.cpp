@@ -6,18 +6,18 @@
 #include <cmath>
 
 #include "core/StereoBuffer.h"
-#include "effects/EffectLanes.h"
+#include "platform/dsp/SimdLanes.h"
 #include "voice/OscillatorRun.h"
 
 namespace Quarnholt {
 
 namespace {
 
-using EffectLanes::kLanes;
-using EffectLanes::Load;
-using EffectLanes::Store;
-using EffectLanes::V2;
-using EffectLanes::V4;
+using SimdLanes::kLanes;
+using SimdLanes::Load;
+using SimdLanes::Store;
+using SimdLanes::V2;
+using SimdLanes::V4;
 // The four-double helpers pass vectors by value; they are only ever inlined into AVX2 code.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -235,7 +235,7 @@ void RingModulator::ProcessMode(double* left, double* right, int frames) {
     if (!CarrierInLanes<Mode>(carrier, n)) CarrierFrameByFrame<Mode>(carrier, n);
     // A settled amount outside a fade gives every frame the same weight.
     if (!IsFading() && StaysPut(m_smoothA * m_smoothState + m_smoothB * m_amount, m_smoothState)) {
-      KV_EFFECT_LANES(MixSteadyPlain, MixSteadyAvx2)(left + start, right + start, carrier, n,
+      KV_SIMD_LANES(MixSteadyPlain, MixSteadyAvx2)(left + start, right + start, carrier, n,
                                                  m_smoothState * m_mix);
     } else {
       MixMoving(left + start, right + start, carrier, n);

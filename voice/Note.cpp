@@ -1166,7 +1166,7 @@ namespace {
 // frame's operations in their order. Everything here is file-local and always inlined into its
 // entry point, so no AVX2 copy stands in for the plain one; no lambdas (their bodies would not
 // take the entry point's target). No FMA.
-using FrameLanes4 = double __attribute__((vector_size(32)));
+using FrameLanes4 = SimdLanes::V4;
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 template <class T>
@@ -1309,14 +1309,11 @@ void MixPlain(const OscillatorMix& m, int flags) {
 }
 void SumPlain(const VoiceSum& s) { SumRun<Double2>(s); }
 
-#if defined(_WIN32)
-#define KV_FRAME_LANES(plain, avx2) plain
-#else
+#if !defined(_WIN32)
 KV_AVX2 void MixAvx2(const OscillatorMix& m, int flags) {
   MixOfFlags<FrameLanes4>(m, flags, std::make_integer_sequence<int, 16>{});
 }
 KV_AVX2 void SumAvx2(const VoiceSum& s) { SumRun<FrameLanes4>(s); }
-#define KV_FRAME_LANES(plain, avx2) (SimdLanes::UseAvx2() ? avx2 : plain)
 #endif
 
 }  // namespace
@@ -1356,7 +1353,7 @@ void Note::FinishPiece(int start, int count, const Piece& piece, StereoBuffer& v
     const int flags = (settledBalance ? 1 : 0) | (piece.panSteady[n] ? 2 : 0) |
                       (a.declicked && !piece.declickDone ? 4 : 0) |
                       (piece.volumeSteady[n] ? 8 : 0);
-    KV_FRAME_LANES(MixPlain, MixAvx2)(m, flags);
+    KV_SIMD_LANES(MixPlain, MixAvx2)(m, flags);
   }
 
   VoiceSum s;
@@ -1374,7 +1371,7 @@ void Note::FinishPiece(int start, int count, const Piece& piece, StereoBuffer& v
   s.velocity = m_velocity;
   s.start = start;
   s.count = count;
-  KV_FRAME_LANES(SumPlain, SumAvx2)(s);
+  KV_SIMD_LANES(SumPlain, SumAvx2)(s);
   if (scopeFeed) {
     // An oscillator that is off feeds 0.
     bool on[kOscillatorCount] = {false, false, false};

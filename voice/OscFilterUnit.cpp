@@ -110,22 +110,17 @@ namespace {
 // The lanes' code is written once for either width (GCC vector types; comparisons give lanes of
 // all ones or zeros, and a ? b : c selects lane by lane) and always inlined: into the plain loops,
 // and into the AVX2 ones compiled for it (see platform/dsp/SimdLanes.h).
-using V2 = double __attribute__((vector_size(16)));
-using V4 = double __attribute__((vector_size(32)));
+using SimdLanes::kLanes;
+using SimdLanes::Load;
+using SimdLanes::MaskOf;
+using SimdLanes::Splat;
+using SimdLanes::V2;
+using SimdLanes::V4;
 using M2 = long long __attribute__((vector_size(16)));
 // The four-double helpers pass their vectors by value, which would change the calling convention
 // of plain code; they are only ever inlined into the AVX2 loops.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-template <class W>
-constexpr int kLanes = static_cast<int>(sizeof(W) / sizeof(double));
-template <class W>
-using MaskOf = decltype(W{} < W{});
-
-template <class W>
-KV_LANES W Splat(double x) {
-  return W{} + x;
-}
 template <class W>
 KV_LANES W Select(MaskOf<W> mask, W yes, W no) {
   return mask ? yes : no;
@@ -163,18 +158,11 @@ KV_LANES void Transpose(W (&m)[kLanes<W>]) {
   }
 }
 
-template <class W>
-KV_LANES W LoadLanes(const double* p) {
-  W v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 // Frames i.. of the L buffers rows[0..L): m[t] holds frame i + t of every lane.
 template <class W>
 KV_LANES void LoadColumns(const double* const* rows, int i, W (&m)[kLanes<W>]) {
 #pragma GCC unroll 4
-  for (int j = 0; j < kLanes<W>; ++j) m[j] = LoadLanes<W>(rows[j] + i);
+  for (int j = 0; j < kLanes<W>; ++j) m[j] = Load<W>(rows[j] + i);
   Transpose<W>(m);
 }
 
@@ -186,6 +174,41 @@ KV_LANES void StoreColumns(double* const* rows, int i, W (&m)[kLanes<W>]) {
   for (int j = 0; j < kLanes<W>; ++j) {
     const W v = m[j];
     std::memcpy(rows[j] + i, &v, sizeof v);
+  }
+}
+
+// The frames of V registers of lanes through step(v, x, c): whole registers of L frames loaded
+// and stored transposed, the last frames lane by lane. Cutoffs are read only where they move.
+template <class W, int V, bool kMoving, class Step>
+KV_LANES void RunFrames(const double* const* in, const double* const* cutoff, double* const* out,
+                        int frames, const Step& step) {
+  constexpr int L = kLanes<W>;
+  const W zero = Splat<W>(0.0);
+  int i = 0;
+  for (; i + L <= frames; i += L) {
+    W x[V][L], c[V][L], y[V][L];
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) {
+      LoadColumns<W>(in + L * v, i, x[v]);
+      if constexpr (kMoving) LoadColumns<W>(cutoff + L * v, i, c[v]);
+    }
+#pragma GCC unroll 4
+    for (int t = 0; t < L; ++t) {
+#pragma GCC unroll 4
+      for (int v = 0; v < V; ++v) y[v][t] = step(v, x[v][t], kMoving ? c[v][t] : zero);
+    }
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) StoreColumns<W>(out + L * v, i, y[v]);
+  }
+  for (; i < frames; ++i) {
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) {
+      const W x = Gather<W>([&](int j) { return in[L * v + j][i]; });
+      const W c = kMoving ? Gather<W>([&](int j) { return cutoff[L * v + j][i]; }) : zero;
+      const W o = step(v, x, c);
+#pragma GCC unroll 4
+      for (int j = 0; j < L; ++j) out[L * v + j][i] = o[j];
+    }
   }
 }
 
@@ -317,32 +340,7 @@ KV_LANES void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
       return Select<W>(silent, zero, y);
     }
   };
-  int i = 0;
-  for (; i + L <= frames; i += L) {
-    W x[V][L], c[V][L], y[V][L];
-#pragma GCC unroll 4
-    for (int v = 0; v < V; ++v) {
-      LoadColumns<W>(in + L * v, i, x[v]);
-      if constexpr (kMoving) LoadColumns<W>(cutoff + L * v, i, c[v]);
-    }
-#pragma GCC unroll 4
-    for (int t = 0; t < L; ++t) {
-#pragma GCC unroll 4
-      for (int v = 0; v < V; ++v) y[v][t] = step(v, x[v][t], kMoving ? c[v][t] : zero);
-    }
-#pragma GCC unroll 4
-    for (int v = 0; v < V; ++v) StoreColumns<W>(out + L * v, i, y[v]);
-  }
-  for (; i < frames; ++i) {
-#pragma GCC unroll 4
-    for (int v = 0; v < V; ++v) {
-      const W x = Gather<W>([&](int j) { return in[L * v + j][i]; });
-      const W c = kMoving ? Gather<W>([&](int j) { return cutoff[L * v + j][i]; }) : zero;
-      const W o = step(v, x, c);
-#pragma GCC unroll 4
-      for (int j = 0; j < L; ++j) out[L * v + j][i] = o[j];
-    }
-  }
+  RunFrames<W, V, kMoving>(in, cutoff, out, frames, step);
   for (int n = 0; n < L * V; ++n) {
     QhFilterPaulKellett& p = *filter[n];
     const int v = n / L;
@@ -411,7 +409,6 @@ KV_LANES void OscFilterLanes::ButterworthLanes(const Lane* lanes, int frames) {
     square[v] = c == Splat<W>(HighPass::kCurveSquare);
     cube[v] = c == Splat<W>(HighPass::kCurveCube);
   }
-  const W zero = Splat<W>(0.0);
   // One sample of register v's lanes: input x, cutoff c (read only where they move).
   const auto step = [&](int v, W x, W c) __attribute__((always_inline)) {
     if constexpr (kMoving) {
@@ -438,32 +435,7 @@ KV_LANES void OscFilterLanes::ButterworthLanes(const Lane* lanes, int frames) {
     y1[v] = y;
     return y;
   };
-  int i = 0;
-  for (; i + L <= frames; i += L) {
-    W x[V][L], c[V][L], y[V][L];
-#pragma GCC unroll 4
-    for (int v = 0; v < V; ++v) {
-      LoadColumns<W>(in + L * v, i, x[v]);
-      if constexpr (kMoving) LoadColumns<W>(cutoff + L * v, i, c[v]);
-    }
-#pragma GCC unroll 4
-    for (int t = 0; t < L; ++t) {
-#pragma GCC unroll 4
-      for (int v = 0; v < V; ++v) y[v][t] = step(v, x[v][t], kMoving ? c[v][t] : zero);
-    }
-#pragma GCC unroll 4
-    for (int v = 0; v < V; ++v) StoreColumns<W>(out + L * v, i, y[v]);
-  }
-  for (; i < frames; ++i) {
-#pragma GCC unroll 4
-    for (int v = 0; v < V; ++v) {
-      const W x = Gather<W>([&](int j) { return in[L * v + j][i]; });
-      const W c = kMoving ? Gather<W>([&](int j) { return cutoff[L * v + j][i]; }) : zero;
-      const W o = step(v, x, c);
-#pragma GCC unroll 4
-      for (int j = 0; j < L; ++j) out[L * v + j][i] = o[j];
-    }
-  }
+  RunFrames<W, V, kMoving>(in, cutoff, out, frames, step);
   for (int n = 0; n < L * V; ++n) {
     const int v = n / L;
     const int l = n % L;
