@@ -21,17 +21,6 @@ using SimdLanes::V4;
 // The four-double helpers pass vectors by value; they are only ever inlined into AVX2 code.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-// The three sines' carrier, ((v2 - v1) + v3) * 0.3, of every frame.
-template <class V>
-KV_LANES void SumOfSinesRun(const double* v1, const double* v2, const double* v3, int frames,
-                            double* out) {
-  constexpr int kL = kLanes<V>;
-  int f = 0;
-  for (; f + kL <= frames; f += kL)
-    Store(out + f, ((Load<V>(v2 + f) - Load<V>(v1 + f)) + Load<V>(v3 + f)) * 0.3);
-  for (; f < frames; ++f) out[f] = ((v2[f] - v1[f]) + v3[f]) * 0.3;
-}
-
 // x (1 - k) + (x k) c of every frame at one weight k, frames side by side; with one buffer as
 // both channels the right pass works on what the left pass wrote.
 template <class V>
@@ -66,19 +55,11 @@ KV_LANES void MixSteadyRun(double* left, double* right, const double* carrier, i
   }
 }
 
-void SumOfSinesPlain(const double* v1, const double* v2, const double* v3, int frames,
-                     double* out) {
-  SumOfSinesRun<V2>(v1, v2, v3, frames, out);
-}
 void MixSteadyPlain(double* left, double* right, const double* carrier, int frames, double k) {
   MixSteadyRun<V2>(left, right, carrier, frames, k);
 }
 
 #if !defined(_WIN32)
-KV_AVX2 void SumOfSinesAvx2(const double* v1, const double* v2, const double* v3, int frames,
-                            double* out) {
-  SumOfSinesRun<V4>(v1, v2, v3, frames, out);
-}
 KV_AVX2 void MixSteadyAvx2(double* left, double* right, const double* carrier, int frames,
                            double k) {
   MixSteadyRun<V4>(left, right, carrier, frames, k);
@@ -150,15 +131,9 @@ bool RingModulator::CarrierInLanes(double* carrier, int frames) {
       phase[c] = m_carriers[c].Phase();
       increment[c] = m_carriers[c].Increment();
     }
-    double phases[kCarrierCount][Run::kMaxFrames];
-    double values[kCarrierCount][Run::kMaxFrames];
-    Run::SteadyPhases(kCarrierCount, phase, increment, phases, frames);
-    for (int c = 0; c < kCarrierCount; ++c) {
-      Run::Sine(phases[c], frames, values[c]);
-      m_carriers[c].SetPhase(phase[c]);
-    }
-    KV_SIMD_LANES(SumOfSinesPlain, SumOfSinesAvx2)(values[0], values[1], values[2], frames,
-                                                     carrier);
+    static_assert(kCarrierCount == 3);
+    Run::SteadySineMix(phase, increment, 0.3, frames, carrier);
+    for (int c = 0; c < kCarrierCount; ++c) m_carriers[c].SetPhase(phase[c]);
     return true;
   } else if constexpr (Mode == kSine2) {
     // Carrier 1 takes two steps per frame and is read between them: the odd steps' phases.

@@ -4,10 +4,13 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <type_traits>
+#include <utility>
 
 #include "core/Random.h"
+#include "platform/dsp/SimdLanes.h"
 #include "voice/OscillatorRun.h"
 #include "voice/PitchEnvelope.h"
 #include "voice/WaveformProvider.h"
@@ -1156,6 +1159,165 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
   }
 }
 
+namespace {
+
+// FinishPiece's frame loops, written once for a lane type T (double for a last odd frame, two
+// doubles in SSE2, four in AVX2 behind a run-time choice; not on Windows), each lane doing one
+// frame's operations in their order. Everything here is file-local and always inlined into its
+// entry point, so no AVX2 copy stands in for the plain one; no lambdas (their bodies would not
+// take the entry point's target). No FMA.
+using FrameLanes4 = SimdLanes::V4;
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <class T>
+KV_LANES T FrameLoad(const double* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <class T>
+KV_LANES void FrameStore(double* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+template <class T>
+KV_LANES T FrameSplat(double x) {
+  if constexpr (std::is_same_v<T, double>) {
+    return x;
+  } else {
+    T v;
+    for (int i = 0; i < static_cast<int>(sizeof(T) / sizeof(double)); ++i) v[i] = x;
+    return v;
+  }
+}
+
+// One oscillator's part of the voice's two sides.
+struct OscillatorMix {
+  const double* filteredLeft;
+  const double* filteredRight;
+  const double* filtered;  // the cross-fade made by the filter, where the balance moves
+  double balance;
+  double leftShare;
+  const double* volume;
+  const double* pan;
+  const double* declick;
+  double* nearSide;
+  double* farSide;
+  double farGain;
+  double* left;
+  double* right;
+  int count;
+};
+
+template <class T, bool SettledBalance, bool SteadyPan, bool Declicked, bool SteadyVolume>
+KV_LANES void MixFrames(const OscillatorMix& m, int j) {
+  T f;
+  if constexpr (SettledBalance)
+    f = m.leftShare * FrameLoad<T>(m.filteredLeft + j) + m.balance * FrameLoad<T>(m.filteredRight + j);
+  else
+    f = FrameLoad<T>(m.filtered + j);
+  T v;
+  if constexpr (SteadyVolume)
+    v = FrameSplat<T>(m.volume[0]);
+  else
+    v = FrameLoad<T>(m.volume + j);
+  T y;
+  if constexpr (Declicked)
+    y = f * FrameLoad<T>(m.declick + j) * v;
+  else
+    y = f * v;
+  if constexpr (SteadyPan) {
+    FrameStore(m.nearSide + j, FrameLoad<T>(m.nearSide + j) + y);
+    FrameStore(m.farSide + j, FrameLoad<T>(m.farSide + j) + m.farGain * y);
+  } else {
+    const T p = FrameLoad<T>(m.pan + j);
+    // Both sides' gains, then the pan's side picks: selects rather than a branch.
+    const T towardRight = (2.0 - 2.0 * p) * y;
+    const T towardLeft = 2.0 * p * y;
+    const auto leftSide = p < FrameSplat<T>(0.5);
+    FrameStore(m.left + j, FrameLoad<T>(m.left + j) + (leftSide ? y : towardRight));
+    FrameStore(m.right + j, FrameLoad<T>(m.right + j) + (leftSide ? towardLeft : y));
+  }
+}
+
+template <class V, int Flags>
+KV_LANES void MixRun(const OscillatorMix& m) {
+  constexpr int kL = static_cast<int>(sizeof(V) / sizeof(double));
+  constexpr bool kSettled = (Flags & 1) != 0;
+  constexpr bool kSteadyPan = (Flags & 2) != 0;
+  constexpr bool kDeclicked = (Flags & 4) != 0;
+  constexpr bool kSteadyVolume = (Flags & 8) != 0;
+  int j = 0;
+  for (; j + kL <= m.count; j += kL) MixFrames<V, kSettled, kSteadyPan, kDeclicked, kSteadyVolume>(m, j);
+  for (; j < m.count; ++j) MixFrames<double, kSettled, kSteadyPan, kDeclicked, kSteadyVolume>(m, j);
+}
+
+template <class V, int... Flags>
+KV_LANES void MixOfFlags(const OscillatorMix& m, int flags, std::integer_sequence<int, Flags...>) {
+  ((flags == Flags ? MixRun<V, Flags>(m) : void()), ...);
+}
+
+// The voice's sides, click and sub layers and envelope levels into the plug-in's sums.
+struct VoiceSum {
+  double* outLeft;
+  double* outRight;
+  const double* left;
+  const double* right;
+  const double* volumeLevel;
+  const double* filterLevel;
+  const double* subIn;
+  const double* clickIn;
+  double* subLayer;
+  double* volumeEnvelopeSum;
+  double* filterEnvelopeSum;
+  double velocity;
+  int start;
+  int count;
+};
+
+template <class T>
+KV_LANES void SumFrames(const VoiceSum& s, int j) {
+  const int i = s.start + j;
+  // Velocity scales the envelope output and, once more, the whole voice.
+  const T gain = s.velocity * FrameLoad<T>(s.volumeLevel + j);
+  const T click = gain * FrameLoad<T>(s.clickIn + i);
+  FrameStore(s.outLeft + i, FrameLoad<T>(s.outLeft + i) + (gain * FrameLoad<T>(s.left + j) + click));
+  FrameStore(s.outRight + i, FrameLoad<T>(s.outRight + i) + (gain * FrameLoad<T>(s.right + j) + click));
+  if (s.subLayer)
+    FrameStore(s.subLayer + i, FrameLoad<T>(s.subLayer + i) + gain * FrameLoad<T>(s.subIn + i));
+  if (s.volumeEnvelopeSum) {
+    FrameStore(s.volumeEnvelopeSum + i,
+               FrameLoad<T>(s.volumeEnvelopeSum + i) + FrameLoad<T>(s.volumeLevel + j));
+  }
+  if (s.filterEnvelopeSum) {
+    FrameStore(s.filterEnvelopeSum + i,
+               FrameLoad<T>(s.filterEnvelopeSum + i) + FrameLoad<T>(s.filterLevel + j));
+  }
+}
+
+template <class V>
+KV_LANES void SumRun(const VoiceSum& s) {
+  constexpr int kL = static_cast<int>(sizeof(V) / sizeof(double));
+  int j = 0;
+  for (; j + kL <= s.count; j += kL) SumFrames<V>(s, j);
+  for (; j < s.count; ++j) SumFrames<double>(s, j);
+}
+
+void MixPlain(const OscillatorMix& m, int flags) {
+  MixOfFlags<Double2>(m, flags, std::make_integer_sequence<int, 16>{});
+}
+void SumPlain(const VoiceSum& s) { SumRun<Double2>(s); }
+
+#if !defined(_WIN32)
+KV_AVX2 void MixAvx2(const OscillatorMix& m, int flags) {
+  MixOfFlags<FrameLanes4>(m, flags, std::make_integer_sequence<int, 16>{});
+}
+KV_AVX2 void SumAvx2(const VoiceSum& s) { SumRun<FrameLanes4>(s); }
+#endif
+
+}  // namespace
+
 void Note::FinishPiece(int start, int count, const Piece& piece, StereoBuffer& voiceSum,
                        double* subLayer, double* volumeEnvelopeSum, double* filterEnvelopeSum,
                        double* scopeFeed) {
@@ -1167,97 +1329,49 @@ void Note::FinishPiece(int start, int count, const Piece& piece, StereoBuffer& v
   // Per oscillator: the filters' cross-fade, declick, volume and pan, added to the voice's two
   // sides. Where the balance has settled the cross-fade is made here; where the pan holds, its
   // side is known for the whole piece; where there is no declick, its factor 1 is left out.
-  auto mix = [&](const Active& a, int n, auto settledBalance, auto steadyPan, auto declicked,
-                 auto steadyVolume) {
-    double filtered[kPieceFrames];
-    const double* filteredLeft = piece.filteredLeft[n];
-    const double* filteredRight = piece.filteredRight[n];
-    const double balance = a.filter->BalanceState();
-    const double leftShare = 1.0 - balance;
-    if constexpr (!decltype(settledBalance)::value)
-      a.filter->Blend(filteredLeft, filteredRight, filtered, count);
-    const double* volume = piece.volume[n];
-    const double* pan = piece.pan[n];
-    const double* declick = piece.declick;
-    const bool panLeft = pan[0] < 0.5;
-    double* nearSide = panLeft ? left : right;
-    double* farSide = panLeft ? right : left;
-    const double farGain = panLeft ? 2.0 * pan[0] : 2.0 - 2.0 * pan[0];
-    ForFrames(count, [&](int j, auto type) {
-      using T = decltype(type);
-      T f;
-      if constexpr (decltype(settledBalance)::value)
-        f = leftShare * LoadAs<T>(filteredLeft + j) + balance * LoadAs<T>(filteredRight + j);
-      else
-        f = LoadAs<T>(filtered + j);
-      T v;
-      if constexpr (decltype(steadyVolume)::value)
-        v = Broadcast<T>(volume[0]);
-      else
-        v = LoadAs<T>(volume + j);
-      T y;
-      if constexpr (decltype(declicked)::value)
-        y = f * LoadAs<T>(declick + j) * v;
-      else
-        y = f * v;
-      if constexpr (decltype(steadyPan)::value) {
-        StoreAs(nearSide + j, LoadAs<T>(nearSide + j) + y);
-        StoreAs(farSide + j, LoadAs<T>(farSide + j) + farGain * y);
-      } else {
-        const T p = LoadAs<T>(pan + j);
-        // Both sides' gains, then the pan's side picks: selects rather than a branch.
-        const T towardRight = (2.0 - 2.0 * p) * y;
-        const T towardLeft = 2.0 * p * y;
-        const auto leftSide = p < Broadcast<T>(0.5);
-        StoreAs(left + j, LoadAs<T>(left + j) + (leftSide ? y : towardRight));
-        StoreAs(right + j, LoadAs<T>(right + j) + (leftSide ? towardLeft : y));
-      }
-    });
-  };
-  auto withFlag = [](bool flag, auto&& next) {
-    if (flag)
-      next(std::true_type{});
-    else
-      next(std::false_type{});
-  };
+  double filtered[kPieceFrames];
   for (int n = 0; n < b.activeCount; ++n) {
     const Active& a = b.active[n];
-    withFlag(a.filter->BalanceSettled(), [&](auto settledBalance) {
-      withFlag(piece.panSteady[n], [&](auto steadyPan) {
-        withFlag(a.declicked && !piece.declickDone, [&](auto declicked) {
-          withFlag(piece.volumeSteady[n], [&](auto steadyVolume) {
-            mix(a, n, settledBalance, steadyPan, declicked, steadyVolume);
-          });
-        });
-      });
-    });
+    const bool settledBalance = a.filter->BalanceSettled();
+    OscillatorMix m;
+    m.filteredLeft = piece.filteredLeft[n];
+    m.filteredRight = piece.filteredRight[n];
+    m.filtered = filtered;
+    m.balance = a.filter->BalanceState();
+    m.leftShare = 1.0 - m.balance;
+    if (!settledBalance) a.filter->Blend(m.filteredLeft, m.filteredRight, filtered, count);
+    m.volume = piece.volume[n];
+    m.pan = piece.pan[n];
+    m.declick = piece.declick;
+    const bool panLeft = m.pan[0] < 0.5;
+    m.nearSide = panLeft ? left : right;
+    m.farSide = panLeft ? right : left;
+    m.farGain = panLeft ? 2.0 * m.pan[0] : 2.0 - 2.0 * m.pan[0];
+    m.left = left;
+    m.right = right;
+    m.count = count;
+    const int flags = (settledBalance ? 1 : 0) | (piece.panSteady[n] ? 2 : 0) |
+                      (a.declicked && !piece.declickDone ? 4 : 0) |
+                      (piece.volumeSteady[n] ? 8 : 0);
+    KV_SIMD_LANES(MixPlain, MixAvx2)(m, flags);
   }
 
-  double* outLeft = voiceSum.left;
-  double* outRight = voiceSum.right;
-  const double* subIn = m_layer[kSubLayer];
-  const double* clickIn = m_layer[kClickLayer];
-  const double velocity = m_velocity;
-  ForFrames(count, [&](int j, auto type) {
-    using T = decltype(type);
-    const int i = start + j;
-    // Velocity scales the envelope output and, once more, the whole voice.
-    const T gain = velocity * LoadAs<T>(piece.volumeLevel + j);
-    const T click = gain * LoadAs<T>(clickIn + i);
-    StoreAs(outLeft + i, LoadAs<T>(outLeft + i) + (gain * LoadAs<T>(left + j) + click));
-    StoreAs(outRight + i, LoadAs<T>(outRight + i) + (gain * LoadAs<T>(right + j) + click));
-    if (subLayer) {
-      StoreAs(subLayer + i, LoadAs<T>(subLayer + i) + gain * LoadAs<T>(subIn + i));
-    }
-    if (volumeEnvelopeSum) {
-      StoreAs(volumeEnvelopeSum + i,
-              LoadAs<T>(volumeEnvelopeSum + i) + LoadAs<T>(piece.volumeLevel + j));
-    }
-    if (filterEnvelopeSum) {
-      StoreAs(filterEnvelopeSum + i,
-              LoadAs<T>(filterEnvelopeSum + i) + LoadAs<T>(piece.filterLevel + j));
-    }
-  });
+  VoiceSum s;
+  s.outLeft = voiceSum.left;
+  s.outRight = voiceSum.right;
+  s.left = left;
+  s.right = right;
+  s.volumeLevel = piece.volumeLevel;
+  s.filterLevel = piece.filterLevel;
+  s.subIn = m_layer[kSubLayer];
+  s.clickIn = m_layer[kClickLayer];
+  s.subLayer = subLayer;
+  s.volumeEnvelopeSum = volumeEnvelopeSum;
+  s.filterEnvelopeSum = filterEnvelopeSum;
+  s.velocity = m_velocity;
+  s.start = start;
+  s.count = count;
+  KV_SIMD_LANES(SumPlain, SumAvx2)(s);
   if (scopeFeed) {
     // An oscillator that is off feeds 0.
     bool on[kOscillatorCount] = {false, false, false};

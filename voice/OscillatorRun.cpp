@@ -393,26 +393,6 @@ void PhasesOf(double* p, const double (*increment)[kMaxFrames], double (*phase)[
   for (int c = 0; c < N; ++c) p[c] = q[c];
 }
 
-// PhasesOf with one increment per chain for all frames: no loads on the chains' path.
-template <int N>
-void SteadyPhasesOf(double* p, const double* increment, double (*phase)[kMaxFrames], int frames) {
-  double q[N];
-  double d[N];
-  for (int c = 0; c < N; ++c) {
-    q[c] = p[c];
-    d[c] = increment[c];
-  }
-  for (int f = 0; f < frames; ++f) {
-#pragma GCC unroll 8
-    for (int c = 0; c < N; ++c) {
-      phase[c][f] = q[c];
-      const double x = q[c] + d[c];
-      q[c] = x < 1.0 ? x : x - 1.0;
-    }
-  }
-  for (int c = 0; c < N; ++c) p[c] = q[c];
-}
-
 // The vector of lane(0), lane(1), ...
 template <class V, class F>
 KV_LANES V OfLanes(F lane) {
@@ -443,7 +423,7 @@ KV_LANES void Transpose(V (&m)[kLanes<V>]) {
   }
 }
 
-// SteadyPhasesOf with voice g's chains in lane g: each lane adds and wraps as the one-voice chain
+// SteadyPhases with voice g's chains in lane g: each lane adds and wraps as the one-voice chain
 // does (x < 1 ? x : x - 1 as a select). L frames at a time, the phases turned from one register
 // per frame to one row per voice before they are stored. Chains from0 .. from0 + N - 1 of each
 // voice: at most four per pass, so that phases, increments and the frames' registers stay in
@@ -525,6 +505,65 @@ KV_LANES void SteadyPhasesAcrossRun(int chains, double* const* p, const double* 
   }
 }
 
+// SteadySineMix: the three chains in the lanes of one or two registers (a fourth lane, phase 0
+// and increment 0, never wraps), kL frames at a time as in SteadyPhasesAcrossOf, the phases
+// turned to one register of frames per chain and their sines mixed at once.
+template <class V>
+KV_LANES void SteadySineMixRun(double* p, const double* increment, double gain, int frames,
+                               double* out) {
+  constexpr int kL = kLanes<V>;
+  constexpr int kChains = 3;
+  constexpr int kGroups = (kChains + kL - 1) / kL;
+  V q[kGroups];
+  V d[kGroups];
+  for (int g = 0; g < kGroups; ++g) {
+    q[g] = OfLanes<V>([&](int l) { return g * kL + l < kChains ? p[g * kL + l] : 0.0; });
+    d[g] = OfLanes<V>([&](int l) { return g * kL + l < kChains ? increment[g * kL + l] : 0.0; });
+  }
+  int f = 0;
+  for (; f + kL <= frames; f += kL) {
+    V column[kGroups][kL];
+#pragma GCC unroll 2
+    for (int g = 0; g < kGroups; ++g) {
+      V x = q[g];
+#pragma GCC unroll 4
+      for (int t = 0; t < kL; ++t) {
+        column[g][t] = x;
+        x = x + d[g];
+      }
+      if (AllLanes(x < 1.0)) {
+        q[g] = x;
+      } else {
+#pragma GCC unroll 4
+        for (int t = 0; t < kL; ++t) {
+          column[g][t] = q[g];
+          const V y = q[g] + d[g];
+          q[g] = y < 1.0 ? y : y - 1.0;
+        }
+      }
+      Transpose<V>(column[g]);
+    }
+    const V s0 = SineOfCycles(column[0][0]);
+    const V s1 = SineOfCycles(column[1 / kL][1 % kL]);
+    const V s2 = SineOfCycles(column[2 / kL][2 % kL]);
+    Store(out + f, ((s1 - s0) + s2) * gain);
+  }
+  double r[kGroups * kL];
+  for (int g = 0; g < kGroups; ++g)
+    for (int l = 0; l < kL; ++l) r[g * kL + l] = q[g][l];
+  for (; f < frames; ++f) {
+    const double s0 = Modulator::SineOfCycles(r[0]);
+    const double s1 = Modulator::SineOfCycles(r[1]);
+    const double s2 = Modulator::SineOfCycles(r[2]);
+    out[f] = ((s1 - s0) + s2) * gain;
+    for (int c = 0; c < kChains; ++c) {
+      const double x = r[c] + increment[c];
+      r[c] = x < 1.0 ? x : x - 1.0;
+    }
+  }
+  for (int c = 0; c < kChains; ++c) p[c] = r[c];
+}
+
 // The entry points of each width.
 void SteadyPhasesAcrossPlain(int chains, double* const* p, const double* const* increment,
                              double (*const* phase)[kMaxFrames], int frames) {
@@ -536,6 +575,10 @@ void PolyBlepPlain(int shape, const double* phase, const double* increment, bool
   PolyBlepShapes<V2>(shape, phase, increment, steady, frames, amplitude, w, offset, second, out);
 }
 void SinePlain(const double* phase, int frames, double* out) { SineRun<V2>(phase, frames, out); }
+void SteadySineMixPlain(double* p, const double* increment, double gain, int frames,
+                        double* out) {
+  SteadySineMixRun<V2>(p, increment, gain, frames, out);
+}
 void TablePlain(const double* samples, std::uint32_t length, const double* phase, int frames,
                 bool second, double* out) {
   TableRun<V2>(samples, length, phase, frames, second, out);
@@ -569,6 +612,10 @@ KV_AVX2 void SteadyPhasesAcrossAvx2(int chains, double* const* p, const double* 
 }
 KV_AVX2 void SineAvx2(const double* phase, int frames, double* out) {
   SineRun<V4>(phase, frames, out);
+}
+KV_AVX2 void SteadySineMixAvx2(double* p, const double* increment, double gain, int frames,
+                               double* out) {
+  SteadySineMixRun<V4>(p, increment, gain, frames, out);
 }
 KV_AVX2 void TableAvx2(const double* samples, std::uint32_t length, const double* phase,
                        int frames, bool second, double* out) {
@@ -627,25 +674,22 @@ void Phases(int chains, double* p, const double (*increment)[kMaxFrames],
 
 void SteadyPhases(int chains, double* p, const double* increment, double (*phase)[kMaxFrames],
                   int frames) {
-  switch (chains) {
-    case 1:
-      return SteadyPhasesOf<1>(p, increment, phase, frames);
-    case 2:
-      return SteadyPhasesOf<2>(p, increment, phase, frames);
-    case 3:
-      return SteadyPhasesOf<3>(p, increment, phase, frames);
-    case 4:
-      return SteadyPhasesOf<4>(p, increment, phase, frames);
-    case 5:
-      return SteadyPhasesOf<5>(p, increment, phase, frames);
-    case 6:
-      return SteadyPhasesOf<6>(p, increment, phase, frames);
-    case 7:
-      return SteadyPhasesOf<7>(p, increment, phase, frames);
-    case 8:
-      return SteadyPhasesOf<8>(p, increment, phase, frames);
-    default:
-      return;
+  // The chains side by side, one to a lane, as SteadyPhasesAcross runs voices: where no lane
+  // wraps in a block of frames only the sums are on the chains' path. A last group short of
+  // chains fills its lanes with copies of its own chains: the same numbers stored twice.
+  const int lanes = AcrossLanes();
+  double* chainPhase[4];
+  const double* chainIncrement[4];
+  double (*row[4])[kMaxFrames];
+  for (int from = 0; from < chains; from += lanes) {
+    const int here = chains - from < lanes ? chains - from : lanes;
+    for (int g = 0; g < lanes; ++g) {
+      const int c = from + g % here;
+      chainPhase[g] = p + c;
+      chainIncrement[g] = increment + c;
+      row[g] = phase + c;
+    }
+    SteadyPhasesAcross(1, chainPhase, chainIncrement, row, frames);
   }
 }
 
@@ -702,6 +746,10 @@ void PolyBlep(int shape, const double* phase, const double* increment, bool stea
 
 void Sine(const double* phase, int frames, double* out) {
   KV_DISPATCH(SinePlain, SineAvx2)(phase, frames, out);
+}
+
+void SteadySineMix(double* p, const double* increment, double gain, int frames, double* out) {
+  KV_DISPATCH(SteadySineMixPlain, SteadySineMixAvx2)(p, increment, gain, frames, out);
 }
 
 void Table(const double* samples, std::uint32_t length, const double* phase, int frames,

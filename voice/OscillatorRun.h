@@ -49,6 +49,12 @@ void PolyBlep(int shape, const double* phase, const double* increment, bool stea
 // Modulator::SineOfCycles of every phase (each in [0, 1)).
 void Sine(const double* phase, int frames, double* out);
 
+// Three steady sines mixed: with s_c the sine of chain c's phase before frame f (SteadyPhases of
+// three chains, the same conditions), out[f] = ((s_1 - s_0) + s_2) * gain. One pass: the three
+// chains run side by side in lanes and each frame's sines are taken at once, so the phase
+// recurrences run under the polynomials' work. The final phases go back into p.
+void SteadySineMix(double* p, const double* increment, double gain, int frames, double* out);
+
 // A wavetable's linearly interpolated samples at phase[f] (in [0, 1)) from a table of `length`
 // samples (a power of two) into out; as a second unison copy out = 0.5 * (out + value).
 // samples[length] must repeat samples[0] (as WaveTableSet's tables do).

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/unit/voice/VoiceRig.h"
+#include "voice/OscillatorRun.h"
 
 namespace {
 
@@ -516,4 +517,55 @@ TEST(Note, ClickTransientsFitTheirTablesAndTheChirpAloneSoundsAtLowAmounts) {
   EXPECT_EQ(PeakAbs(rig.left, 0, 45), 0.0);
   EXPECT_GT(PeakAbs(rig.left), 0.001);
   EXPECT_LE(PeakAbs(rig.left), 0.05);
+}
+
+TEST(Note, FinishedPiecesGiveTheSameBitsInEitherLaneWidth) {
+  // The voice's mix of its oscillators and its sums, in four-double and in two-double lanes:
+  // oscillator 1's pan and volume move (its LFO), oscillator 2's pan holds on the left, 3's on the
+  // right while its filter balance glides; declicks at both note-ons; sub and click layers; blocks
+  // of every length modulo four.
+  std::vector<double> recorded[2][5];
+  for (int width = 0; width < 2; ++width) {
+    Quarnholt::OscillatorRun::UsePlainLanes(width == 1);
+    VoiceRig rig(512);
+    for (int k = 0; k < 3; ++k) {
+      double* o = rig.values.slots + k * Slot::kOscillatorStride;
+      o[Slot::kOnOff] = 1.0;
+      o[Slot::kWaveform] = (1 + 2 * k) / 40.0;
+      o[Slot::kVolume] = 0.5 + 0.1 * k;
+      o[Slot::kPan] = k == 1 ? 0.2 : 0.9;
+      o[Slot::kFilterBalance] = 0.3;
+      o[Slot::kFilterCutoff] = 0.7;
+    }
+    rig.values[13] = 0.6;  // oscillator 1's LFO rate
+    rig.values[Slot::kLfoToVolume] = 0.4;
+    rig.values[Slot::kLfoToPan] = 0.7;
+    rig.values[Slot::kSubAmount] = 0.5;
+    rig.values[Slot::kSubClick] = 0.6;
+    HoldFull(rig);
+    rig.NoteOn(5, 48, 110);
+    int block = 0;
+    for (const int frames : {509, 512, 131, 6, 1, 258}) {
+      if (block == 2) {
+        rig.values[2 * Slot::kOscillatorStride + Slot::kFilterBalance] = 0.8;
+        rig.NoteOn(3, 55, 90);
+      }
+      rig.Block(frames);
+      ++block;
+    }
+    const std::vector<double>* parts[5] = {&rig.left, &rig.right, &rig.sub, &rig.volumeSum,
+                                           &rig.filterSum};
+    for (int i = 0; i < 5; ++i) recorded[width][i] = *parts[i];
+  }
+  Quarnholt::OscillatorRun::UsePlainLanes(false);
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(recorded[0][i].size(), recorded[1][i].size());
+    double peak = 0.0;
+    for (std::size_t f = 0; f < recorded[0][i].size(); ++f) {
+      peak = std::max(peak, std::fabs(recorded[1][i][f]));
+      ASSERT_EQ(std::memcmp(&recorded[0][i][f], &recorded[1][i][f], sizeof(double)), 0)
+          << "recording " << i << " frame " << f;
+    }
+    EXPECT_GT(peak, 0.0) << "recording " << i;
+  }
 }

@@ -171,3 +171,79 @@ TEST(OscillatorRun, LaneSinesGiveTheOneFrameSinesAtTheFoldsEdges) {
   }
   Quarnholt::OscillatorRun::UsePlainLanes(false);
 }
+
+TEST(OscillatorRun, MixedSteadySinesGiveTheOneFrameSinesAndPhases) {
+  // Three chains: slow ones that seldom wrap, ones that wrap in most blocks of frames, one that
+  // starts at the last phase below 1; pieces that are whole blocks of lanes, shorter, or end in a
+  // tail; both lane widths. Each frame against the one-frame sines and wraps.
+  struct Case {
+    double phase[3];
+    double increment[3];
+  };
+  const Case cases[] = {
+      {{0.0, 0.3, 0.7}, {0.004, 0.006, 0.0123}},
+      {{0.9999999999999999, 0.5, 0.25}, {0.3, 0.61, 0.999}},
+      {{0.1, 0.99, 0.0}, {1e-9, 0.002, 0.45}},
+  };
+  for (const Case& c : cases) {
+    for (const int frames : {1, 3, 4, 7, 9, 256}) {
+      double expectedPhase[3] = {c.phase[0], c.phase[1], c.phase[2]};
+      std::vector<double> expected(frames);
+      for (int f = 0; f < frames; ++f) {
+        const double s0 = Quarnholt::Modulator::SineOfCycles(expectedPhase[0]);
+        const double s1 = Quarnholt::Modulator::SineOfCycles(expectedPhase[1]);
+        const double s2 = Quarnholt::Modulator::SineOfCycles(expectedPhase[2]);
+        expected[f] = ((s1 - s0) + s2) * 0.3;
+        for (int k = 0; k < 3; ++k) {
+          const double x = expectedPhase[k] + c.increment[k];
+          expectedPhase[k] = x < 1.0 ? x : x - 1.0;
+        }
+      }
+      for (bool plain : {false, true}) {
+        SCOPED_TRACE(testing::Message() << (plain ? "two-double lanes" : "widest lanes")
+                                        << ", phase " << c.phase[0] << ", " << frames
+                                        << " frames");
+        Quarnholt::OscillatorRun::UsePlainLanes(plain);
+        double phase[3] = {c.phase[0], c.phase[1], c.phase[2]};
+        std::vector<double> out(frames);
+        Quarnholt::OscillatorRun::SteadySineMix(phase, c.increment, 0.3, frames, out.data());
+        for (int f = 0; f < frames; ++f)
+          ASSERT_TRUE(SameBits(out[f], expected[f])) << "frame " << f;
+        for (int k = 0; k < 3; ++k) ASSERT_TRUE(SameBits(phase[k], expectedPhase[k])) << k;
+      }
+    }
+  }
+  Quarnholt::OscillatorRun::UsePlainLanes(false);
+}
+
+TEST(OscillatorRun, SteadyChainsSideBySideGiveTheOneFrameWraps) {
+  // Every number of chains (a last group of lanes short of chains fills up with copies), slow
+  // and fast increments, the last phase below 1, pieces with and without a tail; both widths.
+  using Quarnholt::OscillatorRun::kMaxChains;
+  using Quarnholt::OscillatorRun::kMaxFrames;
+  const double start[kMaxChains] = {0.0, 0.9999999999999999, 0.5, 0.3, 0.999, 0.01, 0.75, 0.2};
+  const double increment[kMaxChains] = {0.003, 0.01, 0.9, 0.25, 1e-9, 0.37, 0.6180339887, 0.049};
+  static double phase[kMaxChains][kMaxFrames];
+  for (int chains = 1; chains <= kMaxChains; ++chains) {
+    for (const int frames : {1, 5, kMaxFrames}) {
+      for (bool plain : {false, true}) {
+        SCOPED_TRACE(testing::Message() << (plain ? "two-double lanes" : "widest lanes") << ", "
+                                        << chains << " chains, " << frames << " frames");
+        Quarnholt::OscillatorRun::UsePlainLanes(plain);
+        double p[kMaxChains];
+        std::memcpy(p, start, sizeof p);
+        Quarnholt::OscillatorRun::SteadyPhases(chains, p, increment, phase, frames);
+        for (int c = 0; c < chains; ++c) {
+          double q = start[c];
+          for (int f = 0; f < frames; ++f) {
+            ASSERT_TRUE(SameBits(phase[c][f], q)) << "chain " << c << " frame " << f;
+            const double x = q + increment[c];
+            q = x < 1.0 ? x : x - 1.0;
+          }
+          ASSERT_TRUE(SameBits(p[c], q)) << "chain " << c;
+        }
+      }
+    }
+  }
+  Quarnholt::OscillatorRun::UsePlainLanes(false);
+}
