@@ -1,17 +1,12 @@
-// The four-lane sines pass AVX vectors between always-inlined functions only, so the ABI note
-// about passing them to functions compiled without AVX concerns no real call.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 #include "effects/Phaser.h"
 
-#include <immintrin.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "core/StereoBuffer.h"
-#include "platform/dsp/SimdLanes.h"
 
 namespace Quarnholt {
 
@@ -45,9 +40,9 @@ namespace {
 
 using Lanes = __m128d;
 
-KV_LANES Lanes Add(Lanes a, Lanes b) { return _mm_add_pd(a, b); }
-KV_LANES Lanes Sub(Lanes a, Lanes b) { return _mm_sub_pd(a, b); }
-KV_LANES Lanes Mul(Lanes a, Lanes b) { return _mm_mul_pd(a, b); }
+Lanes Add(Lanes a, Lanes b) { return _mm_add_pd(a, b); }
+Lanes Sub(Lanes a, Lanes b) { return _mm_sub_pd(a, b); }
+Lanes Mul(Lanes a, Lanes b) { return _mm_mul_pd(a, b); }
 
 // (-1)^k / (2k + 1)!
 constexpr std::array<double, 9> kSineSeries = [] {
@@ -60,36 +55,27 @@ constexpr std::array<double, 9> kSineSeries = [] {
   return c;
 }();
 
-using SimdLanes::Load;
-using SimdLanes::MaskOf;
-using SimdLanes::Splat;
-using SimdLanes::Store;
-
-// sin of phases in [0, 2pi), in the lanes of V: sin(p) = -sin(p - pi), folded onto [0, pi/2] and
-// summed as the odd series to t^17 (within 1e-13 there; the library sine per frame cost more
-// than the chain).
-template <class V>
-KV_LANES V SineOfPhases(V phase) {
-  using Bits = MaskOf<V>;
-  const V pi = Splat<V>(std::numbers::pi);
-  const Bits signBit = (Bits)Splat<V>(-0.0);
-  const V r = phase - pi;
-  const Bits sign = (Bits)r & signBit;
-  const V magnitude = (V)((Bits)r & ~signBit);
-  const V folded = pi - magnitude;
-  const V t = magnitude < folded ? magnitude : folded;
-  const V t2 = t * t;
-  V sum = Splat<V>(kSineSeries[8]);
-  for (int k = 7; k >= 0; --k) sum = sum * t2 + Splat<V>(kSineSeries[k]);
-  return (V)((Bits)(t * sum) ^ (sign ^ signBit));
+// sin of two phases in [0, 2pi): sin(p) = -sin(p - pi), folded onto [0, pi/2] and summed as the
+// odd series to t^17 (within 1e-13 there; the library sine per frame cost more than the chain).
+Lanes SineOfPhases(Lanes phase) {
+  const Lanes pi = _mm_set1_pd(std::numbers::pi);
+  const Lanes signBit = _mm_set1_pd(-0.0);
+  const Lanes r = Sub(phase, pi);
+  const Lanes sign = _mm_and_pd(r, signBit);
+  const Lanes magnitude = _mm_andnot_pd(signBit, r);
+  const Lanes t = _mm_min_pd(magnitude, Sub(pi, magnitude));
+  const Lanes t2 = Mul(t, t);
+  Lanes sum = _mm_set1_pd(kSineSeries[8]);
+  for (int k = 7; k >= 0; --k) sum = Add(Mul(sum, t2), _mm_set1_pd(kSineSeries[k]));
+  return _mm_xor_pd(Mul(t, sum), _mm_xor_pd(sign, signBit));
 }
 
-// The sweep's coefficient for the sines in the lanes.
-template <class V>
-KV_LANES V CoefficientOf(V sine, double lower, double upper) {
-  const V one = Splat<V>(1.0);
-  const V d = Splat<V>(lower) + (sine + one) * Splat<V>(0.5) * Splat<V>(upper - lower);
-  return (one - d) / (one + d);
+// The sweep's coefficient for two sines.
+Lanes CoefficientOf(Lanes sine, double lower, double upper) {
+  const Lanes one = _mm_set1_pd(1.0);
+  const Lanes d = Add(_mm_set1_pd(lower),
+                      Mul(Mul(Add(sine, one), _mm_set1_pd(0.5)), _mm_set1_pd(upper - lower)));
+  return _mm_div_pd(Sub(one, d), Add(one, d));
 }
 
 // One frame of both channels (in the lanes) through the six stages and the feedback. Stages go
@@ -100,7 +86,7 @@ struct FrameCoefficients {
   Lanes a, a2, a2Feedback, feedback, wet;
 };
 
-KV_LANES Lanes RunStages(Lanes in, const FrameCoefficients& c, Lanes z[Phaser::kStages], Lanes& last) {
+[[gnu::always_inline]] inline Lanes RunStages(Lanes in, const FrameCoefficients& c, Lanes z[Phaser::kStages], Lanes& last) {
   const Lanes x = Add(in, Mul(c.feedback, last));
   const Lanes y1 = Sub(z[0], Mul(c.a, x));
   const Lanes y2 = Add(Add(Sub(z[1], Mul(c.a, z[0])), Mul(c.a2, in)), Mul(c.a2Feedback, last));
@@ -118,7 +104,7 @@ KV_LANES Lanes RunStages(Lanes in, const FrameCoefficients& c, Lanes z[Phaser::k
   return Add(in, Mul(y6, c.wet));
 }
 
-KV_LANES FrameCoefficients CoefficientsOf(double a, double feedback, double wet) {
+FrameCoefficients CoefficientsOf(double a, double feedback, double wet) {
   const double a2 = a * a;
   return {_mm_set1_pd(a), _mm_set1_pd(a2), _mm_set1_pd(a2 * feedback), _mm_set1_pd(feedback),
           _mm_set1_pd(wet)};
@@ -126,58 +112,11 @@ KV_LANES FrameCoefficients CoefficientsOf(double a, double feedback, double wet)
 
 // A frame's two channels in the lanes, left low; the right store last, so one buffer passed as
 // both channels keeps the right channel's result as the per-frame form does.
-KV_LANES Lanes LoadFrame(const double* left, const double* right) { return _mm_loadh_pd(_mm_load_sd(left), right); }
+Lanes LoadFrame(const double* left, const double* right) { return _mm_loadh_pd(_mm_load_sd(left), right); }
 
-KV_LANES void StoreFrame(double* left, double* right, Lanes frame) {
+void StoreFrame(double* left, double* right, Lanes frame) {
   _mm_storel_pd(left, frame);
   _mm_storeh_pd(right, frame);
-}
-
-// A piece's sines and coefficients first, in the lanes of V (they do not wait on the stages; the
-// phases are padded to a whole vector), then the stages frame by frame. Compiled twice: plain,
-// and for AVX2 with four sines per vector and the three-operand forms, which drop the register
-// copies that bound the plain loop; the operations are the same.
-template <class V>
-KV_LANES void RunPieceLanes(double* left, double* right, int n, const double* phase, const double* wet,
-                            double* coefficient, double lower, double upper, double feedback,
-                            Lanes state[Phaser::kStages], Lanes& lastOut) {
-  // Local copies: the lanes type may alias the buffers, and the states must stay in registers.
-  Lanes z[Phaser::kStages];
-  for (int k = 0; k < Phaser::kStages; ++k) z[k] = state[k];
-  Lanes last = lastOut;
-  for (int j = 0; j < n; j += SimdLanes::kLanes<V>) {
-    Store(coefficient + j, CoefficientOf(SineOfPhases(Load<V>(phase + j)), lower, upper));
-  }
-  for (int j = 0; j < n; ++j) {
-    const Lanes out = RunStages(LoadFrame(left + j, right + j), CoefficientsOf(coefficient[j], feedback, wet[j]), z, last);
-    StoreFrame(left + j, right + j, out);
-  }
-  for (int k = 0; k < Phaser::kStages; ++k) state[k] = z[k];
-  lastOut = last;
-}
-
-void RunPiecePlain(double* left, double* right, int n, const double* phase, const double* wet, double* coefficient,
-                   double lower, double upper, double feedback, Lanes z[Phaser::kStages], Lanes& last) {
-  RunPieceLanes<__m128d>(left, right, n, phase, wet, coefficient, lower, upper, feedback, z, last);
-}
-
-#if !defined(_WIN32)
-KV_AVX2 void RunPieceAvx2(double* left, double* right, int n, const double* phase, const double* wet,
-                          double* coefficient, double lower, double upper, double feedback,
-                          Lanes z[Phaser::kStages], Lanes& last) {
-  RunPieceLanes<__m256d>(left, right, n, phase, wet, coefficient, lower, upper, feedback, z, last);
-}
-#endif
-
-void RunPiece(double* left, double* right, int n, const double* phase, const double* wet, double* coefficient,
-              double lower, double upper, double feedback, Lanes z[Phaser::kStages], Lanes& last) {
-#if !defined(_WIN32)
-  if (SimdLanes::UseAvx2()) {
-    RunPieceAvx2(left, right, n, phase, wet, coefficient, lower, upper, feedback, z, last);
-    return;
-  }
-#endif
-  RunPiecePlain(left, right, n, phase, wet, coefficient, lower, upper, feedback, z, last);
 }
 
 }  // namespace
@@ -228,8 +167,8 @@ void Phaser::Process(StereoBuffer& io, int frames) {
   // In pieces that stay in the first-level cache: the serial LFO phase, gain and fade first, the
   // sines and coefficients of the piece in lanes, then the stages frame by frame.
   constexpr int kPiece = 64;
-  double phase[kPiece + 4];
-  double coefficient[kPiece + 4];
+  alignas(16) double phase[kPiece + 1];
+  alignas(16) double coefficient[kPiece + 1];
   double wet[kPiece];
   Lanes z[kStages];
   Lanes last;
@@ -259,8 +198,29 @@ void Phaser::Process(StereoBuffer& io, int frames) {
         AdvanceFade();
       }
     }
-    std::fill(phase + n, phase + n + 4, 0.0);
-    RunPiece(io.left + start, io.right + start, n, phase, wet, coefficient, m_lower, m_upper, m_feedback, z, last);
+    if (n % 2 != 0) phase[n] = 0.0;
+    // Two frames at a time, the next two frames' sines and coefficients worked out meanwhile:
+    // they do not wait on the stages, so they fill the time the stages' recursion leaves idle.
+    double* left = io.left + start;
+    double* right = io.right + start;
+    const double lower = m_lower;
+    const double upper = m_upper;
+    const double feedback = m_feedback;
+    Lanes next = CoefficientOf(SineOfPhases(_mm_load_pd(phase)), lower, upper);
+    for (int j = 0; j < n; j += 2) {
+      const Lanes a = next;
+      if (j + 2 < n) next = CoefficientOf(SineOfPhases(_mm_load_pd(phase + j + 2)), lower, upper);
+      _mm_store_pd(coefficient + j, a);
+      const Lanes out = RunStages(LoadFrame(left + j, right + j),
+                                  CoefficientsOf(_mm_cvtsd_f64(a), feedback, wet[j]), z, last);
+      StoreFrame(left + j, right + j, out);
+      if (j + 1 < n) {
+        const Lanes second = RunStages(LoadFrame(left + j + 1, right + j + 1),
+                                       CoefficientsOf(_mm_cvtsd_f64(_mm_unpackhi_pd(a, a)), feedback, wet[j + 1]),
+                                       z, last);
+        StoreFrame(left + j + 1, right + j + 1, second);
+      }
+    }
     m_coefficient = coefficient[n - 1];
   }
   StoreState(z, last);

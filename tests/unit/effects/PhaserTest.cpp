@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/StereoBuffer.h"
-#include "platform/dsp/SimdLanes.h"
 
 namespace {
 
@@ -199,54 +198,48 @@ TEST(Phaser, BlockPathGivesTheFramePathsBits) {
                         {128, true, false, false},  {77, false, false, false}, {200, false, false, true},
                         {513, false, false, false}, {4000, false, false, false}, {300, false, false, false},
                         {128, true, false, false},  {100, false, false, false}};
-  // Both lane widths: the block path is also compiled for AVX2 where the processor has it.
-  for (bool plainLanes : {true, false}) {
-    SCOPED_TRACE(plainLanes ? "two-double lanes" : "widest lanes");
-    Quarnholt::SimdLanes::UsePlainLanes(plainLanes);
-    Phaser block;
-    Phaser frame;
-    for (Phaser* p : {&block, &frame}) {
-      p->SetRate(0.7);
-      p->SetFeedback(0.9);
-      p->SetDepth(0.8);
-    }
-    double t = 0.0;
-    for (const Step& step : steps) {
-      SCOPED_TRACE(step.frames);
-      block.SetBypassed(step.bypass);
-      frame.SetBypassed(step.bypass);
-      Block b(step.frames, 0.0, 0.0);
-      for (int i = 0; i < step.frames; ++i, t += 1.0) {
-        b.io.left[i] = std::sin(0.05 * t) + 0.3 * std::sin(0.31 * t);
-        b.io.right[i] = step.silentRight ? 0.0 : std::cos(0.07 * t);
-      }
-      std::vector<double> left(b.io.left, b.io.left + step.frames);
-      std::vector<double> right(b.io.right, b.io.right + step.frames);
-      if (step.oneBuffer) {
-        StereoBuffer view;
-        view.left = view.right = b.io.left;
-        block.Process(view, step.frames);
-        view.left = view.right = nullptr;  // borrowed
-      } else {
-        block.Process(b.io, step.frames);
-      }
-      for (int i = 0; i < step.frames; ++i) {
-        const double in[2] = {left[i], step.oneBuffer ? left[i] : right[i]};
-        const std::array<double, 2> out = frame.ProcessFrame(in);
-        if (step.oneBuffer) {
-          ASSERT_EQ(b.io.left[i], out[1]) << i;
-        } else {
-          ASSERT_EQ(b.io.left[i], out[0]) << i;
-          ASSERT_EQ(b.io.right[i], out[1]) << i;
-        }
-      }
-      EXPECT_EQ(block.Coefficient(), frame.Coefficient());
-      EXPECT_EQ(block.LfoPhase(), frame.LfoPhase());
-      EXPECT_EQ(block.SmoothedGain(), frame.SmoothedGain());
-      EXPECT_EQ(block.Mix(), frame.Mix());
-    }
+  Phaser block;
+  Phaser frame;
+  for (Phaser* p : {&block, &frame}) {
+    p->SetRate(0.7);
+    p->SetFeedback(0.9);
+    p->SetDepth(0.8);
   }
-  Quarnholt::SimdLanes::UsePlainLanes(false);
+  double t = 0.0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.frames);
+    block.SetBypassed(step.bypass);
+    frame.SetBypassed(step.bypass);
+    Block b(step.frames, 0.0, 0.0);
+    for (int i = 0; i < step.frames; ++i, t += 1.0) {
+      b.io.left[i] = std::sin(0.05 * t) + 0.3 * std::sin(0.31 * t);
+      b.io.right[i] = step.silentRight ? 0.0 : std::cos(0.07 * t);
+    }
+    std::vector<double> left(b.io.left, b.io.left + step.frames);
+    std::vector<double> right(b.io.right, b.io.right + step.frames);
+    if (step.oneBuffer) {
+      StereoBuffer view;
+      view.left = view.right = b.io.left;
+      block.Process(view, step.frames);
+      view.left = view.right = nullptr;  // borrowed
+    } else {
+      block.Process(b.io, step.frames);
+    }
+    for (int i = 0; i < step.frames; ++i) {
+      const double in[2] = {left[i], step.oneBuffer ? left[i] : right[i]};
+      const std::array<double, 2> out = frame.ProcessFrame(in);
+      if (step.oneBuffer) {
+        ASSERT_EQ(b.io.left[i], out[1]) << i;
+      } else {
+        ASSERT_EQ(b.io.left[i], out[0]) << i;
+        ASSERT_EQ(b.io.right[i], out[1]) << i;
+      }
+    }
+    EXPECT_EQ(block.Coefficient(), frame.Coefficient());
+    EXPECT_EQ(block.LfoPhase(), frame.LfoPhase());
+    EXPECT_EQ(block.SmoothedGain(), frame.SmoothedGain());
+    EXPECT_EQ(block.Mix(), frame.Mix());
+  }
 }
 
 // The sweep's sine is a series, within 1e-13 of the library's over the LFO's whole cycle.
