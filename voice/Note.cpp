@@ -1169,28 +1169,9 @@ namespace {
 using FrameLanes4 = SimdLanes::V4;
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-template <class T>
-KV_LANES T FrameLoad(const double* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <class T>
-KV_LANES void FrameStore(double* p, T v) {
-  std::memcpy(p, &v, sizeof v);
-}
-
-template <class T>
-KV_LANES T FrameSplat(double x) {
-  if constexpr (std::is_same_v<T, double>) {
-    return x;
-  } else {
-    T v;
-    for (int i = 0; i < static_cast<int>(sizeof(T) / sizeof(double)); ++i) v[i] = x;
-    return v;
-  }
-}
+using SimdLanes::Load;
+using SimdLanes::Splat;
+using SimdLanes::Store;
 
 // One oscillator's part of the voice's two sides.
 struct OscillatorMix {
@@ -1214,30 +1195,30 @@ template <class T, bool SettledBalance, bool SteadyPan, bool Declicked, bool Ste
 KV_LANES void MixFrames(const OscillatorMix& m, int j) {
   T f;
   if constexpr (SettledBalance)
-    f = m.leftShare * FrameLoad<T>(m.filteredLeft + j) + m.balance * FrameLoad<T>(m.filteredRight + j);
+    f = m.leftShare * Load<T>(m.filteredLeft + j) + m.balance * Load<T>(m.filteredRight + j);
   else
-    f = FrameLoad<T>(m.filtered + j);
+    f = Load<T>(m.filtered + j);
   T v;
   if constexpr (SteadyVolume)
-    v = FrameSplat<T>(m.volume[0]);
+    v = Splat<T>(m.volume[0]);
   else
-    v = FrameLoad<T>(m.volume + j);
+    v = Load<T>(m.volume + j);
   T y;
   if constexpr (Declicked)
-    y = f * FrameLoad<T>(m.declick + j) * v;
+    y = f * Load<T>(m.declick + j) * v;
   else
     y = f * v;
   if constexpr (SteadyPan) {
-    FrameStore(m.nearSide + j, FrameLoad<T>(m.nearSide + j) + y);
-    FrameStore(m.farSide + j, FrameLoad<T>(m.farSide + j) + m.farGain * y);
+    Store(m.nearSide + j, Load<T>(m.nearSide + j) + y);
+    Store(m.farSide + j, Load<T>(m.farSide + j) + m.farGain * y);
   } else {
-    const T p = FrameLoad<T>(m.pan + j);
+    const T p = Load<T>(m.pan + j);
     // Both sides' gains, then the pan's side picks: selects rather than a branch.
     const T towardRight = (2.0 - 2.0 * p) * y;
     const T towardLeft = 2.0 * p * y;
-    const auto leftSide = p < FrameSplat<T>(0.5);
-    FrameStore(m.left + j, FrameLoad<T>(m.left + j) + (leftSide ? y : towardRight));
-    FrameStore(m.right + j, FrameLoad<T>(m.right + j) + (leftSide ? towardLeft : y));
+    const auto leftSide = p < Splat<T>(0.5);
+    Store(m.left + j, Load<T>(m.left + j) + (leftSide ? y : towardRight));
+    Store(m.right + j, Load<T>(m.right + j) + (leftSide ? towardLeft : y));
   }
 }
 
@@ -1280,19 +1261,19 @@ template <class T>
 KV_LANES void SumFrames(const VoiceSum& s, int j) {
   const int i = s.start + j;
   // Velocity scales the envelope output and, once more, the whole voice.
-  const T gain = s.velocity * FrameLoad<T>(s.volumeLevel + j);
-  const T click = gain * FrameLoad<T>(s.clickIn + i);
-  FrameStore(s.outLeft + i, FrameLoad<T>(s.outLeft + i) + (gain * FrameLoad<T>(s.left + j) + click));
-  FrameStore(s.outRight + i, FrameLoad<T>(s.outRight + i) + (gain * FrameLoad<T>(s.right + j) + click));
+  const T gain = s.velocity * Load<T>(s.volumeLevel + j);
+  const T click = gain * Load<T>(s.clickIn + i);
+  Store(s.outLeft + i, Load<T>(s.outLeft + i) + (gain * Load<T>(s.left + j) + click));
+  Store(s.outRight + i, Load<T>(s.outRight + i) + (gain * Load<T>(s.right + j) + click));
   if (s.subLayer)
-    FrameStore(s.subLayer + i, FrameLoad<T>(s.subLayer + i) + gain * FrameLoad<T>(s.subIn + i));
+    Store(s.subLayer + i, Load<T>(s.subLayer + i) + gain * Load<T>(s.subIn + i));
   if (s.volumeEnvelopeSum) {
-    FrameStore(s.volumeEnvelopeSum + i,
-               FrameLoad<T>(s.volumeEnvelopeSum + i) + FrameLoad<T>(s.volumeLevel + j));
+    Store(s.volumeEnvelopeSum + i,
+               Load<T>(s.volumeEnvelopeSum + i) + Load<T>(s.volumeLevel + j));
   }
   if (s.filterEnvelopeSum) {
-    FrameStore(s.filterEnvelopeSum + i,
-               FrameLoad<T>(s.filterEnvelopeSum + i) + FrameLoad<T>(s.filterLevel + j));
+    Store(s.filterEnvelopeSum + i,
+               Load<T>(s.filterEnvelopeSum + i) + Load<T>(s.filterLevel + j));
   }
 }
 

@@ -17,8 +17,13 @@ namespace {
 // selects lane by lane. Everything here is inlined and file-local, so no AVX2 code is shared with
 // the plain callers. No FMA: contraction would change the numbers.
 
-using V2 = double __attribute__((vector_size(16)));
-using V4 = double __attribute__((vector_size(32)));
+using SimdLanes::kLanes;
+using SimdLanes::Load;
+using SimdLanes::MaskOf;
+using SimdLanes::Splat;
+using SimdLanes::Store;
+using SimdLanes::V2;
+using SimdLanes::V4;
 using I2 = std::int32_t __attribute__((vector_size(8)));
 using I4 = std::int32_t __attribute__((vector_size(16)));
 using I64x2 = long long __attribute__((vector_size(16)));
@@ -27,10 +32,6 @@ using I64x4 = long long __attribute__((vector_size(32)));
 // of plain code; they are only ever inlined into the AVX2 entry points.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-template <class V>
-constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(double));
-template <class V>
-using MaskOf = decltype(V{} < V{});
 // 32-bit integers, one per lane.
 template <class V>
 struct IndexOf {
@@ -40,25 +41,6 @@ template <>
 struct IndexOf<V4> {
   using Type = I4;
 };
-
-template <class V>
-KV_LANES V Load(const double* p) {
-  V v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <class V>
-KV_LANES void Store(double* p, V v) {
-  std::memcpy(p, &v, sizeof v);
-}
-
-template <class V>
-KV_LANES V Splat(double x) {
-  V v;
-  for (int i = 0; i < kLanes<V>; ++i) v[i] = x;
-  return v;
-}
 
 // x - floor(x) for x in [0, 2), as PolyBLEP wraps there.
 template <class V>

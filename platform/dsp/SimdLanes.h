@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstring>
+#include <type_traits>
 
 #define KV_LANES inline __attribute__((always_inline))
 #define KV_AVX2 __attribute__((target("avx2")))
@@ -50,12 +51,16 @@ KV_LANES void Store(double* p, V v) {
   std::memcpy(p, &v, sizeof v);
 }
 
-// Every lane x, built lane by lane (0 + x would turn -0 into +0).
+// Every lane x, built lane by lane (0 + x would turn -0 into +0); a plain double is one lane.
 template <class V>
 KV_LANES V Splat(double x) {
-  V v;
-  for (int i = 0; i < kLanes<V>; ++i) v[i] = x;
-  return v;
+  if constexpr (std::is_same_v<V, double>) {
+    return x;
+  } else {
+    V v;
+    for (int i = 0; i < kLanes<V>; ++i) v[i] = x;
+    return v;
+  }
 }
 
 // |x| lane by lane, as std::fabs: the sign bit cleared.
