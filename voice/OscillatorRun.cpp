@@ -410,6 +410,30 @@ KV_LANES void Transpose(V (&m)[kLanes<V>]) {
 // per frame to one row per voice before they are stored. Chains from0 .. from0 + N - 1 of each
 // voice: at most four per pass, so that phases, increments and the frames' registers stay in
 // registers.
+// L frames of L chains side by side (one chain to a lane): column[t] = the phases before frame t,
+// q the phases after the L frames. Where no sum of the L frames reaches 1, no select takes x - 1
+// and the phases are the plain sums: only those are on the chain. The increments are positive, so
+// the last sum is the largest; a wrap (about once a cycle) takes the frames again with the selects.
+template <class V>
+KV_LANES void StepChains(V& q, V d, V (&column)[kLanes<V>]) {
+  V x = q;
+#pragma GCC unroll 4
+  for (int t = 0; t < kLanes<V>; ++t) {
+    column[t] = x;
+    x = x + d;
+  }
+  if (AllLanes(x < 1.0)) {
+    q = x;
+    return;
+  }
+#pragma GCC unroll 4
+  for (int t = 0; t < kLanes<V>; ++t) {
+    column[t] = q;
+    const V y = q + d;
+    q = y < 1.0 ? y : y - 1.0;
+  }
+}
+
 template <class V, int N>
 KV_LANES void SteadyPhasesAcrossOf(int from0, double* const* p, const double* const* increment,
                                    double (*const* phase)[kMaxFrames], int frames) {
@@ -427,25 +451,7 @@ KV_LANES void SteadyPhasesAcrossOf(int from0, double* const* p, const double* co
     V column[N][kL];
 #pragma GCC unroll 4
     for (int c = 0; c < N; ++c) {
-      // Where no sum of the L frames reaches 1, no select takes x - 1 and the phases are the
-      // plain sums: only those are on the chain. The increments are positive, so the last sum is
-      // the largest; a wrap (about once a cycle) takes the block again with the selects.
-      V x = q[c];
-#pragma GCC unroll 4
-      for (int t = 0; t < kL; ++t) {
-        column[c][t] = x;
-        x = x + d[c];
-      }
-      if (AllLanes(x < 1.0)) {
-        q[c] = x;
-        continue;
-      }
-#pragma GCC unroll 4
-      for (int t = 0; t < kL; ++t) {
-        column[c][t] = q[c];
-        const V y = q[c] + d[c];
-        q[c] = y < 1.0 ? y : y - 1.0;
-      }
+      StepChains<V>(q[c], d[c], column[c]);
     }
 #pragma GCC unroll 4
     for (int c = 0; c < N; ++c) {
@@ -507,22 +513,7 @@ KV_LANES void SteadySineMixRun(double* p, const double* increment, double gain, 
     V column[kGroups][kL];
 #pragma GCC unroll 2
     for (int g = 0; g < kGroups; ++g) {
-      V x = q[g];
-#pragma GCC unroll 4
-      for (int t = 0; t < kL; ++t) {
-        column[g][t] = x;
-        x = x + d[g];
-      }
-      if (AllLanes(x < 1.0)) {
-        q[g] = x;
-      } else {
-#pragma GCC unroll 4
-        for (int t = 0; t < kL; ++t) {
-          column[g][t] = q[g];
-          const V y = q[g] + d[g];
-          q[g] = y < 1.0 ? y : y - 1.0;
-        }
-      }
+      StepChains<V>(q[g], d[g], column[g]);
       Transpose<V>(column[g]);
     }
     const V s0 = SineOfCycles(column[0][0]);
