@@ -45,6 +45,11 @@ class AdsrEnvelope {
   void Release() {
     if (m_stage != kIdle) m_stage = kRelease;
   }
+  // At once idle at level 0 (the end of a voice's fade-out).
+  void Stop() {
+    m_level = 0.0;
+    m_stage = kIdle;
+  }
 
   // One step; returns the level after it.
   double NextSample();

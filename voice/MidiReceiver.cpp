@@ -23,6 +23,7 @@ void MidiReceiver::DeliverDue() {
           noteOff.items[i].function(noteOff.items[i].object, note, m.data2);
       }
     } else if (kind == 11) {
+      if (m.data1 == kAllNotesOff || m.data1 == kAllSoundOff) ReleaseHeldKeys();
       for (int i = 0; i < controlChange.count; ++i)
         controlChange.items[i].function(controlChange.items[i].object, m.offset, m.data1,
                                         m.data2 / 127.0);
@@ -32,6 +33,15 @@ void MidiReceiver::DeliverDue() {
         pitchBend.items[i].function(pitchBend.items[i].object, m.offset, value);
     }
     m_Queue.PopFront();
+  }
+}
+
+void MidiReceiver::ReleaseHeldKeys() {
+  for (int note = 0; note < 128 && m_HeldKeys > 0; ++note) {
+    if (!m_KeyDown[note]) continue;
+    m_KeyDown[note] = 0;
+    --m_HeldKeys;
+    for (int i = 0; i < noteOff.count; ++i) noteOff.items[i].function(noteOff.items[i].object, note, 0);
   }
 }
 

@@ -1,5 +1,7 @@
 // Holds the time-ordered MIDI queue and delivers each message to its listeners at its frame,
-// keeping track of which keys are down.
+// keeping track of which keys are down. All notes off and all sound off (controllers 123 and
+// 120, any channel, any value) end every held key as its own note off would, before the
+// controller goes to its listeners; a host's panic must leave no key marked down.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,8 @@ class MidiReceiver {
   using PitchBendFn = void(void* object, int offset, double value);
 
   static constexpr int kMaxListeners = 4;
+  static constexpr int kAllSoundOff = 120;  // controller numbers
+  static constexpr int kAllNotesOff = 123;
 
   template <typename Signature>
   struct ListenerSet {
@@ -53,6 +57,8 @@ class MidiReceiver {
 
  private:
   void DeliverDue();
+  // A note off to the listeners for every key that is down, lowest key first.
+  void ReleaseHeldKeys();
 
   MidiMessageQueue m_Queue{1024};
   int m_HeldKeys = 0;

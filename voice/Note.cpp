@@ -187,6 +187,9 @@ void Note::Reset() {
   m_framePosition = 0;
   m_noteOnOffset = 0;
   m_releaseFrame = -1;
+  m_fadeFrame = -1;
+  m_fadeFramesLeft = 0;
+  m_fadeStep = 0.0;
   m_arpCounter = 0;
   m_arpStepIndex = 0;
   m_arpNextStep = 0;
@@ -391,6 +394,9 @@ void Note::Trigger(int note, int velocity, int offset) {
   m_filterEnvelope.Start();
   m_noteOnOffset = offset > 0 ? offset : 0;
   m_releaseFrame = -1;
+  m_fadeFrame = -1;
+  m_fadeFramesLeft = 0;
+  m_fadeStep = 0.0;
   m_samplesSinceNoteOn = 0;
   m_declickStep = 0;
   m_framePosition = 0;
@@ -414,6 +420,37 @@ void Note::ReleaseEnvelopes() {
   m_volumeEnvelope.Release();
   m_filterEnvelope.Release();
   m_releaseFrame = -1;
+}
+
+void Note::FadeOut() {
+  // Like a note off, it waits in Render for its own frame; a fade under way goes on as it is.
+  if (!IsFadingOut()) m_fadeFrame = static_cast<int>(m_noteOnOffset + m_framePosition);
+}
+
+void Note::StartFade() {
+  const double frames = std::max(1.0, std::floor(kFadeOutSeconds * m_sampleRateHz));
+  m_fadeFrame = -1;
+  m_fadeFramesLeft = static_cast<int>(frames);
+  m_fadeStep = 1.0 / frames;
+}
+
+void Note::FadePiece(int start, int count, Piece& piece) {
+  int j = 0;
+  if (m_fadeStep == 0.0) {
+    j = m_block.fadeFrame - start;
+    StartFade();
+  }
+  // The gain from the frames left, not from repeated steps: it reaches exactly 0.
+  int left = m_fadeFramesLeft;
+  for (; j < count; ++j) {
+    left = std::max(0, left - 1);
+    piece.volumeLevel[j] *= left * m_fadeStep;
+  }
+  m_fadeFramesLeft = left;
+  if (left == 0) {
+    m_volumeEnvelope.Stop();
+    m_filterEnvelope.Stop();
+  }
 }
 
 void Note::ResetPhases() {
@@ -1012,6 +1049,7 @@ int Note::BeginPieces(const StereoBuffer& voiceSum, int frames) {
   m_framePosition = 0;
   // Past the block's end (a block longer than the announced size) the release starts at once.
   b.releaseFrame = m_releaseFrame < 0 ? -1 : std::min(m_releaseFrame, frames - 1);
+  b.fadeFrame = m_fadeFrame < 0 ? -1 : std::min(m_fadeFrame, frames - 1);
   const double* v = Values();
   b.volumeScale = m_velocity * v[Slot::kVolumeEnvelopeVelocity] * v[Slot::kVolumeEnvelopeAmount];
   b.filterScale = m_velocity * v[Slot::kFilterEnvelopeVelocity] * v[Slot::kFilterEnvelopeAmount];
@@ -1066,6 +1104,8 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
       m_filterEnvelope.NextSample();
     }
   }
+  if (m_fadeStep > 0.0 || (b.fadeFrame >= start && b.fadeFrame < start + count))
+    FadePiece(start, count, piece);
 
   // Each oscillator's smoothers, LFO, saturation and cutoff; its filters run with the lanes.
   for (int n = 0; n < b.activeCount; ++n) {
@@ -1375,6 +1415,7 @@ void Note::EndPieces() {
     if (!b.active[n].lfoHeard) b.active[n].lfo->Advance(b.frames - b.first);
   }
   if (m_releaseFrame >= 0) ReleaseEnvelopes();
+  if (m_fadeFrame >= 0) StartFade();
   m_framePosition = 0;
 }
 
@@ -1402,6 +1443,11 @@ void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelo
   m_noteOnOffset = 0;
   m_framePosition = 0;
   const double* v = Values();
+  // Nothing of the voice is heard here: a fade-out has nothing to fade.
+  if (IsFadingOut()) {
+    m_volumeEnvelope.Stop();
+    m_filterEnvelope.Stop();
+  }
   if (!v || frames <= 0) {
     if (m_releaseFrame >= 0) ReleaseEnvelopes();
     return;

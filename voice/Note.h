@@ -56,6 +56,7 @@ class Note final : public AudioProcessingUnit {
   static constexpr int kSubLayer = 3;
   static constexpr int kClickLayer = 4;
   static constexpr int kDeclickSteps = 16;
+  static constexpr double kFadeOutSeconds = 0.005;
   static constexpr int kScopeFeedWidth = 5;  // doubles per frame of the scope feed
   static constexpr int kMaxUnisonCopies = 2;
 
@@ -132,6 +133,11 @@ class Note final : public AudioProcessingUnit {
   // Note off at the current frame of the block: both envelopes that are not idle go into release
   // when Render reaches that frame.
   void Release();
+  // All sound off at the current frame of the block: from that frame the voice's output falls in
+  // a straight line to silence over kFadeOutSeconds (a few ms: short, but no click), then both
+  // envelopes stop and the voice is free. A note off still releases the envelopes meanwhile.
+  void FadeOut();
+  bool IsFadingOut() const { return m_fadeFrame >= 0 || m_fadeStep > 0.0; }
   // Sub-oscillator phase and click chirp phase to 0.
   void ResetPhases();
 
@@ -380,8 +386,11 @@ class Note final : public AudioProcessingUnit {
   // The click layer's sample of the current frame; "Sub-Osc Click" a is above 0.
   double ClickSample(double a);
   void BindWaveTables(int k);
-  // Held at sustain 0 with level exactly 0: nothing can be heard until the voice is free again.
   void ReleaseEnvelopes();
+  // The fade-out's gain through a piece's volume levels, from the fade's frame on.
+  void FadePiece(int start, int count, Piece& piece);
+  void StartFade();
+  // Held at sustain 0 with level exactly 0: nothing can be heard until the voice is free again.
   bool IsHeldSilent() const {
     return m_volumeEnvelope.Stage() == AdsrEnvelope::kSustain && m_volumeEnvelope.Level() == 0.0 &&
            m_volumeEnvelope.Sustain() == 0.0;
@@ -402,6 +411,7 @@ class Note final : public AudioProcessingUnit {
     int first = 0;
     int frames = 0;
     int releaseFrame = -1;
+    int fadeFrame = -1;
     double volumeScale = 0.0;
     double filterScale = 0.0;
     Active active[kOscillatorCount];
@@ -424,6 +434,9 @@ class Note final : public AudioProcessingUnit {
   std::uint32_t m_declickStep = 0;    // 0..16
   std::uint32_t m_framePosition = 0;  // frames of the current block since its start (or the note)
   int m_releaseFrame = -1;            // frame of a note off waiting for Render; -1 for none
+  int m_fadeFrame = -1;               // frame of an all sound off waiting for Render; -1 for none
+  int m_fadeFramesLeft = 0;           // of the fade-out under way
+  double m_fadeStep = 0.0;            // 1 / the fade-out's frames while fading out, 0 otherwise
   double m_velocity = 1.0;            // velocity / 127
 
   double m_transposedFrequencyHz = 0.0;

@@ -63,6 +63,12 @@ void VoiceManager::OnNoteOff(int note) {
     if (voice.IsSounding() && voice.NoteNumber() == note) voice.Release();
 }
 
+void VoiceManager::OnAllSoundOff() {
+  TickWaitingFrames();
+  for (Note& voice : m_voices)
+    if (voice.IsSounding()) voice.FadeOut();
+}
+
 void VoiceManager::OnPitchBend(int, double value) {
   // The receiver delivers a bend at its own frame, so it has no further frames to wait.
   PendingEvent* slot = &m_pending[kPendingEventCount - 1];
@@ -97,7 +103,9 @@ void VoiceManager::PitchBendListener(void* object, int offset, double value) {
   static_cast<VoiceManager*>(object)->OnPitchBend(offset, value);
 }
 
-void VoiceManager::ControlChangeListener(void*, int, int, double) {}
+void VoiceManager::ControlChangeListener(void* object, int, int controller, double) {
+  if (controller == MidiReceiver::kAllSoundOff) static_cast<VoiceManager*>(object)->OnAllSoundOff();
+}
 
 int VoiceManager::Tick() {
   const double range = m_context.pitchBendRangeSemitones ? *m_context.pitchBendRangeSemitones

@@ -1,7 +1,7 @@
 // The 64 voices and what stands between them and the MIDI receiver: a note on takes the lowest
 // free voice (or is dropped when all are busy), a note off releases every voice playing the note,
-// pitch bends are smoothed into the bend ratio all voices read, and the all-voice setters push one
-// derived parameter value into every voice.
+// pitch bends are smoothed into the bend ratio all voices read, all sound off fades every voice
+// out, and the all-voice setters push one derived parameter value into every voice.
 #pragma once
 
 #include <cstdint>
@@ -47,7 +47,10 @@ class VoiceManager {
   void OnNoteOff(int note);
   // Delivered at its own frame; takes effect in that frame's Tick.
   void OnPitchBend(int offset, double value);
-  // Registers the three listeners above and a controller listener that ignores everything.
+  // All sound off: every sounding voice fades out from the current frame (Note::FadeOut).
+  void OnAllSoundOff();
+  // Registers the three listeners above and a controller listener that takes all sound off
+  // (the receiver has already ended the held keys) and ignores every other controller.
   void Listen(MidiReceiver& receiver);
 
   // One frame: due pitch bends, every sounding voice's Tick, then the bend smoother. Returns the

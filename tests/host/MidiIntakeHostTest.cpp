@@ -1,9 +1,15 @@
 // MIDI as hosts really send it: events far in the future (or with garbage offsets) belong to
-// the block they arrive with, and a flood of them never keeps a note-off out.
+// the block they arrive with, a flood of them never keeps a note-off out, and a host's panic
+// (all notes off, all sound off) ends every note while other controllers change nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "harness/VstHost.h"
@@ -102,4 +108,146 @@ TEST(MidiIntakeHostTest, AFloodOfFarFutureEventsLeavesNoNoteHanging) {
   EXPECT_GT(tone.PeakOverBlocks(4), kHeldLevel);
   tone.Send({HeldTone::Event(0, 0x80, 55, 0)});
   EXPECT_LT(tone.TailAfterRelease(), kReleasedLevel);
+}
+
+namespace {
+
+// A held lead (factory program 100) in a fresh instance, with `events` at their frames; both
+// channels of the first `frames` frames. The events' frames fall inside host blocks.
+constexpr int kLeadProgram = 100;
+constexpr int kTempoDelayAmount = 128;
+constexpr int kBypassEffects = 132;
+constexpr std::int64_t kPanicFrame = 22050 + 100;  // half a second in, mid-block
+
+struct Stereo {
+  std::vector<double> left, right;
+  bool operator==(const Stereo&) const = default;
+};
+
+using Settings = std::vector<std::pair<int, float>>;  // parameter index, normalised value
+
+Stereo PlayLead(const harness::EventList& events, std::int64_t frames, const Settings& settings = {}) {
+  VstHost host;
+  if (!host.Load(KV_PLUGIN_PATH)) {
+    ADD_FAILURE() << host.LastError();
+    return {};
+  }
+  host.Start(44100.0, kBlock);
+  host.SetProgram(kLeadProgram);
+  for (auto [index, value] : settings) host.SetParameter(index, value);
+  host.Schedule(events);
+  std::vector<std::vector<double>> out;
+  EXPECT_TRUE(host.Render(frames, harness::Precision::Float64, out));
+  return out.size() == 2 ? Stereo{out[0], out[1]} : Stereo{};
+}
+
+double Rms(const std::vector<double>& x, std::int64_t from, std::int64_t to) {
+  double sum = 0.0;
+  for (std::int64_t i = from; i < to; ++i) sum += x[i] * x[i];
+  return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+// The largest step from one sample to the next in [from, to): a click is a step far above the
+// sound's own.
+double LargestStep(const std::vector<double>& x, std::int64_t from, std::int64_t to) {
+  double step = 0.0;
+  for (std::int64_t i = from; i < to; ++i) step = std::max(step, std::fabs(x[i] - x[i - 1]));
+  return step;
+}
+
+std::int64_t Ms(double ms) { return static_cast<std::int64_t>(ms * 44.1); }
+
+}  // namespace
+
+// Events in one list, in the order given (the host keeps that order within a frame).
+harness::EventList Joined(std::initializer_list<harness::EventList> parts) {
+  harness::EventList events;
+  for (const harness::EventList& part : parts) events.insert(events.end(), part.begin(), part.end());
+  return events;
+}
+
+// A two-note chord on two channels.
+const harness::EventList kChord = {{0, 0x90, 60, 100}, {0, 0x93, 67, 90}};
+
+TEST(MidiIntakeHostTest, AllNotesOffEndsEveryHeldNoteAsItsNoteOffDoes) {
+  // The same key again a second after the panic.
+  const harness::EventList again = {{kPanicFrame + 44100, 0x90, 60, 100},
+                                    {kPanicFrame + 66150, 0x80, 60, 0}};
+  const std::int64_t frames = kPanicFrame + 88200;
+  const Stereo released =
+      PlayLead(Joined({kChord, {{kPanicFrame, 0x80, 60, 0}, {kPanicFrame, 0x83, 67, 0}}, again}), frames);
+  const Stereo panicked = PlayLead(Joined({kChord, {{kPanicFrame, 0xB5, 123, 0}}, again}), frames);
+  ASSERT_EQ(released.left.size(), static_cast<std::size_t>(frames));
+  const double held = Rms(released.left, kPanicFrame - Ms(200), kPanicFrame);
+  const double tail = Rms(released.left, kPanicFrame + Ms(500), kPanicFrame + Ms(1000));
+  ASSERT_GT(held, 0.1);
+  ASSERT_LT(tail, held / 10) << "the lead's note-off should end it";
+  EXPECT_TRUE(panicked == released)
+      << "RMS after all notes off "
+      << Rms(panicked.left, kPanicFrame + Ms(500), kPanicFrame + Ms(1000)) << ", after note-offs "
+      << tail;
+  // The key played again sounds as it did the first time.
+  EXPECT_GT(Rms(panicked.left, kPanicFrame + 44100 + Ms(100), kPanicFrame + 44100 + Ms(300)),
+            held / 2);
+}
+
+TEST(MidiIntakeHostTest, AllSoundOffSilencesTheVoicesWithinAFewMillisecondsWithoutAClick) {
+  // The lead without its echoes (all sound off fades the voices, not the delay's repeats of what
+  // they played): its effect units ring on a little; with all of them bypassed nothing is left.
+  struct Case {
+    const char* name;
+    Settings settings;
+    double leftOfHeldPeak;  // the most that may remain 6 ms after the controller
+  };
+  const Case cases[] = {
+      {"effects on", {{kTempoDelayAmount, 0.0f}}, 0.003},  // -50 dB
+      {"effects bypassed", {{kTempoDelayAmount, 0.0f}, {kBypassEffects, 1.0f}}, 0.0},
+  };
+  const std::int64_t again = kPanicFrame + 22050;
+  const std::int64_t frames = again + 22050;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Stereo held = PlayLead(kChord, frames, c.settings);
+    const Stereo cut = PlayLead(
+        Joined({kChord, {{kPanicFrame, 0xB2, 120, 0}, {again, 0x90, 60, 100}}}), frames, c.settings);
+    ASSERT_EQ(cut.left.size(), static_cast<std::size_t>(frames));
+    for (const auto& [side, h, c2] :
+         {std::tuple{"left", &held.left, &cut.left}, {"right", &held.right, &cut.right}}) {
+      SCOPED_TRACE(side);
+      const std::vector<double>& heard = *c2;
+      double heldPeak = 0.0;
+      for (std::int64_t i = kPanicFrame - Ms(200); i < kPanicFrame; ++i)
+        heldPeak = std::max(heldPeak, std::fabs((*h)[i]));
+      ASSERT_GT(heldPeak, 0.1);
+      EXPECT_TRUE(std::equal(h->begin(), h->begin() + kPanicFrame, heard.begin()))
+          << "the sound before the controller changed";
+      double left = 0.0;
+      for (std::int64_t i = kPanicFrame + Ms(6); i < again; ++i) left = std::max(left, std::fabs(heard[i]));
+      EXPECT_LE(left, c.leftOfHeldPeak * heldPeak);
+      // The fade makes no step larger than the held sound's own; cutting at once would.
+      EXPECT_LE(LargestStep(heard, kPanicFrame, kPanicFrame + Ms(10)),
+                LargestStep(*h, kPanicFrame - Ms(100), kPanicFrame));
+      EXPECT_GT(Rms(heard, again + Ms(100), frames), Rms(*h, again + Ms(100), frames) / 2)
+          << "the key should play again";
+    }
+  }
+}
+
+TEST(MidiIntakeHostTest, EveryOtherControllerChangesNothing) {
+  // Modulation, volume, pan, sustain pedal, reset all controllers, local control and the mode
+  // messages, on several channels, mid-note and mid-block, while held and while releasing.
+  harness::EventList controllers;
+  std::int64_t frame = 3001;
+  for (int controller : {0, 1, 7, 10, 11, 64, 119, 121, 122, 124, 125, 126, 127}) {
+    for (int value : {0, 64, 127}) {
+      controllers.push_back({frame, static_cast<std::uint8_t>(0xB0 | (controller % 16)),
+                             static_cast<std::uint8_t>(controller), static_cast<std::uint8_t>(value)});
+      frame += 997;
+    }
+  }
+  const harness::EventList noteOffs = {{24000, 0x80, 60, 0}, {24000, 0x83, 67, 0}};
+  const std::int64_t frames = frame + 22050;
+  ASSERT_GT(frame, 24000);
+  EXPECT_TRUE(PlayLead(Joined({kChord, controllers, noteOffs}), frames) ==
+              PlayLead(Joined({kChord, noteOffs}), frames));
 }

@@ -80,3 +80,46 @@ TEST_F(MidiReceiverTest, KeyTableRules) {
   EXPECT_FALSE(rx.IsKeyDown(-1));
   EXPECT_FALSE(rx.IsKeyDown(128));
 }
+
+TEST_F(MidiReceiverTest, AllNotesOffAndAllSoundOffEndEveryHeldKeyOnAnyChannel) {
+  struct Case {
+    int status, controller;
+    bool endsKeys;
+  };
+  const Case cases[] = {
+      {0xB0, 123, true}, {0xB9, 123, true}, {0xB3, 120, true},
+      {0xB0, 121, false}, {0xB0, 64, false}, {0xB0, 7, false}, {0xB0, 124, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.controller);
+    MidiReceiver receiver;
+    Recorder recorder;
+    recorder.receiver = &receiver;
+    receiver.noteOn.Add(&recorder, &OnNoteOn);
+    receiver.noteOff.Add(&recorder, &OnNoteOff);
+    receiver.controlChange.Add(&recorder, &OnCc);
+    auto send = [&](int offset, int status, int d1, int d2) {
+      MidiMessage m{offset, static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(d1),
+                    static_cast<std::uint8_t>(d2)};
+      receiver.Queue().Insert(&m);
+    };
+    send(0, 0x90, 64, 100);
+    send(0, 0x92, 60, 90);
+    send(1, 0x80, 64, 0);  // released before the controller: no second note off
+    send(0, 0x90, 67, 80);
+    send(3, c.status, c.controller, 0);
+    send(3, 0x90, 60, 70);  // after a panic the key plays again at once
+    for (int i = 0; i < 5; ++i) receiver.Advance();
+    receiver.EndBlock(5);
+    std::vector<std::string> expected = {"on 64 100 @0", "on 60 90 @0", "on 67 80 @0",
+                                         "off 64 0 @1"};
+    if (c.endsKeys) {
+      expected.insert(expected.end(), {"off 60 0 @3", "off 67 0 @3"});
+    }
+    expected.push_back("cc " + std::to_string(c.controller) + " 0 @3");
+    if (c.endsKeys) expected.push_back("on 60 70 @3");
+    EXPECT_EQ(recorder.log, expected);
+    EXPECT_EQ(receiver.HeldKeyCount(), c.endsKeys ? 1 : 2);
+    EXPECT_EQ(receiver.IsKeyDown(67), !c.endsKeys);
+  }
+}

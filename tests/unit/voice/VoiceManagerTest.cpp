@@ -70,6 +70,104 @@ TEST(VoiceManager, NoteOffAndVelocityZeroReleaseUntilTheVoiceIsFree) {
   EXPECT_EQ(rig.voices->SoundingVoiceCount(), 0);
 }
 
+namespace {
+
+// A held two-note chord with a long release, the sub-oscillator on, in blocks of 128.
+void HeldChordWithALongRelease(VoiceRig& rig) {
+  rig.values.slots[Note::Slot::kSubAmount] = 0.5;
+  // Both envelopes (the filter one opens the filters) at full sustain, a time scale of 1 s and a
+  // release of 0.8 s.
+  for (int envelope : {63, 70}) {
+    rig.values.slots[envelope + 2] = 1.0;
+    rig.values.slots[envelope + 3] = 0.8;
+    rig.values.slots[envelope + 4] = 0.2;
+  }
+  rig.Apply();
+  rig.NoteOn(0, 57);
+  rig.NoteOn(0, 64);
+  rig.Run(0.1);
+}
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+}  // namespace
+
+TEST(VoiceManager, AllNotesOffReleasesEveryHeldNoteAsItsNoteOffWould) {
+  VoiceRig noteOffs;
+  VoiceRig allNotesOff;
+  for (VoiceRig* rig : {&noteOffs, &allNotesOff}) {
+    HeldChordWithALongRelease(*rig);
+    rig->ClearRecordings();
+  }
+  noteOffs.NoteOff(37, 57);
+  noteOffs.NoteOff(37, 64);
+  allNotesOff.Send(37, 0xB5, 123, 0);
+  for (VoiceRig* rig : {&noteOffs, &allNotesOff}) rig->Run(0.3);
+  ASSERT_GT(PeakAbs(noteOffs.left, 128 * 20), 0.01) << "the release should still sound";
+  EXPECT_TRUE(SameBits(allNotesOff.left, noteOffs.left));
+  EXPECT_TRUE(SameBits(allNotesOff.right, noteOffs.right));
+  EXPECT_TRUE(SameBits(allNotesOff.sub, noteOffs.sub));
+  EXPECT_TRUE(SameBits(allNotesOff.filterSum, noteOffs.filterSum));
+  EXPECT_FALSE(allNotesOff.receiver.IsKeyDown(57));
+  EXPECT_EQ(allNotesOff.receiver.HeldKeyCount(), 0);
+
+  // The keys play again: a new note takes the next free voice while the old ones release.
+  allNotesOff.NoteOn(0, 57);
+  allNotesOff.Block(128);
+  EXPECT_EQ(allNotesOff.voices->Voice(2).NoteNumber(), 57);
+  EXPECT_EQ(allNotesOff.voices->Voice(2).VolumeEnvelope().Stage(), AdsrEnvelope::kAttack);
+}
+
+TEST(VoiceManager, AllSoundOffFadesEveryVoiceOutInAFewMillisecondsThenFreesIt) {
+  // The reference gets note offs at the same frame: from there the faded output is the
+  // reference times a straight fall from 1 to 0 over the fade's frames.
+  constexpr int kCut = 37;
+  const int fadeFrames = static_cast<int>(Note::kFadeOutSeconds * 44100.0);
+  VoiceRig released;
+  VoiceRig cut;
+  for (VoiceRig* rig : {&released, &cut}) {
+    HeldChordWithALongRelease(*rig);
+    rig->NoteOff(0, 64);  // already releasing when the sound goes off: faded all the same
+    rig->Block(128);
+    rig->ClearRecordings();
+  }
+  released.NoteOff(kCut, 57);
+  cut.Send(kCut, 0xB2, 120, 0);
+  for (VoiceRig* rig : {&released, &cut}) rig->Run(0.05);
+  ASSERT_GT(PeakAbs(released.left, kCut, kCut + fadeFrames), 0.05);
+  for (int i = 0; i < static_cast<int>(cut.left.size()); ++i) {
+    const double gain = i < kCut ? 1.0 : std::max(0.0, 1.0 - (i - kCut + 1) / double(fadeFrames));
+    ASSERT_NEAR(cut.left[i], gain * released.left[i], 1e-12) << i;
+    ASSERT_NEAR(cut.right[i], gain * released.right[i], 1e-12) << i;
+    ASSERT_NEAR(cut.sub[i], gain * released.sub[i], 1e-12) << i;
+  }
+  // Silence from the fade's end, and every voice free for the next notes.
+  EXPECT_EQ(PeakAbs(cut.left, kCut + fadeFrames), 0.0);
+  EXPECT_EQ(cut.voices->SoundingVoiceCount(), 0);
+  EXPECT_EQ(cut.receiver.HeldKeyCount(), 0);
+  cut.NoteOn(0, 57);
+  cut.Run(0.05);
+  EXPECT_EQ(cut.voices->Voice(0).NoteNumber(), 57);
+  EXPECT_GT(PeakAbs(cut.left, cut.left.size() - 1024), 0.05);
+}
+
+TEST(VoiceManager, ANoteAfterAllSoundOffInTheSameBlockIsNotFaded) {
+  VoiceRig rig;
+  HeldChordWithALongRelease(rig);
+  rig.Send(10, 0xB0, 120, 0);
+  rig.NoteOn(20, 60);
+  rig.Block(128);
+  EXPECT_TRUE(rig.voices->Voice(0).IsFadingOut());
+  EXPECT_FALSE(rig.voices->Voice(2).IsFadingOut());
+  rig.Run(0.05);
+  EXPECT_EQ(rig.voices->SoundingVoiceCount(), 1);
+  EXPECT_EQ(rig.voices->Voice(2).NoteNumber(), 60);
+  EXPECT_FALSE(rig.voices->Voice(2).IsFadingOut());
+  EXPECT_GT(rig.voices->Voice(2).VolumeEnvelope().Level(), 0.5);
+}
+
 TEST(VoiceManager, PitchBendValueBecomesARatioOfTheBendRange) {
   struct Case {
     int data1, data2;
