@@ -444,7 +444,9 @@ void Note::FadePiece(int start, int count, Piece& piece) {
   int left = m_fadeFramesLeft;
   for (; j < count; ++j) {
     left = std::max(0, left - 1);
-    piece.volumeLevel[j] *= left * m_fadeStep;
+    const double gain = left * m_fadeStep;
+    piece.volumeLevel[j] *= gain;
+    piece.filterLevel[j] *= gain;
   }
   m_fadeFramesLeft = left;
   if (left == 0) {
@@ -1104,8 +1106,6 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
       m_filterEnvelope.NextSample();
     }
   }
-  if (m_fadeStep > 0.0 || (b.fadeFrame >= start && b.fadeFrame < start + count))
-    FadePiece(start, count, piece);
 
   // Each oscillator's smoothers, LFO, saturation and cutoff; its filters run with the lanes.
   for (int n = 0; n < b.activeCount; ++n) {
@@ -1197,6 +1197,9 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
     lanes.Add(*a.filter, filterIn, cutoff, cutoffConstant, a.resonance, piece.filteredLeft[n],
               piece.filteredRight[n], zeros[0] + zeros[1] == 0.0);
   }
+  // Last: the cutoffs keep following the filter envelope through a fade-out.
+  if (m_fadeStep > 0.0 || (b.fadeFrame >= start && b.fadeFrame < start + count))
+    FadePiece(start, count, piece);
 }
 
 namespace {

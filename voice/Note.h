@@ -387,7 +387,8 @@ class Note final : public AudioProcessingUnit {
   double ClickSample(double a);
   void BindWaveTables(int k);
   void ReleaseEnvelopes();
-  // The fade-out's gain through a piece's volume levels, from the fade's frame on.
+  // The fade-out's gain through a piece's envelope levels as the sums get them (output, sub
+  // layer, click, the envelope sums), from the fade's frame on.
   void FadePiece(int start, int count, Piece& piece);
   void StartFade();
   // Held at sustain 0 with level exactly 0: nothing can be heard until the voice is free again.

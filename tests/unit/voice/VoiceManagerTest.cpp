@@ -142,6 +142,8 @@ TEST(VoiceManager, AllSoundOffFadesEveryVoiceOutInAFewMillisecondsThenFreesIt) {
     ASSERT_NEAR(cut.left[i], gain * released.left[i], 1e-12) << i;
     ASSERT_NEAR(cut.right[i], gain * released.right[i], 1e-12) << i;
     ASSERT_NEAR(cut.sub[i], gain * released.sub[i], 1e-12) << i;
+    ASSERT_NEAR(cut.volumeSum[i], gain * released.volumeSum[i], 1e-12) << i;
+    ASSERT_NEAR(cut.filterSum[i], gain * released.filterSum[i], 1e-12) << i;
   }
   // Silence from the fade's end, and every voice free for the next notes.
   EXPECT_EQ(PeakAbs(cut.left, kCut + fadeFrames), 0.0);
