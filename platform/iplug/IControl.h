@@ -24,7 +24,8 @@ class IControl {
 
   // ---- Mouse and keyboard, from the editor. A press on a bound control begins a host edit and
   // its release ends it; drags reach the pressed control even outside its rectangle, with dx, dy
-  // the pointer's movement since the previous event.
+  // the pointer's movement since the previous event. A gesture cut short (the window lost the
+  // mouse or closed) still ends with a release, with no button down, where the pointer last was.
   virtual void MousePressed(int x, int y, MouseState* mouse);
   virtual void MouseReleased(int x, int y, MouseState* mouse);
   virtual void MouseDragged(int x, int y, int dx, int dy, MouseState* mouse);

@@ -165,10 +165,17 @@ int IGraphics::ControlIndexAt(int x, int y) const {
   return -1;
 }
 
-void IGraphics::OnMouseDown(int x, int y, const MouseState& mouse) {
+void IGraphics::OnMouseDown(int x, int y, const MouseState& mouse) { Press(x, y, mouse, false); }
+
+void IGraphics::OnMouseDoubleClick(int x, int y, const MouseState& mouse) { Press(x, y, mouse, true); }
+
+void IGraphics::Press(int x, int y, const MouseState& mouse, bool twice) {
   Adopt();
   m_Drawn->HideTooltip();
   if (m_Drawn->MouseDown(x, y, mouse)) return;
+  // One gesture at a time: a press with another button ends the one in progress, so no control
+  // stays pressed and no edit stays open.
+  if (m_Captured >= 0) EndGesture(m_LastX, m_LastY, MouseState{});
   m_Captured = ControlIndexAt(x, y);
   m_LastX = x;
   m_LastY = y;
@@ -176,30 +183,24 @@ void IGraphics::OnMouseDown(int x, int y, const MouseState& mouse) {
   if (!c) return;
   if (c->ParamIdx() >= 0 && m_Plug) m_Plug->BeginEditFromEditor(c->ParamIdx());
   MouseState m = mouse;
-  c->MousePressed(x, y, &m);
+  if (twice)
+    c->MouseDoubleClicked(x, y, &m);
+  else
+    c->MousePressed(x, y, &m);
 }
 
-void IGraphics::OnMouseDoubleClick(int x, int y, const MouseState& mouse) {
-  Adopt();
-  m_Drawn->HideTooltip();
-  if (m_Drawn->MouseDown(x, y, mouse)) return;
-  m_Captured = ControlIndexAt(x, y);
-  m_LastX = x;
-  m_LastY = y;
-  IControl* c = Captured();
-  if (!c) return;
-  if (c->ParamIdx() >= 0 && m_Plug) m_Plug->BeginEditFromEditor(c->ParamIdx());
-  MouseState m = mouse;
-  c->MouseDoubleClicked(x, y, &m);
-}
+void IGraphics::OnMouseUp(int x, int y, const MouseState& mouse) { EndGesture(x, y, mouse); }
 
-void IGraphics::OnMouseUp(int x, int y, const MouseState& mouse) {
+void IGraphics::MouseCaptureLost() { EndGesture(m_LastX, m_LastY, MouseState{}); }
+
+void IGraphics::EndGesture(int x, int y, const MouseState& mouse) {
   IControl* c = Captured();
   m_Captured = -1;
-  if (!c) return;
-  MouseState m = mouse;
-  c->MouseReleased(x, y, &m);
-  if (c->ParamIdx() >= 0 && m_Plug) m_Plug->EndEditFromEditor(c->ParamIdx());
+  if (c) {
+    MouseState m = mouse;
+    c->MouseReleased(x, y, &m);
+  }
+  if (m_Plug) m_Plug->EndEditsFromEditor();
 }
 
 void IGraphics::OnMouseDrag(int x, int y, const MouseState& mouse) {

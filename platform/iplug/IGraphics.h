@@ -98,6 +98,10 @@ class IGraphics {
   // The topmost control at a point that takes the mouse, or -1.
   int ControlIndexAt(int x, int y) const;
   int CapturedControl() const { return m_Captured; }
+  // The gesture in progress ends without its release: the window lost the mouse (another
+  // window took it), closed or went. The pressed control is released where the pointer last
+  // was, every edit the editor began ends, and a release that comes later changes nothing.
+  void MouseCaptureLost();
 
   // ---- Tool-tips. Turning them on also turns on mouse-over tracking. A tool-tip box appears
   // once the pointer has rested kTooltipDelay over a control with one, and goes when it moves.
@@ -135,7 +139,8 @@ class IGraphics {
 
   // ---- The window. The base has none; IGraphicsWin opens one inside the host's.
   virtual bool OpenWindow(void* parent);
-  virtual void CloseWindow() {}
+  // Ends the gesture in progress, as no release can come once the window is closed.
+  virtual void CloseWindow() { MouseCaptureLost(); }
   virtual bool WindowIsOpen() const { return false; }
   // The host's idle call: window events and, every TimerIntervalMs, a redraw.
   virtual void Idle() {}
@@ -147,6 +152,9 @@ class IGraphics {
   // Where the entry field for a typed path opens: a wide strip across the window.
   IntRect PathEntryRect() const;
   IControl* Captured() const { return m_Controls.Get(m_Captured); }
+  void Press(int x, int y, const MouseState& mouse, bool twice);
+  // Releases the pressed control, if any, and ends every edit the editor began.
+  void EndGesture(int x, int y, const MouseState& mouse);
 
   IPlugBase* m_Plug;
   int m_Width;

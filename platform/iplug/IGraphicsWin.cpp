@@ -17,6 +17,7 @@ bool IGraphicsWin::OpenWindow(void* parent) {
 }
 
 void IGraphicsWin::CloseWindow() {
+  IGraphics::CloseWindow();
   // A menu or a dialog left open would answer into a window that is gone.
   Drawn().CancelAll();
   EndFileDialog();

@@ -70,6 +70,18 @@ void IPlugBase::SetParamFromHost(int index, double normalised) {
   HandleParamChange(index);
 }
 
+void IPlugBase::BeginEditFromEditor(int index) {
+  if (m_EditorEdits.Begin(index)) HostBeginEdit(index);
+}
+
+void IPlugBase::EndEditFromEditor(int index) {
+  if (m_EditorEdits.End(index)) HostEndEdit(index);
+}
+
+void IPlugBase::EndEditsFromEditor() {
+  for (int index : m_EditorEdits.TakeAll()) HostEndEdit(index);
+}
+
 void IPlugBase::ReportAllParamsToHost() {
   auto lock = Lock();
   for (int i = 0; i < NParams(); ++i) HostAutomate(i, m_Params[i].GetNormalized());

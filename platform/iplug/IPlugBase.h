@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/iplug/MidiMessage.h"
+#include "platform/iplug/OpenEdits.h"
 #include "platform/iplug/PluginParameter.h"
 #include "platform/iplug/PresetSlot.h"
 #include "platform/iplug/StateChunk.h"
@@ -83,8 +84,15 @@ class IPlugBase {
   void SetParamFromEditor(int index, double normalised);
   // From the host: sets and applies the value; the editor's controls follow without echo.
   void SetParamFromHost(int index, double normalised);
-  void BeginEditFromEditor(int index) { HostBeginEdit(index); }
-  void EndEditFromEditor(int index) { HostEndEdit(index); }
+  // From the editor, on the user-interface thread: an edit of a parameter begins or ends. The
+  // host hears a parameter's first begin and the end that closes it, never an end without its
+  // begin.
+  void BeginEditFromEditor(int index);
+  void EndEditFromEditor(int index);
+  // Ends, each once, every edit the editor began and has not ended: its gesture was cut short
+  // (the mouse taken away, the window closed or gone, the plug-in closed).
+  void EndEditsFromEditor();
+  bool EditOpenFromEditor(int index) const { return m_EditorEdits.IsOpen(index); }
   void ReportAllParamsToHost();
   void RefreshParamControls();
 
@@ -166,5 +174,6 @@ class IPlugBase {
   double m_HostTempo = 0.0;  // BPM
   bool m_ResetDone = false;
   IGraphics* m_Editor = nullptr;
+  OpenEdits m_EditorEdits;
   std::recursive_mutex m_Mutex;
 };

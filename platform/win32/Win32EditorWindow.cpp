@@ -155,7 +155,7 @@ bool Win32EditorWindow::Build(HWND parent) {
 }
 
 Win32EditorWindow::~Win32EditorWindow() {
-  m_ButtonsDown = 0;  // no drag ends while the window goes
+  m_ButtonsDown = 0;  // the editor ended its gesture before it closed the window
   // The host may have destroyed its window, and ours with it, already.
   if (m_Window) {
     KillTimer(m_Window, kRedrawTimer);
@@ -260,11 +260,13 @@ void Win32EditorWindow::ButtonUp(unsigned button, WPARAM wParam, LPARAM lParam) 
   m_Editor.OnMouseUp(x, y, StateOf(wParam));
 }
 
-// Capture taken away mid-drag (a dialog, a task switch): the drag ends where it was.
+// Capture taken away mid-drag (a dialog, a task switch, the window going): the editor ends the
+// gesture where it was, and the release that may come later finds no button down.
 void Win32EditorWindow::EndDrag() {
   if (m_ButtonsDown == 0) return;
   m_ButtonsDown = 0;
-  m_Editor.OnMouseUp(m_LastX, m_LastY, MouseState{});
+  if (m_Window && GetCapture() == m_Window) ReleaseCapture();  // its WM_CAPTURECHANGED finds no button down
+  m_Editor.MouseCaptureLost();
 }
 
 LRESULT Win32EditorWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -317,6 +319,11 @@ LRESULT Win32EditorWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<HWND>(lParam) != m_Window) EndDrag();
       return 0;
+    case WM_CANCELMODE:
+    case WM_DESTROY:
+      // A modal window opens, or the host destroys its window (and ours with it) mid-drag.
+      EndDrag();
+      break;
     case WM_MOUSEMOVE: {
       const int x = GET_X_LPARAM(lParam);
       const int y = GET_Y_LPARAM(lParam);

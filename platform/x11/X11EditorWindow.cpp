@@ -137,7 +137,8 @@ bool X11EditorWindow::Build(::Window parent) {
     attributes.border_pixel = 0;
     attributes.colormap = parentAttributes.colormap;
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                            KeyReleaseMask | LeaveWindowMask | EnterWindowMask | StructureNotifyMask;
+                            KeyReleaseMask | LeaveWindowMask | EnterWindowMask | StructureNotifyMask |
+                            FocusChangeMask;
     m_Window = XCreateWindow(m_Display, parent, 0, 0, static_cast<unsigned>(m_Editor.Width()),
                              static_cast<unsigned>(m_Editor.Height()), 0, parentAttributes.depth, InputOutput,
                              visual, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
@@ -187,7 +188,7 @@ void X11EditorWindow::ShowSurface(const IntRect& wanted) {
   XPutImage(m_Display, m_Window, m_Gc, m_Image, area.Left, area.Top, area.Left, area.Top,
             static_cast<unsigned>(area.Width()), static_cast<unsigned>(area.Height()));
   errors.SyncNow();
-  if (errors.Lost(m_Window)) m_WindowGone = true;
+  if (errors.Lost(m_Window)) MarkWindowGone();
 }
 
 void X11EditorWindow::TakeKeyboardFocus() {
@@ -212,7 +213,17 @@ void X11EditorWindow::SetFocus(::Window window) {
   XErrorScope errors(m_Display);
   XSetInputFocus(m_Display, window, RevertToParent, CurrentTime);
   errors.SyncNow();
-  if (errors.Lost(m_Window)) m_WindowGone = true;
+  if (errors.Lost(m_Window)) MarkWindowGone();
+}
+
+void X11EditorWindow::LoseMouse() {
+  m_ButtonsDown = 0;
+  m_Editor.MouseCaptureLost();
+}
+
+void X11EditorWindow::MarkWindowGone() {
+  m_WindowGone = true;  // never touched again
+  LoseMouse();
 }
 
 void X11EditorWindow::PumpEvents() {
@@ -222,13 +233,13 @@ void X11EditorWindow::PumpEvents() {
     XNextEvent(m_Display, &event);
     if (event.xany.window != m_Window || m_WindowGone) continue;
     if (event.type == DestroyNotify && event.xdestroywindow.window == m_Window) {
-      m_WindowGone = true;  // never touched again
+      MarkWindowGone();
       continue;
     }
     Handle(event);
   }
   errors.SyncNow();
-  if (errors.Lost(m_Window)) m_WindowGone = true;
+  if (errors.Lost(m_Window) && !m_WindowGone) MarkWindowGone();
 }
 
 void X11EditorWindow::Handle(const XEvent& event) {
@@ -276,7 +287,18 @@ void X11EditorWindow::Handle(const XEvent& event) {
       break;
     }
     case LeaveNotify:
+      // The pointer grab that a press gives us went to another client, or ended without our
+      // release (our window became unviewable).
+      if (m_ButtonsDown && (event.xcrossing.mode == NotifyGrab || event.xcrossing.mode == NotifyUngrab)) LoseMouse();
       if (!m_ButtonsDown) m_Editor.OnMouseOut();
+      break;
+    case FocusOut:
+      // Another client grabbed the keyboard (a host's menu, the desktop switching windows).
+      if (m_ButtonsDown && event.xfocus.mode == NotifyGrab) LoseMouse();
+      break;
+    case UnmapNotify:
+      // An unmapped window loses the pointer grab, and its release goes elsewhere.
+      if (m_ButtonsDown) LoseMouse();
       break;
     case KeyPress:
       m_Editor.OnKeyDown(KeyOf(event.xkey));

@@ -30,6 +30,9 @@ class X11EditorWindow : public EditorWindow {
   bool Build(::Window parent);
   void Handle(const XEvent& event);
   void SetFocus(::Window window);
+  // The window will never see the release of the buttons down: the editor ends the gesture.
+  void LoseMouse();
+  void MarkWindowGone();
 
   IGraphics& m_Editor;
   Display* m_Display = nullptr;

@@ -309,3 +309,106 @@ TEST_F(EditorWindowTest, TheHostDestroyingItsWindowBeforeClosingTheEditorLeavesT
   EXPECT_EQ(parent.ChildCount(), 1);
   host.EditorClose();
 }
+
+namespace {
+
+// Idle calls until the host has heard what a test waits for; false when it has not within a
+// time no loaded machine needs, so a fault fails instead of hanging.
+template <typename Heard>
+bool IdleUntil(VstHost& host, Heard heard) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    host.EditorIdle();
+    if (heard(host.EditLog())) return true;
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+bool Has(const std::vector<EditCall>& log, EditCall::Kind kind, int param, std::size_t from = 0) {
+  for (std::size_t i = from; i < log.size(); ++i)
+    if (log[i].kind == kind && log[i].index == param) return true;
+  return false;
+}
+
+}  // namespace
+
+// A drag the host or the desktop cuts short still ends its edit, exactly once: a host in touch
+// mode would otherwise hold the parameter for ever. The release that may come later changes
+// nothing, and the knob takes the next drag as usual.
+TEST_F(EditorWindowTest, ADragCutShortEndsItsEdit) {
+  const Layout layout;
+  const auto knob = std::find_if(layout.targets.begin(), layout.targets.end(),
+                                 [](const Target& t) { return t.kind == Kind::Knob; });
+  ASSERT_NE(knob, layout.targets.end());
+  const Target t = *knob;
+  enum class Gone { Nothing, Window, Plugin };
+  const struct {
+    const char* what;
+    Gone gone;  // what is left of the editor afterwards
+    bool (*cut)(VstHost&, X11TestWindow&);
+  } cases[] = {
+      {"the host destroys its window first", Gone::Window,
+       [](VstHost&, X11TestWindow& w) { return w.Destroy(), true; }},
+      {"the host closes the editor", Gone::Window, [](VstHost& h, X11TestWindow&) { return h.EditorClose(), true; }},
+      {"another client takes the pointer", Gone::Nothing,
+       [](VstHost&, X11TestWindow& w) { return w.TakePointer(); }},
+      {"another client takes the keyboard", Gone::Nothing,
+       [](VstHost&, X11TestWindow& w) { return w.TakeKeyboard(); }},
+      {"the editor's window is unmapped", Gone::Nothing, [](VstHost&, X11TestWindow& w) { return w.UnmapChild(); }},
+      {"the host closes the plug-in with the editor open", Gone::Plugin,
+       [](VstHost& h, X11TestWindow&) { return h.Close(), true; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!host.IsLoaded()) {
+      ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+      host.Start(44100.0, 512);
+    }
+    X11TestWindow window;
+    ASSERT_TRUE(window.Open(kWidth, kHeight));
+    for (int p : kLfoSync) host.SetParameter(p, 0.0f);
+    ASSERT_TRUE(host.EditorOpen(window.ParentHandle()));
+    // The pointer rests where the drag starts, and the keyboard is the editor's, as after a
+    // real press.
+    ASSERT_TRUE(window.MovePointer(t.x, t.y));
+    ASSERT_TRUE(window.FocusChild());
+    host.ClearEditLog();
+    const int away = host.GetParameter(t.param) > 0.5f ? -1 : 1;
+    ASSERT_TRUE(window.Hold(t.x, t.y, 0, -24 * away));
+    ASSERT_TRUE(IdleUntil(host, [&](const std::vector<EditCall>& log) {
+      return Has(log, EditCall::Kind::Automate, t.param);
+    })) << "the drag did not reach the parameter";
+    ASSERT_TRUE(c.cut(host, window));
+    if (c.gone == Gone::Plugin) {
+      // The close itself ends the edit; nothing is left to idle.
+      EXPECT_EQ(harness::EditLogFault(host.EditLog()), "");
+      EXPECT_TRUE(Has(host.EditLog(), EditCall::Kind::EndEdit, t.param));
+      continue;
+    }
+    ASSERT_TRUE(IdleUntil(host, [&](const std::vector<EditCall>& log) {
+      return Has(log, EditCall::Kind::EndEdit, t.param);
+    })) << "the edit stayed open";
+    EXPECT_EQ(harness::EditLogFault(host.EditLog()), "");
+    const std::size_t ended = host.EditLog().size();
+    const float value = host.GetParameter(t.param);
+    if (c.gone == Gone::Nothing) {
+      window.GiveBackPointer();
+      window.GiveBackKeyboard();
+      // The release that never came to the window, late; then a whole drag of the same knob.
+      ASSERT_TRUE(window.Release(t.x, t.y - 24 * away));
+      ASSERT_TRUE(window.Drag(t.x, t.y, 0, 12 * away));
+      ASSERT_TRUE(IdleUntil(host, [&](const std::vector<EditCall>& log) {
+        return Has(log, EditCall::Kind::EndEdit, t.param, ended);
+      })) << "the knob takes no drag after the cut";
+      const std::vector<EditCall> log = host.EditLog();
+      ASSERT_GT(log.size(), ended);
+      EXPECT_EQ(log[ended].kind, EditCall::Kind::BeginEdit) << "the late release changed something";
+      EXPECT_NE(host.GetParameter(t.param), value);
+      EXPECT_EQ(harness::EditLogFault(log), "");
+    }
+    const std::size_t before = host.EditLog().size();
+    host.EditorClose();
+    EXPECT_EQ(host.EditLog().size(), before) << "closing ended an edit again";
+  }
+}

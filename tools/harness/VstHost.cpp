@@ -141,9 +141,28 @@ void CloseLibrary(void* library) { dlclose(library); }
 
 }  // namespace
 
+std::string EditLogFault(const std::vector<EditCall>& log) {
+  std::vector<vst::VstInt32> open;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    const EditCall& call = log[i];
+    const auto at = std::find(open.begin(), open.end(), call.index);
+    const std::string where = "parameter " + std::to_string(call.index) + " at call " + std::to_string(i);
+    if (call.kind == EditCall::Kind::BeginEdit) {
+      if (at != open.end()) return where + " begun again while its edit is open";
+      open.push_back(call.index);
+    } else if (call.kind == EditCall::Kind::EndEdit) {
+      if (at == open.end()) return where + " ended without its begin";
+      open.erase(at);
+    }
+  }
+  if (!open.empty())
+    return std::to_string(open.size()) + " edits left open, the first of parameter " + std::to_string(open.front());
+  return {};
+}
+
 VstHost::~VstHost() { Unload(); }
 
-bool VstHost::Load(const std::string& libraryPath, EntryPoint entry) {
+void VstHost::StartAfresh() {
   Unload();
   error_.clear();
   positionFrames_ = 0;
@@ -159,6 +178,10 @@ bool VstHost::Load(const std::string& libraryPath, EntryPoint entry) {
   getTime_ = 0;
   getTimeOutsideProcess_ = 0;
   wantsMidi_ = false;
+}
+
+bool VstHost::Load(const std::string& libraryPath, EntryPoint entry) {
+  StartAfresh();
   std::string why;
   library_ = OpenLibrary(libraryPath, why);
   if (library_ == nullptr) {
@@ -183,19 +206,30 @@ bool VstHost::Load(const std::string& libraryPath, EntryPoint entry) {
   }
 
   const auto entryProc = reinterpret_cast<EntryProc>(symbol);
+  return Enter([entryProc](vst::HostCallback callback) { return entryProc(callback); },
+               std::string(entrySymbol_) + " of '" + libraryPath + "'");
+}
+
+bool VstHost::LoadLinked(vst::AEffect* (*entry)(vst::HostCallback), const char* name) {
+  StartAfresh();
+  entrySymbol_ = name;
+  return Enter(entry, name);
+}
+
+bool VstHost::Enter(const std::function<vst::AEffect*(vst::HostCallback)>& entry, const std::string& name) {
   VstHost* const outerHost = tConstructingHost;
   tConstructingHost = this;
-  vst::AEffect* effect = entryProc(&VstHost::Callback);
+  vst::AEffect* effect = entry(&VstHost::Callback);
   tConstructingHost = outerHost;
   if (effect == nullptr) {
-    error_ = std::string(entrySymbol_) + " of '" + libraryPath + "' returned no effect";
+    error_ = name + " returned no effect";
     Unload();
     return false;
   }
   if (effect->magic != vst::kEffectMagic) {
     char magic[16];
     std::snprintf(magic, sizeof magic, "0x%08X", static_cast<unsigned>(effect->magic));
-    error_ = "'" + libraryPath + "' returned an effect with bad magic " + magic;
+    error_ = name + " returned an effect with bad magic " + magic;
     Unload();  // an object with a bad magic is not a VST effect: its dispatcher is not called
     return false;
   }

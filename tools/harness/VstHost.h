@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -38,6 +39,10 @@ struct EditCall {
   bool operator==(const EditCall&) const = default;
 };
 
+// What breaks the rule that every edit begun ends once, after its begin, and that no parameter
+// is begun again while its edit is open; empty when the log keeps it.
+std::string EditLogFault(const std::vector<EditCall>& log);
+
 class VstHost {
  public:
   static constexpr std::size_t kStringBufferBytes = 64;
@@ -52,6 +57,10 @@ class VstHost {
   // Loads the library (a UTF-8 path), calls its entry point with this host's callback and checks the magic.
   // On failure returns false, LastError() says why and nothing stays loaded.
   bool Load(const std::string& libraryPath, EntryPoint entry = EntryPoint::Auto);
+  // The same for an entry point linked into this process (no library is loaded), so a test
+  // can reach the plug-in object behind the effect; name (a text that outlives the host) is
+  // what EntrySymbol and LastError say.
+  bool LoadLinked(vst::AEffect* (*entry)(vst::HostCallback), const char* name);
   // Suspends and closes the effect if needed, then unloads the library.
   void Unload();
   bool IsLoaded() const { return effect_ != nullptr; }
@@ -166,6 +175,10 @@ class VstHost {
  private:
   vst::VstIntPtr Answer(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, void* ptr,
                         float opt);
+  // Unloads whatever is loaded and forgets what the last plug-in told the host.
+  void StartAfresh();
+  // Calls an entry point with this host's callback and takes the effect it returns.
+  bool Enter(const std::function<vst::AEffect*(vst::HostCallback)>& entry, const std::string& name);
   void AllocateBuffers();
   void ReserveEventSlots(std::size_t count);
   void SendBlockEvents(int frames);

@@ -133,15 +133,23 @@ bool Win32TestWindow::Click(int x, int y, Button button, bool twice) const {
 }
 
 bool Win32TestWindow::Drag(int fromX, int fromY, int toX, int toY, int steps) const {
+  return Hold(fromX, fromY, toX, toY, steps) && PostToChild(WM_LBUTTONUP, 0, At(toX, toY));
+}
+
+bool Win32TestWindow::Hold(int fromX, int fromY, int toX, int toY, int steps) const {
   HWND child = W(Child());
   if (!child || steps < 1) return false;
   PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, At(fromX, fromY));
   for (int i = 1; i <= steps; ++i)
     PostMessageW(child, WM_MOUSEMOVE, MK_LBUTTON,
                  At(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps));
-  PostMessageW(child, WM_LBUTTONUP, 0, At(toX, toY));
   Sync();
   return true;
+}
+
+void Win32TestWindow::TakeCapture() const {
+  if (m_Window) SetCapture(W(m_Window));
+  Sync();
 }
 
 bool Win32TestWindow::Wheel(int x, int y, int notches) const {

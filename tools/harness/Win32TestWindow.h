@@ -30,6 +30,10 @@ class Win32TestWindow {
   bool Click(int x, int y, Button button = Button::Left, bool twice = false) const;
   // A press at (fromX, fromY), moves to (toX, toY) in steps, a release there.
   bool Drag(int fromX, int fromY, int toX, int toY, int steps) const;
+  // The same drag without its release: the button stays down.
+  bool Hold(int fromX, int fromY, int toX, int toY, int steps) const;
+  // The parent takes the mouse capture from the child, as a host starting a drag of its own.
+  void TakeCapture() const;
   // Wheel notches over (x, y) of the child; positive turns away from the user.
   bool Wheel(int x, int y, int notches) const;
   // Posts a window message (a key, a character) to the child.

@@ -147,6 +147,10 @@ std::vector<uint32_t> X11TestWindow::Capture(int left, int top, int width, int h
 bool X11TestWindow::Click(int x, int y) const { return ClickButton(x, y, 1); }
 
 bool X11TestWindow::Drag(int x, int y, int dx, int dy, int steps) {
+  return Hold(x, y, dx, dy, steps) && Release(x + dx, y + dy);
+}
+
+bool X11TestWindow::Hold(int x, int y, int dx, int dy, int steps) {
   const ::Window child = Child();
   if (!child) return false;
   if (steps < 1) steps = 1;
@@ -154,8 +158,66 @@ bool X11TestWindow::Drag(int x, int y, int dx, int dy, int steps) {
   SendButton(D(m_Display), child, ButtonPress, x, y, 1, m_TimeMs++);
   for (int i = 1; i <= steps; ++i)
     SendMotion(D(m_Display), child, x + dx * i / steps, y + dy * i / steps, Button1Mask, m_TimeMs++);
-  SendButton(D(m_Display), child, ButtonRelease, x + dx, y + dy, 1, m_TimeMs++);
   XFlush(D(m_Display));
+  return true;
+}
+
+bool X11TestWindow::Release(int x, int y) {
+  const ::Window child = Child();
+  if (!child) return false;
+  SendButton(D(m_Display), child, ButtonRelease, x, y, 1, m_TimeMs++);
+  XFlush(D(m_Display));
+  return true;
+}
+
+bool X11TestWindow::MovePointer(int x, int y) const {
+  const ::Window child = Child();
+  if (!child) return false;
+  XWarpPointer(D(m_Display), None, child, 0, 0, 0, 0, x, y);
+  XSync(D(m_Display), False);
+  return true;
+}
+
+bool X11TestWindow::TakePointer() const {
+  if (!m_Window) return false;
+  const int result = XGrabPointer(D(m_Display), m_Window, False, ButtonPressMask | ButtonReleaseMask, GrabModeAsync,
+                                  GrabModeAsync, None, None, CurrentTime);
+  XSync(D(m_Display), False);
+  return result == GrabSuccess;
+}
+
+void X11TestWindow::GiveBackPointer() const {
+  if (!m_Display) return;
+  XUngrabPointer(D(m_Display), CurrentTime);
+  XSync(D(m_Display), False);
+}
+
+bool X11TestWindow::TakeKeyboard() const {
+  if (!m_Window) return false;
+  const int result = XGrabKeyboard(D(m_Display), m_Window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  XSync(D(m_Display), False);
+  return result == GrabSuccess;
+}
+
+void X11TestWindow::GiveBackKeyboard() const {
+  if (!m_Display) return;
+  XUngrabKeyboard(D(m_Display), CurrentTime);
+  XSync(D(m_Display), False);
+}
+
+bool X11TestWindow::FocusChild() const {
+  const ::Window child = Child();
+  if (!child) return false;
+  XSetInputFocus(D(m_Display), child, RevertToParent, CurrentTime);
+  XSync(D(m_Display), False);
+  return true;
+}
+
+bool X11TestWindow::UnmapChild() const {
+  const ::Window child = Child();
+  if (!child) return false;
+  XUnmapWindow(D(m_Display), child);
+  XSync(D(m_Display), False);
   return true;
 }
 

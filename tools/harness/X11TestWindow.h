@@ -35,6 +35,21 @@ class X11TestWindow {
   // A left-button drag as X events: press at (x, y), the pointer moving by (dx, dy) in steps,
   // release where it ends. Presses are stamped a second apart, so no two make a double click.
   bool Drag(int x, int y, int dx, int dy, int steps = 4);
+  // The same drag without its release: the button stays down until Release.
+  bool Hold(int x, int y, int dx, int dy, int steps = 4);
+  bool Release(int x, int y);
+  // Moves the real pointer to (x, y) of the child, as a user would.
+  bool MovePointer(int x, int y) const;
+  // This connection grabs the pointer or the keyboard (a host's menu, a desktop switching
+  // windows), taking it from whoever had it; false when the server refused. Given back after.
+  bool TakePointer() const;
+  void GiveBackPointer() const;
+  bool TakeKeyboard() const;
+  void GiveBackKeyboard() const;
+  // Gives the child the keyboard focus.
+  bool FocusChild() const;
+  // Unmaps the child, as a host hiding the editor may.
+  bool UnmapChild() const;
   void Sync() const;
   // Destroys the window (and with it every child), as a host may before it closes the editor.
   void Destroy();

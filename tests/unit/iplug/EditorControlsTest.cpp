@@ -5,6 +5,8 @@
 #include <memory>
 
 #include <atomic>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,39 +19,9 @@
 #include "platform/iplug/ISwitchControl.h"
 #include "platform/iplug/ITextControl.h"
 #include "platform/iplug/SharedText.h"
+#include "tests/unit/iplug/RecordingPlug.h"
 
 namespace {
-
-struct HostCall {
-  char kind;  // 'b' begin edit, 'e' end edit, 'a' automate
-  int index;
-  double value;
-  bool operator==(const HostCall&) const = default;
-};
-
-class RecordingPlug : public IPlugBase {
- public:
-  RecordingPlug() : IPlugBase(Config()) {
-    GetParam(0)->DeclareDouble("Cutoff", 0.5, 0.0, 1.0, 0.01, "Hz");
-    GetParam(1)->DeclareDouble("Drive", 0.0, 0.0, 2.0, 0.1, "");
-  }
-  std::vector<HostCall> calls;
-  std::vector<int> applied;
-
-  void HandleParamChange(int index) override { applied.push_back(index); }
-
- protected:
-  void HostAutomate(int index, double normalised) override { calls.push_back({'a', index, normalised}); }
-  void HostBeginEdit(int index) override { calls.push_back({'b', index, 0.0}); }
-  void HostEndEdit(int index) override { calls.push_back({'e', index, 0.0}); }
-
- private:
-  static PlugConfig Config() {
-    PlugConfig c;
-    c.parameterCount = 2;
-    return c;
-  }
-};
 
 // A strip of `frames` square frames, frame k filled with grey 10 * (k + 1).
 struct TestStrip {
@@ -122,6 +94,93 @@ TEST_F(EditorControlsTest, KnobDragGearingFineDragWheelAndHostEdits) {
   EXPECT_EQ(plug.calls[2].kind, 'e');
   EXPECT_EQ(plug.calls.back().kind, 'e');
   EXPECT_DOUBLE_EQ(plug.GetParam(0)->Value(), 1.0);
+}
+
+// Each edit the host hears begins once and ends once, however the gesture ends: cut short by
+// the window (the mouse taken away, the window closed), with a wheel turn or another button's
+// press inside it. A release that comes after the cut changes nothing.
+TEST_F(EditorControlsTest, EveryEditEndsOnceHoweverItsGestureEnds) {
+  TestStrip knobStrip(40, 128);
+  TestStrip buttonStrip(20, 2);
+  auto* knob = new IKnobMultiControl(&plug, 10, 10, 0, knobStrip.strip);     // (10, 10) - (50, 50)
+  auto* button = new IContactControl(&plug, 60, 10, 1, buttonStrip.strip);  // (60, 10) - (80, 30)
+  graphics->AddControl(knob);
+  graphics->AddControl(button);
+  MouseState right;
+  right.Right = true;
+  const struct {
+    const char* gesture;
+    std::function<void(IGraphics&, IPlugBase&)> act;
+    const char* heard;   // b, a, e: begin, automation, end, each with its parameter
+    double knobAfter;    // from 0.5
+  } cases[] = {
+      {"the window loses the mouse mid-drag",
+       [&](IGraphics& g, IPlugBase&) {
+         g.OnMouseDown(20, 30, Left());
+         g.OnMouseDrag(20, 10, Left());
+         g.MouseCaptureLost();
+         g.OnMouseDrag(20, 0, Left());
+         g.OnMouseUp(20, 0, MouseState{});
+       },
+       "b0 a0 e0", 0.625},
+      {"the window closes mid-drag",
+       [&](IGraphics& g, IPlugBase&) {
+         g.OnMouseDown(20, 30, Left());
+         g.OnMouseDrag(20, 10, Left());
+         g.CloseWindow();
+         g.OnMouseUp(20, 0, MouseState{});
+       },
+       "b0 a0 e0", 0.625},
+      {"a wheel turn inside a drag",
+       [&](IGraphics& g, IPlugBase&) {
+         g.OnMouseDown(20, 30, Left());
+         g.OnMouseWheel(20, 30, MouseState{}, 10);
+         g.OnMouseDrag(20, 10, Left());
+         g.OnMouseUp(20, 10, MouseState{});
+       },
+       "b0 a0 a0 e0", 0.725},
+      {"another button pressed elsewhere mid-drag",
+       [&](IGraphics& g, IPlugBase&) {
+         g.OnMouseDown(20, 30, Left());
+         g.OnMouseDown(70, 20, right);
+         g.OnMouseUp(70, 20, MouseState{});
+       },
+       "b0 e0 b1 a1 a1 e1", 0.5},
+      {"a held button loses the mouse",
+       [&](IGraphics& g, IPlugBase&) {
+         g.OnMouseDown(70, 20, Left());
+         g.MouseCaptureLost();
+         g.OnMouseUp(70, 20, MouseState{});
+       },
+       "b1 a1 a1 e1", 0.5},
+      {"a double click",
+       [&](IGraphics& g, IPlugBase&) {
+         g.OnMouseDown(70, 20, Left());
+         g.OnMouseUp(70, 20, MouseState{});
+         g.OnMouseDoubleClick(70, 20, Left());
+         g.OnMouseUp(70, 20, MouseState{});
+       },
+       "b1 a1 a1 e1 b1 a1 a1 e1", 0.5},
+      {"ends with nothing begun",
+       [&](IGraphics& g, IPlugBase& p) {
+         g.MouseCaptureLost();
+         g.OnMouseUp(20, 20, MouseState{});
+         p.EndEditFromEditor(0);
+       },
+       "", 0.5},
+  };
+  for (const auto& c : cases) {
+    knob->SetValue(0.5);
+    plug.calls.clear();
+    c.act(*graphics, plug);
+    std::string heard;
+    for (const HostCall& call : plug.calls)
+      heard += (heard.empty() ? "" : " ") + std::string(1, call.kind) + std::to_string(call.index);
+    EXPECT_EQ(heard, c.heard) << c.gesture;
+    EXPECT_NEAR(knob->GetValue(), c.knobAfter, 1e-12) << c.gesture;
+    EXPECT_DOUBLE_EQ(button->GetValue(), 0.0) << c.gesture << ": the button stayed pressed";
+    EXPECT_FALSE(plug.EditOpenFromEditor(0) || plug.EditOpenFromEditor(1)) << c.gesture;
+  }
 }
 
 TEST_F(EditorControlsTest, DragsReachThePressedControlOutsideItsRectangle) {

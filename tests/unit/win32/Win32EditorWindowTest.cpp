@@ -11,13 +11,15 @@
 #include "platform/iplug/IControl.h"
 #include "platform/iplug/IGraphicsWin.h"
 #include "platform/win32/Win32EditorWindow.h"
+#include "tests/unit/iplug/RecordingPlug.h"
 
 namespace {
 
 // Writes down every mouse call it gets, in a compact form a test can compare as a whole.
 class RecordingControl : public IControl {
  public:
-  explicit RecordingControl(const IntRect& rect) : IControl(nullptr, rect) {}
+  explicit RecordingControl(const IntRect& rect, IPlugBase* plug = nullptr, int paramIdx = -1)
+      : IControl(plug, rect, paramIdx) {}
   std::vector<std::string> calls;
 
   void MousePressed(int x, int y, MouseState* m) override { Note("press", x, y, m); }
@@ -55,7 +57,8 @@ class Win32EditorWindowTest : public ::testing::Test {
     parent.Sync();
   }
   harness::Win32TestWindow parent;
-  IGraphicsWin editor{nullptr, 320, 200};
+  RecordingPlug plug;
+  IGraphicsWin editor{&plug, 320, 200};
   RecordingControl* control = nullptr;
 };
 
@@ -83,6 +86,44 @@ TEST_F(Win32EditorWindowTest, MessagesBecomeTheEditorsMouseCalls) {
     control->calls.clear();
     c.act(parent);
     EXPECT_EQ(control->calls, c.calls);
+  }
+}
+
+// A drag the window loses ends there: the control is released where the pointer was and its
+// edit ends once, and the release that may still come reaches nobody.
+TEST_F(Win32EditorWindowTest, ADragTheWindowLosesEndsItsEditOnce) {
+  auto* bound = new RecordingControl(IntRect{230, 20, 310, 120}, &plug, 0);
+  editor.AddControl(bound);
+  const struct {
+    const char* what;
+    void (*cut)(harness::Win32TestWindow&);
+    bool windowGone;
+  } cases[] = {
+      {"the host's window takes the capture", [](harness::Win32TestWindow& w) { w.TakeCapture(); }, false},
+      {"a modal window cancels the mode", [](harness::Win32TestWindow& w) { w.PostToChild(WM_CANCELMODE, 0); },
+       false},
+      {"the host destroys its window", [](harness::Win32TestWindow& w) { w.Destroy(); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    harness::Win32TestWindow host;
+    ASSERT_TRUE(host.Open(320, 200));
+    ASSERT_TRUE(editor.OpenWindow(host.ParentHandle()));
+    bound->calls.clear();
+    plug.calls.clear();
+    ASSERT_TRUE(host.Hold(250, 60, 250, 80, 1));
+    c.cut(host);
+    const std::vector<std::string> released{"press 250,60 L", "drag 250,80 L by 0,20", "release 250,80"};
+    EXPECT_EQ(bound->calls, released);
+    const std::vector<HostCall> edit{{'b', 0, 0.0}, {'e', 0, 0.0}};
+    EXPECT_EQ(plug.calls, edit);
+    if (!c.windowGone) {
+      host.PostToChild(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(260, 90));
+      host.PostToChild(WM_LBUTTONUP, 0, MAKELPARAM(260, 90));
+    }
+    editor.CloseWindow();
+    EXPECT_EQ(bound->calls, released);
+    EXPECT_EQ(plug.calls, edit);
   }
 }
 
