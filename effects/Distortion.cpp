@@ -470,25 +470,8 @@ bool Distortion::ParseCurveText(std::string_view text, CurveValues& out) {
 }
 
 bool Distortion::ReadCurveCsv(const std::string& path, CurveValues& out) {
-  // A path with a NUL in it would name some other file.
-  if (path.empty() || path.find('\0') != std::string::npos) return false;
-  std::FILE* file = OpenFileUtf8(path, "rb");
-  if (!file) return false;
   std::string text;
-  char chunk[4096];
-  bool tooLong = false;
-  for (;;) {
-    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
-    if (text.size() + got > kMaxCurveFileBytes) {
-      tooLong = true;
-      break;
-    }
-    text.append(chunk, got);
-    if (got < sizeof chunk) break;
-  }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed || tooLong) return false;
+  if (!ReadRegularFileUtf8(path, kMaxCurveFileBytes, text)) return false;
   return ParseCurveText(text, out);
 }
 

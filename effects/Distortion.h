@@ -115,8 +115,9 @@ class Distortion {
   // no distortion, so it runs without the plug-in lock; the locale plays no part.
   static bool ParseCurveText(std::string_view text, CurveValues& out);
   // ParseCurveText on a whole file, read in binary from exactly the given path. A file longer
-  // than kMaxCurveFileBytes is rejected unparsed (reading stops just past the cap); so are an
-  // unreadable file, an empty path and one with a NUL in it.
+  // than kMaxCurveFileBytes is rejected unparsed; so are an unreadable file, anything but a
+  // regular file (a FIFO or a device is refused at once, never waited on), an empty path and
+  // one with a NUL in it.
   static bool ReadCurveCsv(const std::string& path, CurveValues& out);
   static constexpr std::size_t kMaxCurveFileBytes = std::size_t{1} << 20;
 

@@ -36,9 +36,18 @@ bool Exists(const std::string& path) {
   return fs::exists(fs::symlink_status(PathFromUtf8(path), ec));
 }
 
-bool IsRegularFile(const std::string& path) {
-  std::error_code ec;
-  return fs::is_regular_file(fs::status(PathFromUtf8(path), ec));
+// The file a path names when its last part is a symbolic link (and the link names another),
+// followed to its end; the path itself otherwise. Empty for a loop of links.
+std::string FinalTarget(const std::string& path) {
+  fs::path current = PathFromUtf8(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(current, ec))) return Utf8FromPath(current);
+    const fs::path named = fs::read_symlink(current, ec);
+    if (ec) return std::string();
+    current = named.is_absolute() ? named : current.parent_path() / named;
+  }
+  return std::string();
 }
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
@@ -95,35 +104,17 @@ std::uint32_t FxpVersion(std::int32_t packed) {
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxBytes) {
-  if (!UsablePath(path) || !IsRegularFile(path)) return false;
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(PathFromUtf8(path), ec);
-  if (ec || size > maxBytes) return false;
-  std::FILE* file = OpenFileUtf8(path, "rb");
-  if (!file) return false;
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(size));
-  char buffer[16384];
-  bool tooLong = false;
-  for (;;) {
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
-    // The size may have changed since it was looked at.
-    if (bytes.size() + got > maxBytes) {
-      tooLong = true;
-      break;
-    }
-    bytes.append(buffer, got);
-    if (got < sizeof buffer) break;
-  }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed || tooLong) return false;
-  out.swap(bytes);
-  return true;
+  return ReadRegularFileUtf8(path, maxBytes, out);
 }
 
-bool WriteFileSafely(const std::string& path, std::string_view bytes) {
-  if (!UsablePath(path)) return false;
+bool WriteFileSafely(const std::string& chosen, std::string_view bytes) {
+  if (!UsablePath(chosen)) return false;
+  // Through a link the file it names is replaced, and the link stays.
+  const std::string path = FinalTarget(chosen);
+  if (path.empty()) return false;
+  // A file that could not be opened for writing is not replaced behind its back; neither is a
+  // folder, a FIFO or a device.
+  if (Exists(path) && !IsWritableRegularFileUtf8(path)) return false;
   std::string temporary;
   for (int n = 1; n < 100 && temporary.empty(); ++n) {
     std::string candidate = path + ".kvsave";
@@ -137,7 +128,7 @@ bool WriteFileSafely(const std::string& path, std::string_view bytes) {
   ok = std::fflush(file) == 0 && ok;
   ok = std::fclose(file) == 0 && ok;
   std::error_code ec;
-  if (ok && IsRegularFile(path)) {
+  if (ok && Exists(path)) {
     const fs::perms kept = fs::status(PathFromUtf8(path), ec).permissions();
     if (!ec) fs::permissions(PathFromUtf8(temporary), kept, ec);
     ec.clear();
@@ -168,7 +159,8 @@ std::string BackupPathFor(const std::string& path, const LocalTime& time, int co
 }
 
 std::string BackupExistingFile(const std::string& path) {
-  if (!UsablePath(path) || !IsRegularFile(path)) return std::string();
+  // No backup of a file that no save would replace (write-protected, a FIFO, a device).
+  if (!UsablePath(path) || !IsWritableRegularFileUtf8(path)) return std::string();
   const LocalTime now = LocalTimeNow();
   std::string backup;
   for (int counter = 1; counter < 1000 && backup.empty(); ++counter) {
@@ -176,7 +168,7 @@ std::string BackupExistingFile(const std::string& path) {
     if (!Exists(candidate)) backup = candidate;
   }
   if (backup.empty()) return std::string();
-  std::FILE* source = OpenFileUtf8(path, "rb");
+  std::FILE* source = OpenRegularFileUtf8(path);
   if (!source) return std::string();
   std::FILE* copy = OpenFileUtf8(backup, "wb");
   if (!copy) {

@@ -16,14 +16,18 @@
 inline constexpr std::size_t kMaxProgramFileBytes = std::size_t{1} << 20;
 
 // Reads a regular file of at most maxBytes bytes whole, as bytes. False, with out untouched, for
-// an empty path, a path holding a NUL, a folder, a missing, unreadable or larger file.
+// an empty path, a path holding a NUL, a folder, a FIFO or a device (refused without waiting), a
+// missing, unreadable or larger file.
 bool ReadWholeFile(const std::string& path, std::string& out,
                    std::size_t maxBytes = kMaxProgramFileBytes);
 
 // Writes bytes to a new temporary file beside path, checks every write and the close, then puts
-// it in path's place (keeping the old file's permissions). On any failure the temporary file is
-// removed, path is left as it was and the answer is false. The bytes are written as they are, so a
-// preset file is the same on every system (the readers take CR LF line ends too).
+// it in path's place (keeping the old file's permissions). When path is a symbolic link the file
+// it names is the one replaced and the link stays. An existing file that cannot be opened for
+// writing or is marked read-only, a folder, a FIFO or a device is not replaced: false, nothing
+// written. On any failure the temporary file is removed, path is left as it was and the answer
+// is false. The bytes are written as they are, so a preset file is the same on every system (the
+// readers take CR LF line ends too).
 bool WriteFileSafely(const std::string& path, std::string_view bytes);
 
 // The name of a backup of path taken at a time: the file's own name is split at its last "."
@@ -32,8 +36,9 @@ bool WriteFileSafely(const std::string& path, std::string_view bytes);
 std::string BackupPathFor(const std::string& path, const LocalTime& time, int counter = 1);
 
 // Copies the regular file at path byte for byte to a backup of a name not yet in use (see
-// BackupPathFor; an existing backup is never replaced). Answers the backup's path, or an empty
-// text when there was no file to back up or the copy failed (then no backup is left behind).
+// BackupPathFor; an existing backup is never replaced), beside path even when path is a link.
+// Answers the backup's path, or an empty text when there was no file to back up, the file is
+// one that WriteFileSafely would not replace, or the copy failed (then no backup is left behind).
 std::string BackupExistingFile(const std::string& path);
 
 // Whether a chosen file is a VST program file: its own name ends in ".fxp", in any case.

@@ -56,6 +56,8 @@ enum Generated {
 };
 
 constexpr double kGeneratedPeak = 0.98777;
+// The generator's seed for the generated noise cycles and the white noise's listing.
+constexpr std::uint32_t kWaveTableSeed = 1800;
 constexpr double kUserWavePeak = 0.998777;
 constexpr int kScaledUserWaves = 13;  // user waves 1-13 are brought to kUserWavePeak
 
@@ -298,7 +300,7 @@ void WaveformProvider::MakeUserCycle(double* cycles, int n) {
 void WaveformProvider::GenerateCycles(double* cycles) {
   FillStoredCycles(cycles);
   auto Cycle = [cycles](int w) { return cycles + w * kN; };
-  SeedRandom(1800);
+  SeedRandom(kWaveTableSeed);
   double* noize = Cycle(kNoize);
   double* lowQ1 = Cycle(kLowQ1);
   double* lowQ2 = Cycle(kLowQ2);
@@ -436,9 +438,8 @@ void WaveformProvider::LoadUserWaves() {
 
 bool WaveformProvider::LoadUserWaveFile(const char* path, double* table) {
   if (path == nullptr || path[0] == '\0' || table == nullptr) return false;
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(PathFromUtf8(path), error)) return false;
-  std::FILE* file = OpenFileUtf8(path, "rb");
+  // Only a regular file: a FIFO or a device in the waves folder must not stall construction.
+  std::FILE* file = OpenRegularFileUtf8(path);
   if (file == nullptr) return false;
 
   // Only the first kN doubles matter, so a huge file costs no more than a full one.
@@ -486,10 +487,15 @@ std::string WaveformProvider::WaveToText(double waveformValue) const {
   std::string text;
   text.reserve(static_cast<std::size_t>(kN) * 14);
   if (w == kWhiteNoise) {
+    // The same listing at every save, so that a loaded preset saves back to the text it came
+    // from; and the thread's generator is left as it was, as for the previews.
+    const std::uint32_t saved = RandomState();
+    SeedRandom(kWaveTableSeed);
     for (int k = 0; k < kN; ++k) {
       if (k > 0) text.push_back(',');
       AppendFixed10(text, (DrawRandom() % 17000 - 8500) / 8500.0);
     }
+    SeedRandom(saved);
   } else if (w < kPolyBlepWaveformCount) {
     const PolyBlepWaveform& shape = kPolyBlepWaveforms[w];
     PolyBLEP blep;

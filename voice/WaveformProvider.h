@@ -89,7 +89,8 @@ class WaveformProvider {
   void LoadUserWaves();
 
   // Reads one user file into table (kCycleLength doubles). False, with the table untouched, for
-  // an empty path or table, or a file that is missing, not a regular file or unreadable. At most
+  // an empty path or table, or a file that is missing, not a regular file (a FIFO or a device is
+  // refused without being waited on or read) or unreadable. At most
   // the first kCycleLength doubles are read (the file's size is never asked); every sample that
   // is not finite becomes 0. A shorter file is stretched over the whole table, wrapping around
   // to its first sample at the end; an empty one leaves the table as it was.
@@ -101,7 +102,9 @@ class WaveformProvider {
   // The cycle a table-played waveform is built from (4096 samples); null for 0-5, 8 and 9.
   const double* BaseCycle(int waveform) const;
 
-  // 4096 numbers with 10 decimals joined by "," for the preset file's waveform line.
+  // 4096 numbers with 10 decimals joined by "," for the preset file's waveform line; the same
+  // text every time for one waveform (the white noise's listing too), so a loaded preset saves
+  // back to the text it was loaded from.
   std::string WaveToText(double waveformValue) const;
 
   // kPreviewPoints samples of one cycle starting at phaseCycles (wrapped into [0, 1)).

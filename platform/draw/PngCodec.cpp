@@ -124,7 +124,7 @@ bool PngCodec::ReadSize(const uint8_t* data, size_t size, int& width, int& heigh
 }
 
 LiceBitmap PngCodec::DecodeFile(const std::string& path) {
-  std::FILE* file = OpenFileUtf8(path, "rb");
+  std::FILE* file = OpenRegularFileUtf8(path);
   if (file == nullptr) return LiceBitmap{};
   std::vector<uint8_t> bytes;
   uint8_t buffer[65536];

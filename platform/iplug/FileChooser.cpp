@@ -70,7 +70,9 @@ void FileChooser::Answer(const std::string& path) {
   // The one who asked may ask again from inside its answer.
   Choice chosen = std::move(m_Chosen);
   m_Chosen = nullptr;
-  if (chosen) chosen(path);
+  // A path with a line break in it is two answers, not one: nothing is opened or written.
+  const bool oneLine = path.find_first_of("\r\n") == std::string::npos;
+  if (chosen) chosen(oneLine ? path : std::string());
 }
 
 void FileChooser::AnswerTyped(const std::string& text) {

@@ -15,7 +15,8 @@ class FileChooser {
  public:
   static constexpr int kMaxPathLength = 4096;
 
-  // Receives the chosen path; an empty one when the user cancelled.
+  // Receives the chosen path; an empty one when the user cancelled or the answer was no single
+  // line (a path with a line break in it is refused).
   using Choice = std::function<void(const std::string& path)>;
   // Opens an entry field in the editor holding initialText, whose accepted text reaches
   // receiver->TextEntered; false when the editor can show none.

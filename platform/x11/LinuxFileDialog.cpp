@@ -68,13 +68,16 @@ FileDialog::State LinuxFileDialog::Poll(std::string& path) {
   if (!m_Started) return State::kCancelled;
   if (!m_Child.Poll()) return State::kRunning;
   m_Started = false;
-  // The path is the first line of what the program printed.
+  // The program prints the path and a line end. A path holding a line break cannot be told
+  // from two paths, so an answer of more than one line is refused: its first line is some other
+  // file.
   const std::string& out = m_Child.Output();
-  const std::string chosen = out.substr(0, out.find('\n'));
+  const std::string chosen = !out.empty() && out.back() == '\n' ? out.substr(0, out.size() - 1) : out;
   // Where the host collects children itself the status is lost; a printed path still counts.
   const int status = m_Child.ExitStatus();
   const bool ended = status == 0 || status == ChildProcess::kStatusUnknown;
-  if (!ended || chosen.empty() || out.find('\0') != std::string::npos) return State::kCancelled;
+  if (!ended || chosen.empty() || chosen.find_first_of(std::string("\n\0", 2)) != std::string::npos)
+    return State::kCancelled;
   path = chosen;
   return State::kChosen;
 }

@@ -14,7 +14,8 @@
 
 // A folder standing in for PATH that holds stand-ins of the chooser programs. Each writes its
 // arguments one per line to <name>.args, waits for its answer on the FIFO <name>.answer (so the
-// test decides when the user has chosen), prints it and exits with the status that follows it.
+// test decides when the user has chosen), prints it (a backslash-n in it as a line break, as a
+// chooser prints a file name holding one) and exits with the status that follows it.
 // They use the shell's built-ins only, so PATH can be this folder alone.
 class FakeChoosers {
  public:
@@ -28,7 +29,7 @@ class FakeChoosers {
     std::ofstream(program) << "#!/bin/sh\n"
                               "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n"
                               "{ read -r answer; read -r status; } < \"$0.answer\"\n"
-                              "[ -n \"$answer\" ] && printf '%s\\n' \"$answer\"\n"
+                              "[ -n \"$answer\" ] && printf '%b\\n' \"$answer\"\n"
                               "exit \"$status\"\n";
     chmod(program.c_str(), 0755);
     mkfifo((program + ".answer").c_str(), 0600);

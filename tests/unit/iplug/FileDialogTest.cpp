@@ -208,6 +208,49 @@ TEST(LinuxFileDialogTest, RunsTheChooserWithoutAShellAndReadsItsAnswer) {
   EXPECT_EQ(dialog.Poll(path), FileDialog::State::kCancelled);
 }
 
+TEST(LinuxFileDialogTest, AnAnswerOfMoreThanOneLineWritesNothing) {
+  FakeChoosers fakes;
+  fakes.Install("zenity");
+  TempFolder folder;
+  FileChooser chooser(std::make_unique<LinuxFileDialog>());
+  Answers answers;
+  // The one who asked saves to the path it hears, as the preset bar does.
+  auto save = [&](const std::string& path) {
+    answers.paths.push_back(path);
+    if (!path.empty()) TempFolder::Write(path, "saved");
+  };
+  auto choose = [&](const std::string& answer) {
+    chooser.Ask(1, folder.Path(), "qh bgp fxp", save);
+    if (!fakes.Answer("zenity", answer, 0)) return false;
+    for (int i = 0; i < 2000 && chooser.Asking(); ++i) {
+      chooser.Poll();
+      if (chooser.Asking()) usleep(2000);
+    }
+    return !chooser.Asking();
+  };
+  // A file name holding a line break: the chooser prints two lines, the first naming another file.
+  ASSERT_TRUE(choose(folder / "s22nl\\nrest.preset")) << "the dialog was never opened or never answered";
+  ASSERT_TRUE(choose(folder / "kick.qh")) << "the dialog was never opened or never answered";
+  EXPECT_EQ(answers.paths, (std::vector<std::string>{"", folder / "kick.qh"}));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"kick.qh"});
+
+  // Typed into the entry field, or from any other dialog, a line break refuses the answer too.
+  ScriptedDialog::Log log;
+  chooser.SetDialog(std::make_unique<ScriptedDialog>(log));
+  chooser.Ask(1, "", "qh", save);
+  log.path = folder / "s39nl\ncurve.csv";
+  log.state = FileDialog::State::kChosen;
+  chooser.Poll();
+  log.available = false;
+  IControl* receiver = nullptr;
+  chooser.SetEntryField([&](IControl* r, const std::string&) { return (receiver = r) != nullptr; }, nullptr);
+  chooser.Ask(1, "", "qh", save);
+  ASSERT_NE(receiver, nullptr);
+  receiver->TextEntered((folder / "a\rb.qh").c_str());
+  EXPECT_EQ(answers.paths, (std::vector<std::string>{"", folder / "kick.qh", "", ""}));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"kick.qh"});
+}
+
 TEST(LinuxFileDialogTest, KdialogWhenOnlyItIsThereAndNothingWhenNeither) {
   {
     FakeChoosers fakes;

@@ -1,20 +1,27 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/KromVelto.h"
 #include "effects/Distortion.h"
 #include "presets/ProgramFiles.h"
+#include "voice/WaveformProvider.h"
 #include "tests/unit/presets/TempFolder.h"
 
 namespace {
@@ -68,6 +75,37 @@ std::string ParameterFormFile(const std::vector<float>& values, std::uint32_t id
     PutBigEndian(file, bits);
   }
   return file;
+}
+
+// Runs attempt, which answers bits of failed expectations below 64, as an ordinary user would
+// run it: permissions do not bind root, so as root it runs in a child process that has become
+// the user nobody. Answers attempt's bits, or 64 when no ordinary user could be had.
+int AsOrdinaryUser(const std::function<int()>& attempt) {
+  if (geteuid() != 0) return attempt();
+  const pid_t child = fork();
+  if (child < 0) return 64;
+  if (child == 0) {
+    const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
+    _exit(dropped ? attempt() : 64);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 64;
+  return WEXITSTATUS(status);
+}
+
+// Runs read on a thread of its own and expects it to answer false. A reader that waits for the
+// FIFO's writer fails the test instead of hanging it: after a generous wait a writer comes and
+// goes, which ends the reader's open and then its read.
+::testing::AssertionResult RefusedAtOnce(const std::string& fifo, const std::function<bool()>& read) {
+  std::future<bool> answer = std::async(std::launch::async, read);
+  if (answer.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) close(writer);
+    answer.wait();
+    return ::testing::AssertionFailure() << "waited for a writer";
+  }
+  if (answer.get()) return ::testing::AssertionFailure() << "accepted";
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace
@@ -129,12 +167,35 @@ TEST(ProgramFilesTest, EveryFactoryProgramSurvivesBothFileForms) {
       const double expected = byName ? v : i == 80 ? SixDigits(v / 1.259) * 1.259 : SixDigits(v);
       EXPECT_DOUBLE_EQ(DoubleAt(loaded, kValues + 8 * i), expected) << "program " << program << " index " << i;
     }
-    // The waveform listing is never read back (and a noise's differs every time).
+    // Saved again, the loaded program writes the same text, its waveform listing included.
     ASSERT_TRUE(target->SavePresetTextFile(folder / "again.qh"));
-    const std::string first = TempFolder::Read(folder / "p.qh");
-    const std::string second = TempFolder::Read(folder / "again.qh");
-    EXPECT_TRUE(first.substr(0, first.find("OscWaveData")) == second.substr(0, second.find("OscWaveData")))
+    EXPECT_TRUE(TempFolder::Read(folder / "p.qh") == TempFolder::Read(folder / "again.qh"))
         << "program " << program;
+  }
+}
+
+TEST(ProgramFilesTest, AnEditedProgramSavesBackToTheSameText) {
+  TempFolder folder;
+  auto plug = MakePlug();
+  auto other = MakePlug();
+  ASSERT_TRUE(plug->SelectPreset(17));
+  // Oscillator 1 goes through the waveforms whose listings differ most: user waves (first,
+  // the last one a file feeds, one never fed), the white noise and a drawn one.
+  for (int waveform : {25, 37, 40, 8, 1}) {
+    for (auto [index, value] : {std::pair{1, waveform / 40.0}, std::pair{22, 30 / 40.0}, std::pair{43, 38 / 40.0},
+                                std::pair{2, 0.123456789}, std::pair{80, 0.777}}) {
+      plug->GetParam(index)->SetNormalized(value);
+      plug->HandleParamChange(index);
+    }
+    ASSERT_TRUE(plug->SavePresetTextFile(folder / "first.qh"));
+    ASSERT_TRUE(other->LoadPresetTextFile(folder / "first.qh"));
+    ASSERT_TRUE(other->SavePresetTextFile(folder / "second.qh"));
+    const std::string first = TempFolder::Read(folder / "first.qh");
+    const std::string second = TempFolder::Read(folder / "second.qh");
+    ASSERT_NE(first.find("OscWaveData"), std::string::npos);
+    EXPECT_TRUE(first == second) << "waveform " << waveform << ": first differs at byte "
+                                 << std::mismatch(first.begin(), first.end(), second.begin(), second.end()).first -
+                                        first.begin();
   }
 }
 
@@ -333,27 +394,126 @@ TEST(ProgramFilesTest, SaveIntoAReadOnlyFolderFailsAndChangesNothing) {
     failures |= plug->ExportCurveCsv(locked + "/curve.csv") ? 8 : 0;
     return failures;
   };
-  int failures = 0;
-  if (geteuid() != 0) {
-    failures = attempt();
-  } else {
-    // Permissions do not bind root: the saves run in a child process as an ordinary user.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
-      _exit(dropped ? attempt() : 64);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    failures = WEXITSTATUS(status);
-    ASSERT_NE(failures, 64) << "could not become an ordinary user";
-  }
+  const int failures = AsOrdinaryUser(attempt);
+  ASSERT_NE(failures, 64) << "could not become an ordinary user";
   EXPECT_EQ(failures, 0) << "bits: 1 backup made, 2 program file saved, 4 text saved, 8 curve exported";
   EXPECT_EQ(TempFolder::Read(locked + "/old.fxp"), "old program");
   EXPECT_EQ(TempFolder::Read(locked + "/old.qh"), "old text");
   EXPECT_EQ(folder.Names(locked), (std::vector<std::string>{"old.fxp", "old.qh"}));
+}
+
+TEST(ProgramFilesTest, AWriteProtectedFileIsNeitherReplacedNorBackedUp) {
+  TempFolder folder;
+  // Anyone may add files to the folder: only the files themselves are protected.
+  chmod(folder.Path().c_str(), 0777);
+  const std::vector<std::string> names = {"old.csv", "old.fxp", "old.qh"};
+  auto plug = MakePlug();
+  // As the file selector saves: the backup first. Each failed expectation sets one bit.
+  auto attempt = [&] {
+    int failures = 0;
+    for (const std::string& name : names) failures |= BackupExistingFile(folder / name).empty() ? 0 : 1;
+    failures |= plug->SaveFxpFile(folder / "old.fxp") ? 2 : 0;
+    failures |= plug->SavePresetTextFile(folder / "old.qh") ? 4 : 0;
+    failures |= plug->ExportCurveCsv(folder / "old.csv") ? 8 : 0;
+    return failures;
+  };
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool asOrdinaryUser;
+  };
+  for (const Case& c : {Case{"marked read-only", 0444, false}, Case{"another user's", 0644, true}}) {
+    // Only root can make a file that the one saving may not write.
+    if (c.asOrdinaryUser && geteuid() != 0) continue;
+    for (const std::string& name : names) {
+      TempFolder::Write(folder / name, "kept " + name);
+      chmod((folder / name).c_str(), c.mode);
+    }
+    const int failures = c.asOrdinaryUser ? AsOrdinaryUser(attempt) : attempt();
+    EXPECT_EQ(failures, 0) << c.what
+                           << "; bits: 1 backup made, 2 program file saved, 4 text saved, 8 curve exported, "
+                              "64 could not become an ordinary user";
+    for (const std::string& name : names) EXPECT_EQ(TempFolder::Read(folder / name), "kept " + name) << c.what;
+    EXPECT_EQ(folder.Names(), names) << c.what << ": a backup or a temporary file was left";
+  }
+}
+
+TEST(ProgramFilesTest, ASaveThroughALinkWritesTheFileItNames) {
+  namespace fs = std::filesystem;
+  TempFolder folder;
+  fs::create_directory(folder / "kept");
+  fs::create_directory(folder / "chosen");
+  auto plug = MakePlug();
+  ASSERT_TRUE(plug->SelectPreset(40));
+  for (const std::string name : {"bass.fxp", "bass.qh"}) {
+    const std::string target = folder / ("kept/" + name);
+    const std::string link = folder / ("chosen/" + name);
+    TempFolder::Write(target, "old");
+    fs::create_symlink("../kept/" + name, link);
+    // As the file selector saves: the backup first, beside the path the user chose.
+    const std::string backup = BackupExistingFile(link);
+    EXPECT_EQ(fs::path(backup).parent_path(), fs::path(folder / "chosen")) << backup;
+    EXPECT_EQ(TempFolder::Read(backup), "old");
+    EXPECT_FALSE(fs::is_symlink(backup));
+    EXPECT_TRUE(IsProgramFilePath(name) ? plug->SaveFxpFile(link) : plug->SavePresetTextFile(link)) << name;
+    EXPECT_TRUE(fs::is_symlink(link)) << name;
+    EXPECT_EQ(fs::read_symlink(link), fs::path("../kept/" + name));
+    EXPECT_NE(TempFolder::Read(target), "old") << name;
+  }
+  EXPECT_EQ(folder.Names(folder / "kept"), (std::vector<std::string>{"bass.fxp", "bass.qh"}))
+      << "a temporary file was left";
+  auto other = MakePlug();
+  ASSERT_TRUE(other->LoadFxpFile(folder / "chosen/bass.fxp"));
+  EXPECT_EQ(Body(*other), Body(*plug));
+
+  // A link to a file not there yet makes that file; a loop of links writes nothing.
+  fs::create_symlink("fresh.qh", folder / "chosen/later.qh");
+  EXPECT_TRUE(plug->SavePresetTextFile(folder / "chosen/later.qh"));
+  EXPECT_TRUE(fs::is_symlink(folder / "chosen/later.qh"));
+  EXPECT_TRUE(fs::is_regular_file(folder / "chosen/fresh.qh"));
+  fs::create_symlink("loop-b.qh", folder / "chosen/loop-a.qh");
+  fs::create_symlink("loop-a.qh", folder / "chosen/loop-b.qh");
+  EXPECT_FALSE(plug->SavePresetTextFile(folder / "chosen/loop-a.qh"));
+  EXPECT_TRUE(fs::is_symlink(folder / "chosen/loop-a.qh"));
+}
+
+TEST(ProgramFilesTest, NoReaderWaitsOnAFifoOrReadsADevice) {
+  TempFolder folder;
+  const std::string fifo = folder / "pipe.fxp";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto plug = MakePlug();
+  const std::vector<std::uint8_t> before = Body(*plug);
+  Quarnholt::WaveformProvider waves;
+  std::vector<double> table(Quarnholt::WaveformProvider::kCycleLength, 0.25);
+  Quarnholt::Distortion::CurveValues curve{};
+  struct Reader {
+    const char* what;
+    std::function<bool(const std::string&)> read;
+    bool writes;  // tried on the FIFO only: a fault would replace the device
+  };
+  const Reader readers[] = {
+      {"curve import", [&](const std::string& p) { return plug->ImportCurveCsv(p); }, false},
+      {"curve file", [&](const std::string& p) { return Quarnholt::Distortion::ReadCurveCsv(p, curve); }, false},
+      {"program file", [&](const std::string& p) { return plug->LoadFxpFile(p); }, false},
+      {"preset text", [&](const std::string& p) { return plug->LoadPresetTextFile(p); }, false},
+      {"user wave", [&](const std::string& p) { return waves.LoadUserWaveFile(p.c_str(), table.data()); }, false},
+      {"backup", [&](const std::string& p) { return !BackupExistingFile(p).empty(); }, false},
+      // Saving over a FIFO must not replace it by a file either.
+      {"program file save", [&](const std::string& p) { return plug->SaveFxpFile(p); }, true},
+      {"preset text save", [&](const std::string& p) { return plug->SavePresetTextFile(p); }, true},
+  };
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    for (const Reader& r : readers) {
+      if (r.writes && path != fifo) continue;
+      EXPECT_TRUE(RefusedAtOnce(fifo, [&] { return r.read(path); })) << r.what << " of " << path;
+    }
+  }
+  EXPECT_EQ(Body(*plug), before);
+  EXPECT_EQ(table, std::vector<double>(table.size(), 0.25));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"pipe.fxp"}) << "a backup or a file was left";
+  struct stat info {};
+  ASSERT_EQ(stat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO was replaced";
 }
 
 TEST(ProgramFilesTest, FailedSaveLeavesTheOldFile) {

@@ -31,6 +31,7 @@
 
 namespace fs = std::filesystem;
 using Quarnholt::DrawRandom;
+using Quarnholt::RandomState;
 using Quarnholt::SeedRandom;
 using Quarnholt::WaveformProvider;
 
@@ -317,11 +318,16 @@ TEST_F(WaveformProviderTest, ExportOfShapesAndEmptySets) {
   }
 }
 
-TEST_F(WaveformProviderTest, WhiteNoiseExportDrawsFromTheCallingThread) {
+TEST_F(WaveformProviderTest, WhiteNoiseExportIsTheSameListingEveryTime) {
   SeedRandom(99);
-  const std::vector<std::string> fields = SplitFields(P().WaveToText(ValueOf(8)));
+  const std::string text = P().WaveToText(ValueOf(8));
+  EXPECT_EQ(RandomState(), 99u) << "the thread's generator was moved";
+  SeedRandom(12345);
+  EXPECT_EQ(P().WaveToText(ValueOf(8)), text) << "a second save would write another listing";
+  const std::vector<std::string> fields = SplitFields(text);
   ASSERT_EQ(fields.size(), 4096u);
-  SeedRandom(99);
+  // The generator's draws from the wave tables' seed.
+  SeedRandom(1800);
   for (int k = 0; k < 5; ++k) {
     EXPECT_EQ(fields[k], Fixed10((DrawRandom() % 17000 - 8500) / 8500.0)) << k;
   }
