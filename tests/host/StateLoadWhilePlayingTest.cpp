@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -36,7 +37,6 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 // True on the audio thread while it is inside a processing call.
 thread_local bool tInBlock = false;
-std::atomic<int> gOp{0};
 
 #if !defined(_WIN32)
 double CpuMs(clockid_t clock) {
@@ -122,19 +122,23 @@ TEST(StateLoadWhilePlayingTest, SavesAndLoadsNeverHoldABlockUpAndGiveTheStateBac
       const auto fault = [&](const char* what) {
         loaderFaults.push_back("cycle " + std::to_string(cycle) + ": " + what);
       };
-      gOp = 1; host.GetChunk(false);
-      gOp = 2; if (host.SetChunk(bank, false) != 1) fault("the bank was refused");
-      gOp = 3; if (host.GetChunk(false) != bank) fault("the bank did not come back");
-      gOp = 4; host.SetProgram(cycle % 2 ? 100 : 17);
-      gOp = 5; host.SetProgram(40);
-      gOp = 6; host.GetChunk(true);
-      gOp = 7; if (host.SetChunk(program, true) != 1) fault("the program was refused");
-      gOp = 8; if (host.GetChunk(true) != program) fault("the program did not come back");
+      host.GetChunk(false);
+      if (host.SetChunk(bank, false) != 1) fault("the bank was refused");
+      if (host.GetChunk(false) != bank) fault("the bank did not come back");
+      host.SetProgram(cycle % 2 ? 100 : 17);
+      host.SetProgram(40);
+      host.GetChunk(true);
+      if (host.SetChunk(program, true) != 1) fault("the program was refused");
+      if (host.GetChunk(true) != program) fault("the program did not come back");
     }
     loaderDone = true;
   });
 #if !defined(_WIN32)
-  ASSERT_EQ(pthread_getcpuclockid(loader.native_handle(), &loaderClock), 0);
+  // Without the loader's clock every block would look held up; the test goes on to its end.
+  if (pthread_getcpuclockid(loader.native_handle(), &loaderClock) != 0) {
+    ADD_FAILURE() << "no CPU clock for the loading thread";
+    loaderClock = CLOCK_THREAD_CPUTIME_ID;
+  }
 #endif
 
   struct Block {
@@ -168,7 +172,6 @@ TEST(StateLoadWhilePlayingTest, SavesAndLoadsNeverHoldABlockUpAndGiveTheStateBac
       const double ownBefore = 0.0;
 #endif
       const double runDelayBefore = RunDelayMs(schedstat);
-      const int opBefore = gOp.load();
       const Clock::time_point start = Clock::now();
       const double loaderBefore = loaderCpu();
       tInBlock = true;
@@ -186,7 +189,6 @@ TEST(StateLoadWhilePlayingTest, SavesAndLoadsNeverHoldABlockUpAndGiveTheStateBac
       }
       const double delay = runDelayAtLock - runDelayBefore;
       const double underLock = std::max(0.0, loaderCpuAtLock - loaderBefore - delay);
-      if (underLock > 0.4) std::printf("op %d..%d held %.3f loader %.3f delay %.3f wait %.3f\n", opBefore, gOp.load(), underLock, loaderCpuAtLock - loaderBefore, delay, Ms(lockedAt - start));
       blocks.push_back({underLock, own, Ms(end - start), Ms(lockedAt - start), delay});
       frame += kBlock;
       if (blocks.size() == 8) {
