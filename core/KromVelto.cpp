@@ -295,33 +295,76 @@ void KromVelto::ApplyEnvelopeParam(bool volume, int offset, double value) {
   }
 }
 
+// The rules by which applying an LFO's parameter changes other parameters, once for the engine
+// and for a state made ready without it. Access gives Value (index), Store (index, value),
+// Set (index, normalised value: the whole parameter change, these rules included) and Tempo.
+template <typename Access>
+struct LfoRules {
+  // A linked LFO's rate goes to the others, unless another is linked too.
+  static void LinkCopy(Access& a, int lfo, double rate) {
+    bool othersLinked = false;
+    for (int other = 1; other <= kLfoCount; ++other)
+      if (other != lfo && a.Value(LfoParam(other, kOscLfoLink)) >= 0.5) othersLinked = true;
+    if (a.Value(LfoParam(lfo, kOscLfoLink)) < 0.5 || othersLinked) return;
+    for (int other = 1; other <= kLfoCount; ++other)
+      if (other != lfo) a.Set(LfoParam(other, kOscLfoRate), rate);
+  }
+
+  // One LFO at a time is linked.
+  static void LinkExclusivity(Access& a, int lfo, double link) {
+    if (!(link > 0.0)) return;
+    for (int other = 1; other <= kLfoCount; ++other) {
+      if (other == lfo || !(a.Value(LfoParam(other, kOscLfoLink)) > 0.0)) continue;
+      a.Store(LfoParam(other, kOscLfoLink), 0.0);
+      a.Set(LfoParam(other, kOscLfoLink), 0.0);
+    }
+  }
+
+  static void TempoSync(Access& a, int lfo, double sync) {
+    const int step = static_cast<int>(std::floor(9.0 * sync + 0.5));
+    if (step == 0) return;
+    // Without a host tempo the free rate stays: a synced LFO must not stop dead.
+    const double tempo = a.Tempo();
+    if (tempo <= 0.0) return;
+    const double rate = tempo * TempoSyncFactor(step) / 60.0 / kLfoRangeHz;
+    a.Store(LfoParam(lfo, kOscLfoRate), rate);
+    a.Set(LfoParam(lfo, kOscLfoRate), rate);
+  }
+
+  // After parameter index took value.
+  static void Follow(Access& a, int index, double value) {
+    if (index < 0 || index >= kLfoCount * kOscillatorParams) return;
+    const int lfo = index / kOscillatorParams + 1;
+    switch (index % kOscillatorParams) {
+      case kOscLfoRate: LinkCopy(a, lfo, value); break;
+      case kOscLfoLink: LinkExclusivity(a, lfo, value); break;
+      case kOscLfoSync: TempoSync(a, lfo, value); break;
+      default: break;
+    }
+  }
+};
+
+struct KromVelto::EngineParams {
+  KromVelto& plug;
+  double Value(int index) const { return plug.m_Values[ProgramValues::SlotForIndex(index)]; }
+  void Store(int index, double value) { plug.m_Values[ProgramValues::SlotForIndex(index)] = value; }
+  void Set(int index, double normalised) { plug.SetParamFromEditor(index, normalised); }
+  double Tempo() const { return plug.HostTempo(); }
+};
+
 void KromVelto::ApplyLfoLinkCopy(int lfo, double rate) {
-  bool othersLinked = false;
-  for (int other = 1; other <= kLfoCount; ++other)
-    if (other != lfo && m_Values[LfoSlot(other, kOscLfoLink)] >= 0.5) othersLinked = true;
-  if (m_Values[LfoSlot(lfo, kOscLfoLink)] < 0.5 || othersLinked) return;
-  for (int other = 1; other <= kLfoCount; ++other)
-    if (other != lfo) SetParamFromEditor(LfoParam(other, kOscLfoRate), rate);
+  EngineParams access{*this};
+  LfoRules<EngineParams>::LinkCopy(access, lfo, rate);
 }
 
 void KromVelto::ApplyLfoLinkExclusivity(int lfo, double link) {
-  if (!(link > 0.0)) return;
-  for (int other = 1; other <= kLfoCount; ++other) {
-    if (other == lfo || !(m_Values[LfoSlot(other, kOscLfoLink)] > 0.0)) continue;
-    m_Values[LfoSlot(other, kOscLfoLink)] = 0.0;
-    SetParamFromEditor(LfoParam(other, kOscLfoLink), 0.0);
-  }
+  EngineParams access{*this};
+  LfoRules<EngineParams>::LinkExclusivity(access, lfo, link);
 }
 
 void KromVelto::ApplyTempoSync(int lfo, double sync) {
-  const int step = static_cast<int>(std::floor(9.0 * sync + 0.5));
-  if (step == 0) return;
-  // Without a host tempo the free rate stays: a synced LFO must not stop dead.
-  const double tempo = HostTempo();
-  if (tempo <= 0.0) return;
-  const double rate = tempo * TempoSyncFactor(step) / 60.0 / kLfoRangeHz;
-  m_Values[LfoSlot(lfo, kOscLfoRate)] = rate;
-  SetParamFromEditor(LfoParam(lfo, kOscLfoRate), rate);
+  EngineParams access{*this};
+  LfoRules<EngineParams>::TempoSync(access, lfo, sync);
 }
 
 void KromVelto::ApplyEffectParam(int index, double value) {
@@ -784,6 +827,54 @@ int KromVelto::CheckStateChunk(const StateChunk& chunk, int position) const {
   return p;
 }
 
+namespace {
+
+// A state's parameters as applying them leaves them, without the engine: its own copy of the
+// parameters, and the SetParamFromEditor of the engine's rules made on that copy.
+struct PreparedParams {
+  std::vector<PluginParameter>& params;
+  double tempo;
+  double Value(int index) const { return params[static_cast<std::size_t>(index)].Value(); }
+  void Store(int index, double value) { params[static_cast<std::size_t>(index)].Set(value); }
+  void Set(int index, double normalised) {
+    if (std::isnan(normalised)) return;
+    PluginParameter& p = params[static_cast<std::size_t>(index)];
+    p.SetNormalized(normalised);
+    LfoRules<PreparedParams>::Follow(*this, index, p.Value());
+  }
+  double Tempo() const { return tempo; }
+};
+
+}  // namespace
+
+bool KromVelto::PrepareStoredState(const StateChunk& chunk, int position, StateLoadContext& context,
+                                   StateChunk* out) const {
+  if (!out || CheckStateChunk(chunk, position) < 0 || static_cast<int>(context.params.size()) != NParams())
+    return false;
+  // As LoadStateChunk reads it and SaveStateChunk writes it back: the curve clamped (every
+  // curve holds its 512 points), each value clamped into its range (every one is read, so the
+  // context's values before do not matter), then the rules that applying every parameter in
+  // order runs.
+  out->Clear();
+  out->Reserve(kStateBodyBytes);
+  out->PutInt32(kStateCount);
+  int p = position + 4;
+  for (int i = 0; i < kCurvePoints; ++i) {
+    double point = 0.0;
+    p = chunk.GetDouble(&point, p);
+    out->PutDouble(std::clamp(point, -1.0, 1.0));
+  }
+  PreparedParams prepared{context.params, context.tempo};
+  for (PluginParameter& param : prepared.params) {
+    double v = 0.0;
+    p = chunk.GetDouble(&v, p);
+    param.Set(v);
+  }
+  for (int i = 0; i < NParams(); ++i) LfoRules<PreparedParams>::Follow(prepared, i, prepared.Value(i));
+  for (const PluginParameter& param : prepared.params) out->PutDouble(param.Value());
+  return true;
+}
+
 void KromVelto::ParamsStored() {
   // Applying a parameter reads others from the current values (the LFO link copy reads the
   // links): every loaded value is there before the first is applied, so a loaded state never
@@ -810,9 +901,13 @@ int KromVelto::LoadStateChunk(const StateChunk* chunk, int position) {
     m_AudioDistortion.DistortionUnit().StashCurve().Points()[i] = point;
   }
   // Applying the curve type selects the factory curve; the stored one, edited or not, wins.
+  const bool controlsFollowLater = m_ControlsFollowLater;
+  m_ControlsFollowLater = true;
   const int result = UnserializeParams(chunk, p);
+  m_ControlsFollowLater = controlsFollowLater;
   m_DisplayDistortion.DistortionUnit().CopyStashToCurrent();
   m_AudioDistortion.DistortionUnit().CopyStashToCurrent();
   RefreshCurveEditorFromDistortion();
+  if (!m_ControlsFollowLater) RefreshParamControls();
   return result;
 }

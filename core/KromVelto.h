@@ -70,6 +70,8 @@ class KromVelto : public IPlugVST {
   bool SaveStateChunk(StateChunk* chunk) override;
   int LoadStateChunk(const StateChunk* chunk, int position) override;
   int CheckStateChunk(const StateChunk& chunk, int position) const override;
+  bool PrepareStoredState(const StateChunk& chunk, int position, StateLoadContext& context,
+                          StateChunk* out) const override;
   void ParamsStored() override;
 
   void ApplyVoiceParam(int index, double value);
@@ -321,6 +323,8 @@ class KromVelto : public IPlugVST {
   void BuildOscillatorSection(int k);
   // The volume (true) or filter envelope section: the filter one is the volume one moved right.
   void BuildEnvelopeSection(bool volume);
+  // The engine's side of the rules by which an LFO parameter changes others (KromVelto.cpp).
+  struct EngineParams;
   void ApplyLfoLinkCopy(int lfo, double rate);
   void ApplyLfoLinkExclusivity(int lfo, double link);
   void ApplyTempoSync(int lfo, double sync);
@@ -387,6 +391,9 @@ class KromVelto : public IPlugVST {
   // Until the first block the host's tempo is unknown and the tempo dependents were worked out
   // without one: that block refreshes them whatever tempo it sees.
   bool m_TempoSeen = false;
+  // While a whole state is applied the bound controls are not told of each parameter: they
+  // follow all at once when it is in (under the lock, like every parameter change).
+  bool m_ControlsFollowLater = false;
 
   IGraphicsWin* m_Graphics = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "core/KromVelto.h"
 #include "platform/Utf8Path.h"
@@ -232,8 +233,9 @@ bool KromVelto::SavePresetTextFile(const std::string& path) {
 bool KromVelto::LoadPresetTextFile(const std::string& path) {
   // A number the file holds as NaN or infinity takes the parameter's default.
   Quarnholt::VstXSynthProgram defaults;
+  std::vector<PluginParameter> params = TakeStateLoadContext().params;
   for (int i = 0; i < kParameterCount; ++i) {
-    PluginParameter p = *GetParam(i);
+    PluginParameter& p = params[static_cast<std::size_t>(i)];
     p.Set(p.Default());
     defaults.SetValueByIndex(i, p.GetNormalized());
   }
@@ -248,17 +250,20 @@ bool KromVelto::LoadPresetTextFile(const std::string& path) {
   // The preset takes the file's name now, with the state from before the load: the restore
   // button brings the previous sound back.
   ModifyCurrentPreset(program.Name().c_str());
+  // The bound controls follow once, when every parameter is in.
+  const bool controlsFollowLater = m_ControlsFollowLater;
+  m_ControlsFollowLater = true;
   for (int i = 0; i < kParameterCount; ++i) {
-    PluginParameter* p = GetParam(i);
-    p->SetNormalized(program.GetValueByIndex(i));
-    if (m_Graphics) m_Graphics->SetParameterFromPlug(i, p->GetNormalized());
+    GetParam(i)->SetNormalized(program.GetValueByIndex(i));
     HandleParamChange(i);
   }
+  m_ControlsFollowLater = controlsFollowLater;
   if (hasCurve) {
     m_DisplayDistortion.DistortionUnit().InstallCurve(curve);
     m_AudioDistortion.DistortionUnit().CopyCurrentCurveFrom(m_DisplayDistortion.DistortionUnit());
   }
   if (!curveText.empty()) RefreshCurveEditorFromDistortion();
+  if (!m_ControlsFollowLater) RefreshParamControls();
   PresetsChanged();
   return true;
 }
@@ -293,10 +298,11 @@ bool KromVelto::SaveFxpFile(const std::string& path) {
 bool KromVelto::LoadFxpFile(const std::string& path) {
   std::string file;
   if (!ReadWholeFile(path, file)) return false;
+  // The whole file is read and checked, and its state made, before anything is applied: a
+  // refused file changes nothing.
   if (file.size() < kFxpHeaderBytes) return false;
   if (BigEndianAt(file, 0) != kFxpChunkMagic || BigEndianAt(file, 12) != kFxpFormatVersion ||
-      BigEndianAt(file, 16) != static_cast<std::uint32_t>(Config().uniqueId) ||
-      BigEndianAt(file, 24) != static_cast<std::uint32_t>(kFxpParameterCount))
+      BigEndianAt(file, 16) != static_cast<std::uint32_t>(Config().uniqueId))
     return false;
   const std::uint32_t format = BigEndianAt(file, 8);
   char name[kFxpNameBytes + 1] = {};
@@ -304,8 +310,8 @@ bool KromVelto::LoadFxpFile(const std::string& path) {
 
   StateChunk state;
   if (format == kFxpOpaqueChunk) {
-    // The whole state or nothing: the size the file gives must be the size it has, and the
-    // state must be one the plug-in would accept from a host.
+    // The state alone says what the program is: hosts that write the program count where the
+    // parameter count belongs, or no byte size, write the same state.
     if (file.size() < kFxpChunkHeaderBytes ||
         BigEndianAt(file, kFxpHeaderBytes) != file.size() - kFxpChunkHeaderBytes)
       return false;
@@ -316,13 +322,17 @@ bool KromVelto::LoadFxpFile(const std::string& path) {
     if (!state.Assign(file.data() + start, file.size() - start)) return false;
     if (CheckStateChunk(state, 0) != state.Size()) return false;
   } else if (format == kFxpParameters) {
-    if (file.size() < kFxpHeaderBytes + 4 * static_cast<std::size_t>(kFxpParameterCount)) return false;
+    // Exactly one finite value for every parameter.
+    if (BigEndianAt(file, 24) != static_cast<std::uint32_t>(kFxpParameterCount) ||
+        file.size() != kFxpHeaderBytes + 4 * static_cast<std::size_t>(kFxpParameterCount))
+      return false;
+    std::vector<PluginParameter> params = TakeStateLoadContext().params;
     std::array<double, kFxpParameterCount> values{};
     for (int i = 0; i < kFxpParameterCount; ++i) {
       const float f = FloatAt(file, kFxpHeaderBytes + 4 * static_cast<std::size_t>(i));
       if (!std::isfinite(f)) return false;
       // Each value as the parameter takes a host's normalised value.
-      PluginParameter p = *GetParam(i);
+      PluginParameter& p = params[static_cast<std::size_t>(i)];
       p.SetNormalized(f);
       values[static_cast<std::size_t>(i)] = p.Value();
     }
@@ -333,13 +343,16 @@ bool KromVelto::LoadFxpFile(const std::string& path) {
     state.PutInt32(kStateCount);
     for (int k = 0; k < kCurvePoints; ++k) state.PutDouble(curve[k]);
     for (double v : values) state.PutDouble(v);
+    if (CheckStateChunk(state, 0) != state.Size()) return false;
   } else {
     return false;
   }
 
-  auto lock = Lock();
-  if (LoadStateChunk(&state, 0) < 0) return false;
-  ModifyCurrentPreset(name);
+  {
+    auto lock = Lock();
+    if (LoadStateChunk(&state, 0) < 0) return false;
+    ModifyCurrentPreset(name);
+  }
   RequestHostDisplayUpdate();
   return true;
 }

@@ -153,7 +153,8 @@ void KromVelto::UpdateVoiceParamDisplay(int index) {
       default: break;
     }
   }
-  if (const PluginParameter* p = GetParam(index)) m_Graphics->ShowParamValue(index, p->Value());
+  if (const PluginParameter* p = GetParam(index); p && !m_ControlsFollowLater)
+    m_Graphics->ShowParamValue(index, p->Value());
 }
 
 void KromVelto::UpdateEffectParamDisplay(int index) {
@@ -246,7 +247,8 @@ void KromVelto::UpdateEffectParamDisplay(int index) {
     case 133: RequestPeakReset(); break;
     default: break;
   }
-  if (const PluginParameter* p = GetParam(index)) m_Graphics->ShowParamValue(index, p->Value());
+  if (const PluginParameter* p = GetParam(index); p && !m_ControlsFollowLater)
+    m_Graphics->ShowParamValue(index, p->Value());
 }
 
 void KromVelto::UpdateLfoRateControls() {

@@ -32,6 +32,9 @@ void ParseChannelConfigs(const char* text, int* inputs, int* outputs) {
   }
 }
 
+// How often a bank is made ready again when the host tempo moved meanwhile.
+constexpr int kPrepareAttempts = 3;
+
 }  // namespace
 
 IPlugBase::IPlugBase(const PlugConfig& config)
@@ -198,8 +201,12 @@ bool IPlugBase::SerializePresets(StateChunk* chunk) {
   return true;
 }
 
-int IPlugBase::UnserializePresets(StateChunk* chunk, int position) {
+IPlugBase::StateLoadContext IPlugBase::TakeStateLoadContext() {
   auto lock = Lock();
+  return StateLoadContext{m_Params, m_HostTempo};
+}
+
+int IPlugBase::UnserializePresets(StateChunk* chunk, int position) {
   struct Entry {
     int namePosition;
     std::uint32_t nameLength;
@@ -208,7 +215,8 @@ int IPlugBase::UnserializePresets(StateChunk* chunk, int position) {
   };
   std::vector<Entry> entries;
   entries.reserve(m_Presets.size());
-  // The whole bank is checked before anything is applied: a bad entry changes nothing.
+  // The whole bank is read, checked and made ready without the lock, so that the audio thread
+  // never waits for it; a bad entry changes nothing.
   int p = position;
   for (std::size_t i = 0; i < m_Presets.size(); ++i) {
     Entry e{};
@@ -229,7 +237,7 @@ int IPlugBase::UnserializePresets(StateChunk* chunk, int position) {
   }
   // A bank is exactly its entries, with or without the current-program trailer; anything else
   // after them means it is something else.
-  int current = m_CurrentPreset;
+  int current = -1;  // without the trailer, the receiver's current program stays current
   if (p != chunk->Size()) {
     std::uint32_t tag = 0;
     std::uint32_t index = 0;
@@ -238,19 +246,57 @@ int IPlugBase::UnserializePresets(StateChunk* chunk, int position) {
     current = static_cast<int>(index);
     p = end;
   }
+  struct Ready {
+    char name[PresetSlot::kNameBytes] = {};
+    StateChunk state;
+  };
+  std::vector<Ready> ready(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::size_t n = std::min<std::size_t>(entries[i].nameLength, PresetSlot::kNameBytes - 1);
+    std::memcpy(ready[i].name, chunk->Data() + entries[i].namePosition, n);
+  }
+  // Each slot's state as the slot would store it after a load through the engine. It depends
+  // on the host tempo (synced LFO rates): made again if the tempo moved in the meantime.
+  const auto prepare = [&](StateLoadContext context) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].initialised &&
+          !PrepareStoredState(*chunk, entries[i].statePosition, context, &ready[i].state))
+        return false;
+    }
+    return true;
+  };
+  std::unique_lock<std::recursive_mutex> lock(m_Mutex, std::defer_lock);
+  bool prepared = false;
+  bool preparable = true;
+  for (int attempt = 0; attempt < kPrepareAttempts && preparable && !prepared; ++attempt) {
+    const StateLoadContext context = TakeStateLoadContext();
+    preparable = prepare(context);
+    if (!preparable) break;
+    lock.lock();
+    prepared = m_HostTempo == context.tempo;
+    if (!prepared) lock.unlock();
+  }
+  if (!lock.owns_lock()) lock.lock();
+  // A host that changes its tempo all the time: made ready under the lock, which still spares
+  // the engine a load per slot.
+  if (preparable && !prepared) prepared = prepare(TakeStateLoadContext());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
     PresetSlot& slot = m_Presets[i];
-    char name[PresetSlot::kNameBytes] = {};
-    const std::size_t n = std::min<std::size_t>(e.nameLength, PresetSlot::kNameBytes - 1);
-    std::memcpy(name, chunk->Data() + e.namePosition, n);
-    slot.SetName(name);
+    slot.SetName(ready[i].name);
     StateChunk& state = slot.NewState();
-    slot.initialised = e.initialised && LoadStateChunk(chunk, e.statePosition) >= 0;
-    if (slot.initialised) SaveStateChunk(&state);
+    if (prepared) {
+      // The slot's old buffer goes with the prepared ones, freed after the lock.
+      std::swap(state, ready[i].state);
+      slot.initialised = e.initialised;
+    } else {
+      slot.initialised = e.initialised && LoadStateChunk(chunk, e.statePosition) >= 0;
+      if (slot.initialised) SaveStateChunk(&state);
+    }
   }
-  SelectPreset(current);
+  SelectPreset(current >= 0 ? current : m_CurrentPreset);
   PresetsChanged();
+  lock.unlock();
   return p;
 }
 

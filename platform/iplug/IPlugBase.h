@@ -64,6 +64,22 @@ class IPlugBase {
   // Checks, without applying anything, that a whole state starts at position; answers the
   // position after it, or -1. Bank loads use it so that a bad entry changes nothing.
   virtual int CheckStateChunk(const StateChunk& chunk, int position) const;
+  // What a state load reads besides the state itself, copied under the lock so that states can
+  // be made ready without it.
+  struct StateLoadContext {
+    std::vector<PluginParameter> params;  // their declarations, with the values of that moment
+    double tempo = 0.0;                   // HostTempo() of that moment, BPM
+  };
+  StateLoadContext TakeStateLoadContext();
+  // Into out, the state a slot stores after the whole state at position was loaded and stored
+  // again (LoadStateChunk, then SaveStateChunk), worked out from the context alone, without
+  // the engine or the lock; the context's parameter values are its own to use. False when the
+  // state is not whole, or when the plug-in cannot do so: bank loads then load each slot's
+  // state through the engine.
+  virtual bool PrepareStoredState(const StateChunk& /*chunk*/, int /*position*/,
+                                  StateLoadContext& /*context*/, StateChunk* /*out*/) const {
+    return false;
+  }
   virtual void PresetsChanged() {}
   // A whole state's values have been stored in the parameters and none applied yet.
   virtual void ParamsStored() {}

@@ -96,6 +96,9 @@ void IPlugVST::ResizeScratch() {
 }
 
 VstIntPtr IPlugVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+  // A state is read, checked and made ready before the lock is taken: only handing it to the
+  // engine takes it (SetChunk), so the audio thread never waits for the reading.
+  if (opcode == effSetChunk) return SetChunk(ptr, value, index != 0);
   auto lock = Lock();
   switch (opcode) {
     case effOpen:
@@ -204,8 +207,6 @@ VstIntPtr IPlugVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, v
       return 1;
     case effGetChunk:
       return GetChunk(static_cast<void**>(ptr), index != 0);
-    case effSetChunk:
-      return SetChunk(ptr, value, index != 0);
     case effProcessEvents:
       ProcessEvents(static_cast<const VstEvents*>(ptr));
       return 1;
@@ -273,14 +274,17 @@ VstIntPtr IPlugVST::SetChunk(const void* data, VstIntPtr size, bool isProgram) {
     position = chunk.GetU32(&version, 4) > 0 ? 8 : -1;
   }
   if (position < 0) return 0;
-  int result;
   if (!isProgram && version >= kChunkVersion) {
-    result = UnserializePresets(&chunk, position);
-  } else {
-    result = LoadStateChunk(&chunk, position);
-    if (result >= 0) ModifyCurrentPreset(nullptr);
+    if (UnserializePresets(&chunk, position) < 0) return 0;
+    auto lock = Lock();
+    RefreshParamControls();
+    return 1;
   }
-  if (result < 0) return 0;
+  // One program's state: the check and the reading are a few microseconds; applying it is the
+  // engine's part, under the lock as one whole with storing it in the current program.
+  auto lock = Lock();
+  if (LoadStateChunk(&chunk, position) < 0) return 0;
+  ModifyCurrentPreset(nullptr);
   RefreshParamControls();
   return 1;
 }

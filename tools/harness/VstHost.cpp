@@ -544,6 +544,7 @@ void VstHost::UpdateTimeInfo() {
 
 vst::VstIntPtr VstHost::Answer(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr, void* ptr,
                                float opt) {
+  if (callbackObserver_) callbackObserver_(opcode);
   switch (opcode) {
     case vst::audioMasterAutomate: {
       const std::lock_guard lock(logMutex_);

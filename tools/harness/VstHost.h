@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness/NoteList.h"
@@ -168,6 +169,11 @@ class VstHost {
   int GetTimeCount() const { return getTime_.load(); }
   bool WantsMidi() const { return wantsMidi_.load(); }
   std::vector<vst::VstInt32> UnansweredOpcodes() const;  // host opcodes this host does not serve
+  // Called with each host opcode the plug-in asks for, on the thread that asks, before it is
+  // answered. Set it before any other thread calls the plug-in.
+  void SetCallbackObserver(std::function<void(vst::VstInt32 opcode)> observer) {
+    callbackObserver_ = std::move(observer);
+  }
 
   static vst::VstIntPtr VST_CALL Callback(vst::AEffect* effect, vst::VstInt32 opcode, vst::VstInt32 index,
                                           vst::VstIntPtr value, void* ptr, float opt);
@@ -219,6 +225,7 @@ class VstHost {
   std::vector<vst::VstInt32> unanswered_;
   std::atomic<int> ioChanged_{0};
   std::atomic<int> updateDisplay_{0};
+  std::function<void(vst::VstInt32)> callbackObserver_;
   std::atomic<int> getTime_{0};
   std::atomic<int> getTimeOutsideProcess_{0};
   std::atomic<bool> wantsMidi_{false};

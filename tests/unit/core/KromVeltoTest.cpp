@@ -240,3 +240,91 @@ TEST(KromVeltoTest, ScopePointsAfterAnotherPageMatchAScopeShownThroughout) {
   }
   EXPECT_TRUE(envelopeMoved);
 }
+
+namespace {
+
+// A host whose time information carries a tempo of 140 BPM.
+vst::VstIntPtr VST_CALL HostAt140(vst::AEffect*, vst::VstInt32 opcode, vst::VstInt32, vst::VstIntPtr, void*, float) {
+  static vst::VstTimeInfo info = [] {
+    vst::VstTimeInfo t{};
+    t.sampleRate = 44100.0;
+    t.tempo = 140.0;
+    t.flags = vst::kVstTempoValid;
+    return t;
+  }();
+  return opcode == vst::audioMasterGetTime ? reinterpret_cast<vst::VstIntPtr>(&info) : 0;
+}
+
+std::vector<std::uint8_t> Bytes(const StateChunk& c) { return std::vector<std::uint8_t>(c.Data(), c.Data() + c.Size()); }
+
+}  // namespace
+
+// A bank's slots are made ready away from the engine: each must be, byte for byte, what the
+// slot would store after its state went through the engine (load, then save), with and
+// without a host tempo for the synced LFOs.
+TEST(KromVeltoTest, AStateMadeReadyIsWhatTheEngineStoresAfterLoadingIt) {
+  // Rates and links of the three LFOs (parameters 13/14/15, 34/35/36, 55/56/57).
+  struct Lfos {
+    const char* what;
+    double rate[3], link[3], sync[3];
+  };
+  const Lfos lfoCases[] = {
+      {"one linked", {0.2, 0.6, 0.9}, {1.0, 0.0, 0.0}, {0.0, 0.0, 0.0}},
+      {"two linked", {0.2, 0.6, 0.9}, {0.0, 1.0, 1.0}, {0.0, 0.0, 0.0}},
+      {"all linked, the first synced", {0.2, 0.6, 0.9}, {1.0, 1.0, 1.0}, {0.5, 0.0, 0.0}},
+      {"linked and synced apart", {0.3, 0.1, 0.7}, {0.0, 0.0, 0.6}, {0.0, 0.8, 0.3}},
+  };
+  std::vector<StateChunk> states;
+  std::uint32_t seed = 7;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+  };
+  auto source = MakePlug();
+  for (int program = 0; program < 128; program += 9) {
+    source->SelectPreset(program);
+    states.push_back(Body(*source));
+  }
+  for (const Lfos& l : lfoCases) {
+    source->SelectPreset(100);
+    for (int k = 0; k < 3; ++k) {
+      source->GetParam(13 + 21 * k)->Set(l.rate[k]);
+      source->GetParam(14 + 21 * k)->Set(l.link[k]);
+      source->GetParam(15 + 21 * k)->Set(l.sync[k]);
+    }
+    states.push_back(Body(*source));
+  }
+  // Out-of-range values and curve points, parameter 137 set, links and syncs at random.
+  for (int n = 0; n < 24; ++n) {
+    StateChunk c;
+    c.PutInt32(672);
+    for (int k = 0; k < 512; ++k) c.PutDouble(3.0 * next() - 1.5);
+    for (int i = 0; i < 160; ++i) c.PutDouble(1.6 * next() - 0.3);
+    states.push_back(c);
+  }
+
+  for (const bool tempo : {false, true}) {
+    auto plug = std::make_unique<KromVelto>(tempo ? &HostAt140 : nullptr);
+    if (tempo) {
+      std::vector<float> l(64), r(64);
+      float* out[2] = {l.data(), r.data()};
+      vst::AEffect* effect = plug->GetAEffect();
+      effect->processReplacing(effect, nullptr, out, 64);
+      ASSERT_EQ(plug->HostTempo(), 140.0);
+    }
+    for (std::size_t n = 0; n < states.size(); ++n) {
+      IPlugBase::StateLoadContext context = plug->TakeStateLoadContext();
+      StateChunk prepared;
+      ASSERT_TRUE(plug->PrepareStoredState(states[n], 0, context, &prepared)) << n;
+      ASSERT_EQ(plug->LoadStateChunk(&states[n], 0), 5380) << n;
+      EXPECT_EQ(Bytes(prepared), Bytes(Body(*plug))) << "state " << n << (tempo ? " at 140 BPM" : "");
+    }
+  }
+  // What the engine would refuse is not made ready either.
+  StateChunk shortState;
+  shortState.PutInt32(672);
+  auto plug = MakePlug();
+  IPlugBase::StateLoadContext context = plug->TakeStateLoadContext();
+  StateChunk prepared;
+  EXPECT_FALSE(plug->PrepareStoredState(shortState, 0, context, &prepared));
+}

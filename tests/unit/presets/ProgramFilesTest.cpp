@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -59,15 +60,24 @@ void PutBigEndian(std::string& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift));
 }
 
+// Every program slot's name and stored state, and the current program: what a refused file
+// must leave as it was.
+std::vector<std::uint8_t> Bank(KromVelto& plug) {
+  StateChunk c;
+  plug.SerializePresets(&c);
+  return std::vector<std::uint8_t>(c.Data(), c.Data() + c.Size());
+}
+
 // A parameter-form program file ("FxCk") of normalised values as another host writes it.
-std::string ParameterFormFile(const std::vector<float>& values, std::uint32_t id = 0x6172746F) {
+std::string ParameterFormFile(const std::vector<float>& values, std::uint32_t id = 0x6172746F,
+                              std::uint32_t count = 160) {
   std::string file = "CcnK";
   PutBigEndian(file, static_cast<std::uint32_t>(48 + 4 * values.size()));
   file += "FxCk";
   PutBigEndian(file, 1);
   PutBigEndian(file, id);
   PutBigEndian(file, 10801);
-  PutBigEndian(file, 160);
+  PutBigEndian(file, count);
   file += std::string("Bank Sound") + std::string(18, '\0');
   for (float f : values) {
     std::uint32_t bits = 0;
@@ -286,17 +296,24 @@ TEST(ProgramFilesTest, BadFilesAreRefusedAndChangeNothing) {
       {"truncated.fxp", good.substr(0, 5000)},
       {"longer.fxp", good + "x"},
       {"other-id.fxp", good.substr(0, 16) + "ABCD" + good.substr(20)},
-      {"other-count.fxp", good.substr(0, 24) + std::string("\0\0\0\x9f", 4) + good.substr(28)},
       {"other-format.fxp", good.substr(0, 8) + "FBCh" + good.substr(12)},
       {"other-version.fxp", good.substr(0, 12) + std::string("\0\0\0\2", 4) + good.substr(16)},
       {"size-mismatch.fxp", good.substr(0, 56) + std::string("\0\0\x15\x0b", 4) + good.substr(60)},
       {"bad-state.fxp", good.substr(0, 68) + std::string(8, '\xff') + good.substr(76)},
       {"short-params.fxp", ParameterFormFile(values).substr(0, 56 + 4 * 159)},
+      {"longer-params.fxp", ParameterFormFile(values) + std::string(4, '\0')},
+      {"other-count-params.fxp", ParameterFormFile(std::vector<float>(159, 0.5f), 0x6172746F, 159)},
       {"other-id-params.fxp", ParameterFormFile(values, 0x12345678)},
       {"binary.qh", std::string("\x7f" "ELF\2\1\1\0\0\0\0\0Name = x;\n", 22)},
   };
-  values[7] = std::nanf("");
-  cases.push_back({"nan-params.fxp", ParameterFormFile(values)});
+  // A value that is no number, first, in the curve type and last: the file is whole but
+  // refused, and nothing of it may reach the sound, the curve, the presets or their names.
+  for (int index : {0, 102, 159}) {
+    std::vector<float> bad = values;
+    bad[static_cast<std::size_t>(index)] = index == 102 ? std::numeric_limits<float>::infinity() : std::nanf("");
+    cases.push_back({index == 0 ? "nan-first.fxp" : index == 102 ? "inf-type.fxp" : "nan-last.fxp",
+                     ParameterFormFile(bad)});
+  }
   for (const Case& c : cases) TempFolder::Write(folder / c.name, c.bytes);
   // 2 GB that take no room on disk.
   const std::string huge = folder / "huge.qh";
@@ -310,7 +327,14 @@ TEST(ProgramFilesTest, BadFilesAreRefusedAndChangeNothing) {
 
   auto plug = MakePlug();
   ASSERT_TRUE(plug->SelectPreset(9));
+  const std::vector<std::uint8_t> stored = Body(*plug);
+  // An edited curve: a load that went halfway would replace it.
+  plug->ApplyCurveOperationNow(Quarnholt::Distortion::kAddNoise);
   const std::vector<std::uint8_t> before = Body(*plug);
+  ASSERT_NE(before, stored);
+  StateChunk edited;
+  ASSERT_TRUE(edited.Assign(before.data(), before.size()));
+  const std::vector<std::uint8_t> bankBefore = Bank(*plug);
   std::vector<std::string> paths = {"", huge, hugeFxp, folder / "folder.fxp", folder / "folder.qh",
                                     folder / "missing.fxp", folder / "missing.qh"};
   for (const Case& c : cases) paths.push_back(folder / c.name);
@@ -318,14 +342,73 @@ TEST(ProgramFilesTest, BadFilesAreRefusedAndChangeNothing) {
     const bool program = path.size() > 4 && path.substr(path.size() - 4) == ".fxp";
     EXPECT_FALSE(program ? plug->LoadFxpFile(path) : plug->LoadPresetTextFile(path)) << path;
     EXPECT_EQ(Body(*plug), before) << path;
+    EXPECT_EQ(Bank(*plug), bankBefore) << path;
     EXPECT_STREQ(plug->GetPreset(9)->name, "Oldschool Bass Drum 1") << path;
     ASSERT_TRUE(plug->SelectPreset(9));
-    EXPECT_EQ(Body(*plug), before) << path << ": the stored preset changed";
+    EXPECT_EQ(Body(*plug), stored) << path << ": the stored preset changed";
+    ASSERT_GT(plug->LoadStateChunk(&edited, 0), 0);
+    ASSERT_EQ(Body(*plug), before);
   }
   // A program file whose state starts directly with its body is whole too.
   TempFolder::Write(folder / "bare.fxp", good.substr(0, 4) + std::string("\0\0\x15\x40", 4) + good.substr(8, 48) +
                                              std::string("\0\0\x15\x04", 4) + good.substr(68));
   EXPECT_TRUE(plug->LoadFxpFile(folder / "bare.fxp"));
+}
+
+// The opaque-chunk program file as JUCE-based hosts write it: "CcnK", a byte size of 0,
+// "FPCh", format version 1, the plug-in's identifier and version, at byte 24 the host's
+// program count (128) where this instrument writes its parameter count, the name in 28 bytes,
+// at 56 the state's size and from 60 the state: the program chunk the host had from the
+// instrument (the "tffp" header, then the state body).
+TEST(ProgramFilesTest, OpaqueProgramFilesLoadWhateverTheirCountAndByteSizeHold) {
+  TempFolder folder;
+  auto donor = MakePlug();
+  ASSERT_TRUE(donor->SelectPreset(63));
+  donor->GetParam(116)->Set(0.3);
+  donor->HandleParamChange(116);
+  StateChunk state;
+  donor->StartStateChunk(&state);
+  ASSERT_TRUE(donor->SaveStateChunk(&state));
+  const std::vector<std::uint8_t> body = Body(*donor);
+  const auto file = [&](std::uint32_t byteSize, std::uint32_t count, bool nanInState) {
+    std::string f = "CcnK";
+    PutBigEndian(f, byteSize);
+    f += "FPCh";
+    PutBigEndian(f, 1);
+    PutBigEndian(f, 0x6172746F);
+    PutBigEndian(f, 10801);
+    PutBigEndian(f, count);
+    f += std::string("Cymbal from JUCE") + std::string(12, '\0');
+    PutBigEndian(f, static_cast<std::uint32_t>(state.Size()));
+    std::string bytes(reinterpret_cast<const char*>(state.Data()), static_cast<std::size_t>(state.Size()));
+    if (nanInState) bytes.replace(8 + 4 + 8 * 600, 8, std::string("\0\0\0\0\0\0\xf8\x7f", 8));
+    return f + bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"JUCE's count and byte size", file(0, 128, false), true},
+      {"no count, any byte size", file(0xFFFFFFFF, 0, false), true},
+      {"JUCE's layout, a NaN in the state", file(0, 128, true), false},
+  };
+  for (const Case& c : cases) {
+    TempFolder::Write(folder / "juce.fxp", c.bytes);
+    auto plug = MakePlug();
+    ASSERT_TRUE(plug->SelectPreset(3));
+    const std::vector<std::uint8_t> before = Body(*plug);
+    const std::vector<std::uint8_t> bankBefore = Bank(*plug);
+    EXPECT_EQ(plug->LoadFxpFile(folder / "juce.fxp"), c.loads) << c.what;
+    if (c.loads) {
+      EXPECT_EQ(Body(*plug), body) << c.what;
+      EXPECT_STREQ(plug->GetPreset(3)->name, "Cymbal from JUCE") << c.what;
+    } else {
+      EXPECT_EQ(Body(*plug), before) << c.what;
+      EXPECT_EQ(Bank(*plug), bankBefore) << c.what;
+    }
+  }
 }
 
 TEST(ProgramFilesTest, FormatFollowsTheFilesOwnExtension) {
