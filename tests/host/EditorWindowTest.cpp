@@ -21,6 +21,7 @@
 #include "platform/iplug/IGraphicsWin.h"
 #include "platform/iplug/IKnobMultiControl.h"
 #include "platform/iplug/ISwitchControl.h"
+#include "tests/support/Waiting.h"
 
 #include <X11/Xlib.h>
 
@@ -33,13 +34,22 @@ namespace {
 constexpr int kWidth = 1220;
 constexpr int kHeight = 835;
 
-// Idle calls for a while, as a host's user-interface loop makes them.
-void IdleFor(VstHost& host, int milliseconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+// Idle calls, as a host's user-interface loop makes them, until done says so; false when it
+// never does.
+template <typename Done>
+bool IdleUntil(VstHost& host, Done&& done) {
+  return test_support::WaitUntil(done, [&] { host.EditorIdle(); });
+}
+
+// Idle calls across more than one frame of the editor's timer (25 a second), so that one of them
+// redraws. A time the editor's timer needs, not a wait for something to arrive.
+void IdleThroughAFrame(VstHost& host) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
   while (std::chrono::steady_clock::now() < end) {
     host.EditorIdle();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  host.EditorIdle();
 }
 
 void ExpectEditorRect(VstHost& host) {
@@ -102,18 +112,16 @@ struct Layout {
   }
 };
 
-// Idle calls until the edit of a parameter has ended, a second at most.
+// Idle calls until the edit of a parameter has ended.
 std::vector<EditCall> EditOf(VstHost& host, int param) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  for (;;) {
-    host.EditorIdle();
-    std::vector<EditCall> mine;
+  std::vector<EditCall> mine;
+  IdleUntil(host, [&] {
+    mine.clear();
     for (const EditCall& call : host.EditLog())
       if (call.index == param) mine.push_back(call);
-    if ((!mine.empty() && mine.back().kind == EditCall::Kind::EndEdit) || std::chrono::steady_clock::now() > end)
-      return mine;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+    return !mine.empty() && mine.back().kind == EditCall::Kind::EndEdit;
+  });
+  return mine;
 }
 
 int Changed(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, const IntRect& r) {
@@ -137,7 +145,8 @@ class EditorWindowTest : public ::testing::Test {
   void OpenUnsynced() {
     for (int p : kLfoSync) host.SetParameter(p, 0.0f);
     ASSERT_TRUE(host.EditorOpen(parent.ParentHandle()));
-    IdleFor(host, 100);
+    // The first idle call shows the whole editor.
+    host.EditorIdle();
   }
   X11TestWindow parent;
   VstHost host;
@@ -150,7 +159,7 @@ TEST_F(EditorWindowTest, PageButtonClickRepaintsTheWindowAndReopeningKeepsThePag
   ASSERT_TRUE(host.EditorOpen(parent.ParentHandle()));
   ExpectEditorRect(host);
   ASSERT_EQ(parent.ChildCount(), 1);
-  IdleFor(host, 120);
+  host.EditorIdle();  // shows the whole editor
   parent.Sync();
 
   // The synth page: the controls background covers the middle of the window.
@@ -162,19 +171,21 @@ TEST_F(EditorWindowTest, PageButtonClickRepaintsTheWindowAndReopeningKeepsThePag
 
   // The scope page button sits at (567, 793); its visible part is 85 x 42.
   ASSERT_TRUE(parent.Click(567 + 42, 793 + 20));
-  IdleFor(host, 150);
-  parent.Sync();
-  const std::vector<uint32_t> scope = parent.Capture(100, 100, 500, 300);
-  int changed = 0;
-  for (std::size_t i = 0; i < synth.size(); ++i) changed += synth[i] != scope[i];
-  EXPECT_GT(changed, 10000) << "the page switch did not reach the window";
+  std::vector<uint32_t> scope;
+  const bool switched = IdleUntil(host, [&] {
+    scope = parent.Capture(100, 100, 500, 300);
+    int changed = 0;
+    for (std::size_t i = 0; i < synth.size(); ++i) changed += synth[i] != scope[i];
+    return changed > 10000;
+  });
+  ASSERT_TRUE(switched) << "the page switch did not reach the window";
 
   // Closed, the child window is gone; reopened, the scope page is still shown.
   host.EditorClose();
   parent.Sync();
   EXPECT_EQ(parent.ChildCount(), 0);
   ASSERT_TRUE(host.EditorOpen(parent.ParentHandle()));
-  IdleFor(host, 120);
+  host.EditorIdle();
   parent.Sync();
   EXPECT_EQ(parent.Capture(100, 100, 500, 300), scope);
   host.EditorClose();
@@ -252,17 +263,21 @@ TEST_F(EditorWindowTest, AHostChangeMovesTheControlAndItsCaption) {
   std::vector<float> start(160);
   for (int p = 0; p < 160; ++p) start[p] = host.GetParameter(p);
   for (const Target& t : layout.targets) host.SetParameter(t.param, start[t.param] > 0.5f ? 0.1f : 0.9f);
-  IdleFor(host, 150);
-  parent.Sync();
-  const std::vector<uint32_t> after = parent.Capture(0, 0, kWidth, kHeight);
-  int moved = 0;
+  // Changing one parameter may move another (a linked LFO switches the others' links off).
+  std::vector<const Target*> changedTargets;
   for (const std::vector<Target>* list : {&layout.targets, &layout.captions})
-    for (const Target& t : *list) {
-      // Changing one parameter may move another (a linked LFO switches the others' links off).
-      if (host.GetParameter(t.param) == start[t.param]) continue;
-      ++moved;
-      EXPECT_GT(Changed(before, after, t.rect), 4) << "control " << t.index << ", parameter " << t.param;
-    }
+    for (const Target& t : *list)
+      if (host.GetParameter(t.param) != start[t.param]) changedTargets.push_back(&t);
+  // The editor's next frame shows them all.
+  std::vector<uint32_t> after;
+  IdleUntil(host, [&] {
+    after = parent.Capture(0, 0, kWidth, kHeight);
+    return std::all_of(changedTargets.begin(), changedTargets.end(),
+                       [&](const Target* t) { return Changed(before, after, t->rect) > 4; });
+  });
+  const int moved = static_cast<int>(changedTargets.size());
+  for (const Target* t : changedTargets)
+    EXPECT_GT(Changed(before, after, t->rect), 4) << "control " << t->index << ", parameter " << t->param;
   // All but the two LFO links that the third one's switched off again.
   EXPECT_EQ(moved, static_cast<int>(layout.targets.size() + layout.captions.size()) - 2);
 }
@@ -293,10 +308,10 @@ TEST_F(EditorWindowTest, TheHostDestroyingItsWindowBeforeClosingTheEditorLeavesT
     XSetErrorHandler(hostHandler);
     g_HostXErrors = 0;
     ASSERT_TRUE(host.EditorOpen(doomed.ParentHandle()));
-    IdleFor(host, 60);
+    host.EditorIdle();
     doomed.Destroy();
     if (c.paintAfter) host.SetParameter(138, 0.2f);  // a control to redraw
-    if (c.idleBetween) IdleFor(host, 60);
+    if (c.idleBetween) IdleThroughAFrame(host);
     host.EditorClose();
     host.EditorIdle();
     EXPECT_EQ(g_HostXErrors, 0) << c.idleBetween << c.paintAfter;
@@ -304,7 +319,7 @@ TEST_F(EditorWindowTest, TheHostDestroyingItsWindowBeforeClosingTheEditorLeavesT
   }
   // Still alive, and the editor opens again in a window that exists.
   ASSERT_TRUE(host.EditorOpen(parent.ParentHandle()));
-  IdleFor(host, 60);
+  host.EditorIdle();
   parent.Sync();
   EXPECT_EQ(parent.ChildCount(), 1);
   host.EditorClose();

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <barrier>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "harness/VstHost.h"
+#include "tests/support/Waiting.h"
 
 namespace {
 
@@ -60,9 +60,9 @@ std::vector<std::string> ProgramNames(VstHost& host) {
 }
 
 // Loads an instance (after `ready`, when given), then plays a chord.
-Render Play(std::barrier<>* ready) {
+Render Play(test_support::StartGate* ready) {
   VstHost host;
-  if (ready) ready->arrive_and_wait();
+  if (ready) ready->ArriveAndWait();
   if (!host.Load(KV_PLUGIN_PATH)) {
     ADD_FAILURE() << host.LastError();
     return {};
@@ -87,7 +87,7 @@ TEST(SharedTables, InstancesMadeOnTwoThreadsAtOncePlayAsOneAlone) {
   ASSERT_GT(alone.bank.size(), 128u * 5380u);
 
   for (int round = 0; round < 3; ++round) {
-    std::barrier ready(2);
+    test_support::StartGate ready(2);
     Render first;
     Render second;
     std::thread a([&] { first = Play(&ready); });

@@ -4,15 +4,14 @@
 // against the Linux editor's picture when KV_LINUX_EDITOR_SHOT names one.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "harness/VstHost.h"
 #include "harness/Win32TestWindow.h"
 #include "platform/draw/PngCodec.h"
+#include "tests/support/Waiting.h"
 
 using harness::VstHost;
 using harness::Win32TestWindow;
@@ -24,20 +23,45 @@ constexpr int kHeight = 835;
 constexpr int kScopeTabX = 567 + 42;
 constexpr int kScopeTabY = 793 + 20;
 
-// A Windows host's user-interface loop for a while: messages always, idle calls if it makes them.
-void RunFor(VstHost& host, const Win32TestWindow& window, int milliseconds, bool idleCalls) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (std::chrono::steady_clock::now() < end) {
+// A Windows host's user-interface loop until done says so (false when it never does): messages
+// always, idle calls if it makes them.
+template <typename Done>
+bool RunUntil(VstHost& host, const Win32TestWindow& window, bool idleCalls, Done&& done) {
+  return test_support::WaitUntil(done, [&] {
     window.Sync();
     if (idleCalls) host.EditorIdle();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  });
 }
 
 int DifferentPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
   int changed = 0;
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) changed += a[i] != b[i];
   return changed;
+}
+
+// The editor's picture once the window shows it (the controls' background lights most of the
+// middle); empty when it never does.
+std::vector<uint32_t> Shown(VstHost& host, const Win32TestWindow& window, bool idleCalls) {
+  std::vector<uint32_t> shown;
+  const bool lit = RunUntil(host, window, idleCalls, [&] {
+    shown = window.Capture(0, 0, kWidth, kHeight);
+    int litPixels = 0;
+    for (int y = 100; y < 400 && !shown.empty(); ++y)
+      for (int x = 100; x < 600; ++x) litPixels += shown[static_cast<std::size_t>(y) * kWidth + x] != 0;
+    return litPixels > 100000;
+  });
+  return lit ? shown : std::vector<uint32_t>{};
+}
+
+// The window once it differs from before in more than 10000 pixels; empty when it never does.
+std::vector<uint32_t> ChangedFrom(const std::vector<uint32_t>& before, VstHost& host, const Win32TestWindow& window,
+                                  bool idleCalls) {
+  std::vector<uint32_t> now;
+  const bool changed = RunUntil(host, window, idleCalls, [&] {
+    now = window.Capture(0, 0, kWidth, kHeight);
+    return DifferentPixels(before, now) > 10000;
+  });
+  return changed ? now : std::vector<uint32_t>{};
 }
 
 class Win32EditorHostTest : public ::testing::Test {
@@ -56,9 +80,8 @@ class Win32EditorHostTest : public ::testing::Test {
 TEST_F(Win32EditorHostTest, ScopeTabClickChangesThePageAndTheSynthPageLooksAsOnLinux) {
   ASSERT_TRUE(host.EditorOpen(parent.ParentHandle()));
   ASSERT_EQ(parent.ChildCount(), 1);
-  RunFor(host, parent, 150, true);
-  const std::vector<uint32_t> synth = parent.Capture(0, 0, kWidth, kHeight);
-  ASSERT_EQ(synth.size(), std::size_t{kWidth} * kHeight);
+  const std::vector<uint32_t> synth = Shown(host, parent, true);
+  ASSERT_EQ(synth.size(), std::size_t{kWidth} * kHeight) << "the window never showed the editor";
 
   if (const char* reference = std::getenv("KV_LINUX_EDITOR_SHOT")) {
     const LiceBitmap linux = PngCodec::DecodeFile(reference);
@@ -79,28 +102,25 @@ TEST_F(Win32EditorHostTest, ScopeTabClickChangesThePageAndTheSynthPageLooksAsOnL
   }
 
   ASSERT_TRUE(parent.Click(kScopeTabX, kScopeTabY));
-  RunFor(host, parent, 150, true);
-  const std::vector<uint32_t> scope = parent.Capture(0, 0, kWidth, kHeight);
-  EXPECT_GT(DifferentPixels(synth, scope), 10000) << "the page switch did not reach the window";
+  const std::vector<uint32_t> scope = ChangedFrom(synth, host, parent, true);
+  ASSERT_FALSE(scope.empty()) << "the page switch did not reach the window";
 
   // Closed, the child window is gone; reopened, the scope page is still shown.
   host.EditorClose();
   parent.Sync();
   EXPECT_EQ(parent.ChildCount(), 0);
   ASSERT_TRUE(host.EditorOpen(parent.ParentHandle()));
-  RunFor(host, parent, 150, true);
-  EXPECT_EQ(DifferentPixels(parent.Capture(0, 0, kWidth, kHeight), scope), 0);
+  EXPECT_EQ(DifferentPixels(Shown(host, parent, true), scope), 0);
   host.EditorClose();
 }
 
 // Windows hosts need not make idle calls: the window's own timer keeps it current.
 TEST_F(Win32EditorHostTest, TheWindowsTimerRedrawsWithoutIdleCalls) {
   ASSERT_TRUE(host.EditorOpen(parent.ParentHandle()));
-  RunFor(host, parent, 300, false);
-  const std::vector<uint32_t> synth = parent.Capture(0, 0, kWidth, kHeight);
+  const std::vector<uint32_t> synth = Shown(host, parent, false);
+  ASSERT_FALSE(synth.empty()) << "the window never showed the editor";
   ASSERT_TRUE(parent.Click(kScopeTabX, kScopeTabY));
-  RunFor(host, parent, 300, false);
-  EXPECT_GT(DifferentPixels(synth, parent.Capture(0, 0, kWidth, kHeight)), 10000);
+  EXPECT_FALSE(ChangedFrom(synth, host, parent, false).empty()) << "the page switch did not reach the window";
   host.EditorClose();
 }
 
@@ -118,7 +138,8 @@ TEST_F(Win32EditorHostTest, BadParentsFailAndAGoneParentIsSurvived) {
   EXPECT_EQ(parent.ChildCount(), 0);
   // The host destroys its window first, then goes on idling and closes the editor.
   ASSERT_TRUE(host.EditorOpen(parent.ParentHandle()));
-  RunFor(host, parent, 50, true);
+  parent.Sync();
+  host.EditorIdle();
   parent.Destroy();
   host.EditorIdle();
   host.EditorClose();

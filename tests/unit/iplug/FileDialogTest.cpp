@@ -2,7 +2,6 @@
 // lists of the desktop's chooser programs, and those programs run for real as child processes
 // (stand-ins written by the test that answer what the test tells them).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <csignal>
 
@@ -12,6 +11,7 @@
 
 #include "platform/iplug/FileChooser.h"
 #include "platform/x11/LinuxFileDialog.h"
+#include "tests/support/Waiting.h"
 #include "tests/unit/iplug/FakeChoosers.h"
 
 namespace {
@@ -161,10 +161,7 @@ namespace {
 
 FileDialog::State PollUntilDone(LinuxFileDialog& dialog, std::string& path) {
   FileDialog::State state = FileDialog::State::kRunning;
-  for (int i = 0; i < 2000 && state == FileDialog::State::kRunning; ++i) {
-    state = dialog.Poll(path);
-    if (state == FileDialog::State::kRunning) usleep(2000);
-  }
+  test_support::WaitUntil([&] { return (state = dialog.Poll(path)) != FileDialog::State::kRunning; });
   return state;
 }
 

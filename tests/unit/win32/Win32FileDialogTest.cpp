@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/Utf8Path.h"
+#include "tests/support/Waiting.h"
 
 namespace {
 
@@ -32,23 +33,18 @@ struct Answer {
 // Waits for this process's dialog, notes what it shows, then types name and presses button.
 std::thread StandInUser(const wchar_t* title, std::wstring name, int button, Answer& answer) {
   return std::thread([title, name, button, &answer] {
-    for (int i = 0; i < 400 && !answer.seen; ++i) {
-      HWND dialog = FindWindowW(L"#32770", title);
-      if (!dialog) {
-        Sleep(25);
-        continue;
-      }
-      answer.seen = true;
-      // Found as soon as it exists; its controls fill in a moment later.
-      for (int wait = 0; wait < 100 && SendMessageW(GetDlgItem(dialog, cmb1), CB_GETCOUNT, 0, 0) <= 0; ++wait) Sleep(20);
-      wchar_t text[512] = {};
-      SendMessageW(GetDlgItem(dialog, cmb1), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
-      answer.firstFilter = text;
-      HWND field = GetDlgItem(dialog, cmb13);
-      if (!field) field = GetDlgItem(dialog, edt1);
-      SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-      PostMessageW(dialog, WM_COMMAND, button, 0);
-    }
+    HWND dialog = nullptr;
+    if (!test_support::WaitUntil([&] { return (dialog = FindWindowW(L"#32770", title)) != nullptr; })) return;
+    answer.seen = true;
+    // Found as soon as it exists; its controls fill in a moment later.
+    test_support::WaitUntil([&] { return SendMessageW(GetDlgItem(dialog, cmb1), CB_GETCOUNT, 0, 0) > 0; });
+    wchar_t text[512] = {};
+    SendMessageW(GetDlgItem(dialog, cmb1), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+    answer.firstFilter = text;
+    HWND field = GetDlgItem(dialog, cmb13);
+    if (!field) field = GetDlgItem(dialog, edt1);
+    SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    PostMessageW(dialog, WM_COMMAND, button, 0);
   });
 }
 

@@ -6,10 +6,9 @@
 
 #include <X11/keysym.h>
 
-#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/KromVelto.h"
@@ -17,6 +16,7 @@
 #include "harness/X11TestWindow.h"
 #include "platform/draw/PngCodec.h"
 #include "platform/iplug/IGraphicsWin.h"
+#include "tests/support/Waiting.h"
 
 namespace {
 
@@ -43,18 +43,20 @@ class EditorServicesX11Test : public ::testing::Test {
     plug->CurvePreviewView = preview;
     plug->RefreshCurveEditorFromDistortion();
     ASSERT_TRUE(g->OpenWindow(parent.ParentHandle()));
-    Idle(150);
+    // The first idle call shows the whole editor.
+    g->Idle();
+    parent.Sync();
   }
   void TearDown() override {
     if (g) g->CloseWindow();
   }
-  // The host's idle calls for a while.
-  void Idle(int milliseconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end) {
-      g->Idle();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+  // The host's idle calls until done says so; false when it never does.
+  bool IdleUntil(const std::function<bool()>& done) {
+    return test_support::WaitUntil(done, [this] { g->Idle(); });
+  }
+  // What the editor drew so far in the window, without waiting for its timer's next frame.
+  void ShowNow() {
+    g->RedrawNow();
     parent.Sync();
   }
   std::vector<uint32_t> Capture(const IntRect& r) { return parent.Capture(r.Left, r.Top, r.Width(), r.Height()); }
@@ -78,12 +80,11 @@ class EditorServicesX11Test : public ::testing::Test {
 
 TEST_F(EditorServicesX11Test, RightClickDrawsTheMenuInTheWindowAndSmoothChangesTheCurve) {
   view->MenuChosen(IQhCurve2::kMenuAddNoise);  // something for the smoothing to change
-  Idle(100);
   const std::vector<double> noisy = Curve();
   ASSERT_TRUE(parent.ClickButton(kEditorRect.Left + 20, kEditorRect.Top + 20, 3));
-  Idle(150);
   const PopupMenuView& menu = g->Drawn().Menu();
-  ASSERT_TRUE(menu.IsOpen());
+  ASSERT_TRUE(IdleUntil([&] { return menu.IsOpen(); }));
+  ShowNow();
   const IntRect area = menu.Area();
   Screenshot("curve-menu.png");
   // The menu's own background fills its area in the window.
@@ -94,8 +95,8 @@ TEST_F(EditorServicesX11Test, RightClickDrawsTheMenuInTheWindowAndSmoothChangesT
 
   const IntRect smooth = menu.ItemRect(IQhCurve2::kMenuSmooth);
   ASSERT_TRUE(parent.Click(smooth.Left + 10, smooth.Top + smooth.Height() / 2));
-  Idle(150);
-  EXPECT_FALSE(menu.IsOpen());
+  ASSERT_TRUE(IdleUntil([&] { return !menu.IsOpen(); })) << "the click did not close the menu";
+  ShowNow();
   EXPECT_NE(Curve(), noisy) << "the curve was smoothed";
   const std::vector<uint32_t> after = Capture(area);
   int left = 0;
@@ -107,20 +108,19 @@ TEST_F(EditorServicesX11Test, EscapeClosesTheMenuAndLeavesTheCurve) {
   const std::vector<double> before = Curve();
   const std::vector<uint32_t> window = parent.Capture(0, 0, 1220, 835);
   ASSERT_TRUE(parent.ClickButton(kEditorRect.Left + 20, kEditorRect.Top + 20, 3));
-  Idle(150);
-  ASSERT_TRUE(g->Drawn().Menu().IsOpen());
+  ASSERT_TRUE(IdleUntil([&] { return g->Drawn().Menu().IsOpen(); }));
   ASSERT_TRUE(parent.Key(XK_Down));
   ASSERT_TRUE(parent.Key(XK_Escape));
-  Idle(150);
-  EXPECT_FALSE(g->Drawn().Menu().IsOpen());
+  ASSERT_TRUE(IdleUntil([&] { return !g->Drawn().Menu().IsOpen(); })) << "Escape did not close the menu";
+  ShowNow();
   EXPECT_EQ(Curve(), before);
   EXPECT_EQ(parent.Capture(0, 0, 1220, 835), window) << "the window is as it was";
 }
 
 TEST_F(EditorServicesX11Test, RestingThePointerShowsTheToolTip) {
   ASSERT_TRUE(parent.Move(kEditorRect.Left + 30, kEditorRect.Top + 30));
-  Idle(IGraphics::kTooltipDelay.count() + 300);
-  ASSERT_NE(g->Drawn().TooltipText(), nullptr);
+  ASSERT_TRUE(IdleUntil([&] { return g->Drawn().TooltipText() != nullptr; })) << "no tool-tip";
+  ShowNow();
   EXPECT_STREQ(g->Drawn().TooltipText(), "Distortion Curve Draw Area");
   const IntRect box = g->Drawn().TooltipArea();
   Screenshot("curve-tooltip.png");
@@ -129,8 +129,7 @@ TEST_F(EditorServicesX11Test, RestingThePointerShowsTheToolTip) {
   for (uint32_t p : shown) paper += p == 0xFFFFE1u;
   EXPECT_GT(paper, box.Width() * box.Height() / 2) << "the tool-tip box is not in the window";
   ASSERT_TRUE(parent.Move(kEditorRect.Left + 40, kEditorRect.Top + 30));
-  Idle(100);
-  EXPECT_EQ(g->Drawn().TooltipText(), nullptr);
+  EXPECT_TRUE(IdleUntil([&] { return g->Drawn().TooltipText() == nullptr; })) << "moving kept the tool-tip";
 }
 
 TEST_F(EditorServicesX11Test, TypingIntoAnEntryFieldInTheWindow) {
@@ -144,16 +143,15 @@ TEST_F(EditorServicesX11Test, TypingIntoAnEntryFieldInTheWindow) {
   auto* field = new NameField;
   plug->SynthPageControls.push_back(g->AddControl(field));
   ASSERT_TRUE(parent.Click(700, 560));
-  Idle(100);
-  ASSERT_TRUE(g->Drawn().Entry().IsOpen());
+  ASSERT_TRUE(IdleUntil([&] { return g->Drawn().Entry().IsOpen(); }));
+  ShowNow();
   const std::vector<uint32_t> shown = Capture(field->GetRect());
   int white = 0;
   for (uint32_t p : shown) white += p == 0xFFFFFFu;
   EXPECT_GT(white, static_cast<int>(shown.size()) / 2) << "the entry field is not in the window";
   for (unsigned long key : {XK_End, XK_BackSpace, XK_a, XK_space, XK_2, XK_Home, XK_Delete, XK_Return})
     ASSERT_TRUE(parent.Key(key));
-  Idle(100);
-  EXPECT_FALSE(g->Drawn().Entry().IsOpen());
+  ASSERT_TRUE(IdleUntil([&] { return !g->Drawn().Entry().IsOpen(); })) << "Return did not close the field";
   EXPECT_EQ(field->answers, (std::vector<std::string>{"ica 2"}));
 }
 

@@ -8,12 +8,10 @@
 
 #include <X11/keysym.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/KromVelto.h"
@@ -21,6 +19,7 @@
 #include "editor/controls/IQhPresetMenu.h"
 #include "harness/X11TestWindow.h"
 #include "platform/iplug/IGraphicsWin.h"
+#include "tests/support/Waiting.h"
 #include "tests/unit/iplug/FakeChoosers.h"
 
 namespace {
@@ -40,7 +39,9 @@ class PresetBarX11Test : public ::testing::Test {
     load = Place(new IQhFileSelector(plug.get(), kLoadRect, g->LoadBitmapStrip(1309, "", 2), IFileSelectorControl::kFileOpen));
     save = Place(new IQhFileSelector(plug.get(), kSaveRect, g->LoadBitmapStrip(1310, "", 2), IFileSelectorControl::kFileSave));
     ASSERT_TRUE(g->OpenWindow(parent.ParentHandle()));
-    Idle(150);
+    // The first idle call shows the whole editor.
+    g->Idle();
+    parent.Sync();
   }
   void TearDown() override {
     if (g) g->CloseWindow();
@@ -50,24 +51,18 @@ class PresetBarX11Test : public ::testing::Test {
     plug->SynthPageControls.push_back(g->AddControl(control));
     return control;
   }
-  // The host's idle calls for a while.
-  void Idle(int milliseconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end) {
-      g->Idle();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+  // The host's idle calls until done says so; false when it never does.
+  bool IdleUntil(const std::function<bool()>& done) {
+    return test_support::WaitUntil(done, [this] { g->Idle(); });
+  }
+  // The editor's next frame, now: what the controls show is what they paint.
+  void ShowNow() {
+    g->RedrawNow();
     parent.Sync();
   }
-  // Idle calls until done says so, for at most five seconds.
-  bool IdleUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end) {
-      g->Idle();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+  // The chooser program started for the n-th time, the host idling meanwhile.
+  bool DialogOpened(FakeChoosers& fakes, int n) {
+    return IdleUntil([&] { return fakes.Runs("zenity") == n; });
   }
   bool ClickOn(const IntRect& r, int button = 1) {
     return parent.ClickButton(r.Left + r.Width() / 2, r.Top + r.Height() / 2, button);
@@ -109,14 +104,13 @@ class PresetBarX11Test : public ::testing::Test {
 
 TEST_F(PresetBarX11Test, ThePopupInTheWindowSelectsProgram17) {
   ASSERT_TRUE(ClickOn(kMenuRect));
-  Idle(150);
   const PopupMenuView& popup = g->Drawn().Menu();
-  ASSERT_TRUE(popup.IsOpen());
+  ASSERT_TRUE(IdleUntil([&] { return popup.IsOpen(); }));
   ASSERT_EQ(g->Drawn().OpenMenu()->NItems(), 128);
   const IntRect item = popup.ItemRect(17);
   ASSERT_TRUE(parent.Click(item.Left + 10, item.Top + item.Height() / 2));
-  Idle(150);
-  EXPECT_FALSE(popup.IsOpen());
+  ASSERT_TRUE(IdleUntil([&] { return !popup.IsOpen(); })) << "the click did not close the menu";
+  ShowNow();
   EXPECT_EQ(HostProgram(), 17);
   EXPECT_EQ(HostProgramName(), "Mainstream Bass Drum 3");
   KromVelto reference(nullptr);
@@ -127,14 +121,13 @@ TEST_F(PresetBarX11Test, ThePopupInTheWindowSelectsProgram17) {
 
 TEST_F(PresetBarX11Test, ANameTypedInTheWindowBecomesTheHostsProgramName) {
   ASSERT_TRUE(ClickOn(kMenuRect, 3));
-  Idle(100);
-  ASSERT_TRUE(g->Drawn().Entry().IsOpen());
+  ASSERT_TRUE(IdleUntil([&] { return g->Drawn().Entry().IsOpen(); }));
   ASSERT_TRUE(parent.Key(XK_End));
   for (std::size_t i = 0; i < std::string("Basic Bass Drum 1 (soft)").size(); ++i) ASSERT_TRUE(parent.Key(XK_BackSpace));
   ASSERT_TRUE(Type("deep kick 2"));
   ASSERT_TRUE(parent.Key(XK_Return));
-  Idle(150);
-  EXPECT_FALSE(g->Drawn().Entry().IsOpen());
+  ASSERT_TRUE(IdleUntil([&] { return !g->Drawn().Entry().IsOpen(); })) << "Return did not close the field";
+  ShowNow();
   EXPECT_EQ(HostProgramName(), "deep kick 2");
   EXPECT_STREQ(menu->Face(), "01: deep kick 2");
 }
@@ -152,9 +145,9 @@ TEST_F(PresetBarX11Test, SaveAndLoadThroughTheDesktopsFileDialog) {
     fakes.Install("zenity");
     // The dialog runs while the editor keeps painting and the host keeps calling.
     ASSERT_TRUE(ClickOn(kSaveRect));
-    Idle(100);
+    ASSERT_TRUE(DialogOpened(fakes, 1)) << "the dialog was never opened";
     EXPECT_EQ(save->GetState(), IFileSelectorControl::kSelecting);
-    ASSERT_TRUE(fakes.Answer("zenity", programFile, 0)) << "the dialog was never opened";
+    ASSERT_TRUE(fakes.Answer("zenity", programFile, 0)) << "the dialog did not wait for an answer";
     ASSERT_TRUE(IdleUntil([&] { return std::filesystem::exists(programFile); }));
     EXPECT_EQ(fakes.ArgumentsSeen("zenity")[3], "--save");
     EXPECT_EQ(TempFolder::Read(programFile).size(), 5448u);
@@ -162,16 +155,16 @@ TEST_F(PresetBarX11Test, SaveAndLoadThroughTheDesktopsFileDialog) {
     plug->SelectPreset(0);
     ASSERT_NE(HostValues(*plug), values);
     ASSERT_TRUE(ClickOn(kLoadRect));
-    Idle(50);
-    ASSERT_TRUE(fakes.Answer("zenity", programFile, 0)) << "the dialog was never opened";
+    ASSERT_TRUE(DialogOpened(fakes, 2)) << "the dialog was never opened";
+    ASSERT_TRUE(fakes.Answer("zenity", programFile, 0)) << "the dialog did not wait for an answer";
     ASSERT_TRUE(IdleUntil([&] { return HostValues(*plug) == values; }));
     EXPECT_EQ(HostProgram(), 0);
     EXPECT_EQ(HostProgramName(), "Bounce Kick 2");
 
     // Cancelled: nothing changes. The dialog started where the last loaded file lies.
     ASSERT_TRUE(ClickOn(kLoadRect));
-    Idle(50);
-    ASSERT_TRUE(fakes.Answer("zenity", "", 1)) << "the dialog was never opened";
+    ASSERT_TRUE(DialogOpened(fakes, 3)) << "the dialog was never opened";
+    ASSERT_TRUE(fakes.Answer("zenity", "", 1)) << "the dialog did not wait for an answer";
     ASSERT_TRUE(IdleUntil([&] { return load->GetState() == IFileSelectorControl::kDone; }));
     EXPECT_EQ(fakes.ArgumentsSeen("zenity")[3], "--filename=" + folder.Path() + "/");
     EXPECT_EQ(HostValues(*plug), values);
@@ -179,8 +172,7 @@ TEST_F(PresetBarX11Test, SaveAndLoadThroughTheDesktopsFileDialog) {
   // No chooser program at all: the path is typed into the window, starting in the last folder.
   FakeChoosers none;
   ASSERT_TRUE(ClickOn(kSaveRect));
-  Idle(100);
-  ASSERT_TRUE(g->Drawn().Entry().IsOpen());
+  ASSERT_TRUE(IdleUntil([&] { return g->Drawn().Entry().IsOpen(); }));
   ASSERT_TRUE(parent.Key(XK_End));
   ASSERT_TRUE(Type("bounce.qh"));
   ASSERT_TRUE(parent.Key(XK_Return));
