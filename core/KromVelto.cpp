@@ -173,7 +173,7 @@ double KromVelto::TuneFactor(double v) {
 void KromVelto::ApplyVoiceParam(int index, double value) {
   const int slot = ProgramValues::SlotForIndex(index);
   if (index < 0 || index >= kFirstEffectIndex || slot == ProgramSlot::kNone) return;
-  m_Values[slot] = value;
+  m_Values.Store(slot, value);
   if (index < kLfoCount * kOscillatorParams) {
     ApplyOscillatorParam(index / kOscillatorParams + 1, index % kOscillatorParams, value);
     return;
@@ -194,7 +194,7 @@ void KromVelto::ApplyVoiceParam(int index, double value) {
       m_FilterDisplayEnvelope.SetShape(value);
       break;
     case kGlobalTransposeIndex:
-      m_Values[ProgramSlot::kTransposeRatio] = PitchFactor(value);
+      m_Values.Store(ProgramSlot::kTransposeRatio, PitchFactor(value));
       m_Voices.ApplyGlobalTranspose();
       break;
     case 93:
@@ -308,7 +308,7 @@ void KromVelto::ApplyLfoLinkExclusivity(int lfo, double link) {
   if (!(link > 0.0)) return;
   for (int other = 1; other <= kLfoCount; ++other) {
     if (other == lfo || !(m_Values[LfoSlot(other, kOscLfoLink)] > 0.0)) continue;
-    m_Values[LfoSlot(other, kOscLfoLink)] = 0.0;
+    m_Values.Store(LfoSlot(other, kOscLfoLink), 0.0);
     SetParamFromEditor(LfoParam(other, kOscLfoLink), 0.0);
   }
 }
@@ -320,14 +320,14 @@ void KromVelto::ApplyTempoSync(int lfo, double sync) {
   const double tempo = HostTempo();
   if (tempo <= 0.0) return;
   const double rate = tempo * TempoSyncFactor(step) / 60.0 / kLfoRangeHz;
-  m_Values[LfoSlot(lfo, kOscLfoRate)] = rate;
+  m_Values.Store(LfoSlot(lfo, kOscLfoRate), rate);
   SetParamFromEditor(LfoParam(lfo, kOscLfoRate), rate);
 }
 
 void KromVelto::ApplyEffectParam(int index, double value) {
   const int slot = ProgramValues::SlotForIndex(index);
   if (index < kFirstEffectIndex || index > kLastEffectIndex || slot == ProgramSlot::kNone) return;
-  m_Values[slot] = value;
+  m_Values.Store(slot, value);
   if (index >= 100 && index <= 112) {
     ApplyDistortionParam(m_DisplayDistortion, index, value);
     ApplyDistortionParam(m_AudioDistortion, index, value);
@@ -790,7 +790,7 @@ void KromVelto::ParamsStored() {
   // mixes with the one before it.
   for (int i = 0; i < NParams(); ++i) {
     const int slot = ProgramValues::SlotForIndex(i);
-    if (slot != ProgramSlot::kNone) m_Values[slot] = GetParam(i)->Value();
+    if (slot != ProgramSlot::kNone) m_Values.Store(slot, GetParam(i)->Value());
   }
 }
 
