@@ -173,7 +173,7 @@ double KromVelto::TuneFactor(double v) {
 void KromVelto::ApplyVoiceParam(int index, double value) {
   const int slot = ProgramValues::SlotForIndex(index);
   if (index < 0 || index >= kFirstEffectIndex || slot == ProgramSlot::kNone) return;
-  m_Values[slot] = value;
+  m_Values.Store(slot, value);
   if (index < kLfoCount * kOscillatorParams) {
     ApplyOscillatorParam(index / kOscillatorParams + 1, index % kOscillatorParams, value);
     return;
@@ -194,7 +194,7 @@ void KromVelto::ApplyVoiceParam(int index, double value) {
       m_FilterDisplayEnvelope.SetShape(value);
       break;
     case kGlobalTransposeIndex:
-      m_Values[ProgramSlot::kTransposeRatio] = PitchFactor(value);
+      m_Values.Store(ProgramSlot::kTransposeRatio, PitchFactor(value));
       m_Voices.ApplyGlobalTranspose();
       break;
     case 93:
@@ -347,7 +347,7 @@ struct LfoRules {
 struct KromVelto::EngineParams {
   KromVelto& plug;
   double Value(int index) const { return plug.m_Values[ProgramValues::SlotForIndex(index)]; }
-  void Store(int index, double value) { plug.m_Values[ProgramValues::SlotForIndex(index)] = value; }
+  void Store(int index, double value) { plug.m_Values.Store(ProgramValues::SlotForIndex(index), value); }
   void Set(int index, double normalised) { plug.SetParamFromEditor(index, normalised); }
   double Tempo() const { return plug.HostTempo(); }
 };
@@ -370,7 +370,7 @@ void KromVelto::ApplyTempoSync(int lfo, double sync) {
 void KromVelto::ApplyEffectParam(int index, double value) {
   const int slot = ProgramValues::SlotForIndex(index);
   if (index < kFirstEffectIndex || index > kLastEffectIndex || slot == ProgramSlot::kNone) return;
-  m_Values[slot] = value;
+  m_Values.Store(slot, value);
   if (index >= 100 && index <= 112) {
     ApplyDistortionParam(m_DisplayDistortion, index, value);
     ApplyDistortionParam(m_AudioDistortion, index, value);
@@ -881,7 +881,7 @@ void KromVelto::ParamsStored() {
   // mixes with the one before it.
   for (int i = 0; i < NParams(); ++i) {
     const int slot = ProgramValues::SlotForIndex(i);
-    if (slot != ProgramSlot::kNone) m_Values[slot] = GetParam(i)->Value();
+    if (slot != ProgramSlot::kNone) m_Values.Store(slot, GetParam(i)->Value());
   }
 }
 

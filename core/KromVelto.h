@@ -85,6 +85,10 @@ class KromVelto : public IPlugVST {
   void ApplyCurveEditorToDistortion();
   // The display distortion's current curve into the curve editor's buffer, then the displays.
   void RefreshCurveEditorFromDistortion();
+  // The display distortion's curve and sine, and its shaper's, into the display arrays, which
+  // the editor paints without the lock.
+  void PublishDistortionDisplays();
+  void PublishShaperDisplays();
   // A curve operation from the editor: applied at once while the plug-in is inactive, else left
   // for the next block (a later request replaces an earlier one).
   void RequestCurveOperation(unsigned operation);

@@ -20,15 +20,21 @@ struct ScopePoint {
 struct ScopeRing {
   static constexpr std::uint16_t kPoints = 980;
 
+  // Overwritten in place, never reallocated: the editor paints from it while blocks write. The
+  // writers (under the plug-in lock) store every value whole through Store and Fill; the editor
+  // reads through Point, PointCount and WritePosition. Each point's values are whole, though a
+  // paint may meet a point that is half the old one and half the new.
   std::uint16_t pointCount = kPoints;
-  // Overwritten in place, never reallocated: the editor paints from it while blocks write.
   std::array<ScopePoint, kPoints> points{};
   int writePosition = 0;  // the slot the next point overwrites, so also the oldest point
 
   // pointCount blank points, write position 0.
   void Reset();
-  void Store(const ScopePoint& point) {
-    points[writePosition] = point;
-    writePosition = writePosition + 1 >= pointCount ? 0 : writePosition + 1;
-  }
+  void Store(const ScopePoint& point);
+  // Every point becomes point; the write position stays.
+  void Fill(const ScopePoint& point);
+
+  ScopePoint Point(int index) const;
+  int PointCount() const;
+  int WritePosition() const;
 };

@@ -148,7 +148,7 @@ Distortion::~Distortion() = default;
 void Distortion::Init() {
   LoadCurvesFromProvider();
   m_stash.ResetLinear();
-  m_curveType = 0;
+  StoreShared(m_curveType, 0);
   m_typeGainScale = TypeGainScale(0);
   m_current = &m_curves[0];
   m_driveA = kDriveSmoothA;
@@ -174,7 +174,7 @@ void Distortion::SetSampleRate(double hz) {
 }
 
 void Distortion::SetCurveType(double v) {
-  m_curveType = ChoiceIndex(v, kCurveTypeCount - 1);
+  StoreShared(m_curveType, ChoiceIndex(v, kCurveTypeCount - 1));
   m_typeGainScale = TypeGainScale(m_curveType);
   m_current = &m_curves[m_curveType];
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/SharedValue.h"
 #include "core/StereoBuffer.h"
 #include "effects/DistortionCurve.h"
 
@@ -143,7 +144,8 @@ class Distortion {
   const DistortionCurve& StashCurve() const { return m_stash; }
   // The curve kept for a type id; type 0's for an id outside 0-41.
   const DistortionCurve& CurveOfType(int type) const;
-  int CurveType() const { return m_curveType; }
+  // Read by the editor's curve-type menu without the lock.
+  int CurveType() const { return LoadShared(m_curveType); }
   int Mode() const { return m_mode; }
   bool IsOff() const { return m_off; }
   double Drive() const { return m_drive; }

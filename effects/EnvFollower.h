@@ -3,6 +3,7 @@
 // page is shown; the eyes read the two levels without the lock.
 #pragma once
 
+#include "core/SharedValue.h"
 #include "effects/AudioProcessingUnit.h"
 
 namespace Quarnholt {
@@ -24,8 +25,8 @@ class EnvFollower : public AudioProcessingUnit {
   // One frame: per side, x = min(1, |sample|) moves the level with the attack coefficient when
   // it is above the level, else with the release coefficient.
   void FollowFrame(double left, double right) {
-    m_leftLevel = Follow(left, m_leftLevel);
-    m_rightLevel = Follow(right, m_rightLevel);
+    StoreShared(m_leftLevel, Follow(left, m_leftLevel));
+    StoreShared(m_rightLevel, Follow(right, m_rightLevel));
   }
   void FollowBlock(const double* left, const double* right, int frames) {
     for (int i = 0; i < frames; ++i) FollowFrame(left[i], right[i]);
@@ -35,10 +36,10 @@ class EnvFollower : public AudioProcessingUnit {
   double ReleaseSeconds() const { return m_releaseSeconds; }
   double AttackCoefficient() const { return m_attackCoefficient; }
   double ReleaseCoefficient() const { return m_releaseCoefficient; }
-  // 0..1 per side.
-  double LeftLevel() const { return m_leftLevel; }
-  double RightLevel() const { return m_rightLevel; }
-  double Level(bool leftSide) const { return leftSide ? m_leftLevel : m_rightLevel; }
+  // 0..1 per side; the eyes read them while blocks follow.
+  double LeftLevel() const { return LoadShared(m_leftLevel); }
+  double RightLevel() const { return LoadShared(m_rightLevel); }
+  double Level(bool leftSide) const { return leftSide ? LeftLevel() : RightLevel(); }
 
  private:
   double Follow(double sample, double level) const {

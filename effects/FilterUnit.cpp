@@ -182,12 +182,12 @@ void FilterUnit::ResetFilters() {
 }
 
 void FilterUnit::SetFilter1Type(double v) {
-  m_filter1Type = TypeFromControl(v, kFilter1TypeCount);
+  StoreShared<std::int32_t>(m_filter1Type, TypeFromControl(v, kFilter1TypeCount));
   SelectFilter1();
 }
 
 void FilterUnit::SetFilter2Type(double v) {
-  m_filter2Type = TypeFromControl(v, kFilter2TypeCount);
+  StoreShared<std::int32_t>(m_filter2Type, TypeFromControl(v, kFilter2TypeCount));
   SelectFilter2();
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "core/SharedValue.h"
 #include "core/StereoBuffer.h"
 #include "effects/AudioProcessingUnit.h"
 #include "effects/Saturator.h"
@@ -109,8 +110,9 @@ class FilterUnit : public AudioProcessingUnit {
   double Resonance() const { return m_resonance; }
   double BalanceTarget() const { return m_balanceTarget; }
   double BalanceState() const { return m_balanceState; }
-  std::int32_t Filter1Type() const { return m_filter1Type; }
-  std::int32_t Filter2Type() const { return m_filter2Type; }
+  // Read by the editor's filter-type menus without the lock.
+  std::int32_t Filter1Type() const { return LoadShared(m_filter1Type); }
+  std::int32_t Filter2Type() const { return LoadShared(m_filter2Type); }
   std::int32_t GetTransitionSpeed() const { return m_transitionSpeed; }
   std::int32_t TransitionLength() const { return m_transitionLength; }  // samples
 

@@ -223,7 +223,7 @@ bool KromVelto::SavePresetTextFile(const std::string& path) {
     curveText = m_DisplayDistortion.DistortionUnit().CurveToText();
     waveform = GetParam(1)->Value();
     const PresetSlot* preset = GetPreset(CurrentPresetIndex());
-    program.SetName(preset ? preset->name : "");
+    program.SetName(preset ? preset->Name() : "");
     program.Values() = m_Values;
   }
   // The waveform tables never change once built.
@@ -276,7 +276,7 @@ bool KromVelto::SaveFxpFile(const std::string& path) {
   {
     auto lock = Lock();
     if (!SaveStateChunk(&state)) return false;
-    if (const PresetSlot* preset = GetPreset(CurrentPresetIndex())) name = preset->name;
+    if (const PresetSlot* preset = GetPreset(CurrentPresetIndex())) name = preset->Name();
   }
   name.resize(std::min(name.size(), kFxpNameBytes - 1));
   std::string file;

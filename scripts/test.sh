@@ -7,6 +7,7 @@ scripts/install-deps.sh
 scripts/build.sh
 ctest --test-dir build --no-tests=error --output-on-failure -j"$(nproc)"
 scripts/sanitize.sh
+scripts/tsan.sh
 
 # ---- Windows: the DLL, the harness and the tests cross-built with mingw-w64, then run under
 # wine in a private prefix (tests/with-wine.sh); the DLL's imports are checked there too.

@@ -20,7 +20,7 @@ void IQhArrowActionButton::MousePressed(int, int, MouseState*) {
   const int from = m_Direction == kFilterToVolume ? kFilterFirst : kVolumeFirst;
   const int to = m_Direction == kFilterToVolume ? kVolumeFirst : kFilterFirst;
   for (int i = 0; i < kCopied; ++i) {
-    const double v = m_Plugin->CurrentValues()[ProgramValues::SlotForIndex(from + i)];
+    const double v = m_Plugin->CurrentValues().Load(ProgramValues::SlotForIndex(from + i));
     const PluginParameter* p = m_Plugin->GetParam(to + i);
     // The slot holds the parameter's own value; the framework takes it normalised.
     const double span = p ? p->Max() - p->Min() : 1.0;

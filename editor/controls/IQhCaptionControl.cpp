@@ -7,6 +7,7 @@
 #include <cstdarg>
 
 #include "core/KromVelto.h"
+#include "core/SharedValue.h"
 #include "editor/controls/IQhCurve.h"
 #include "editor/controls/IQhCurve2.h"
 #include "editor/controls/IQhFilterUnitMenu.h"
@@ -101,7 +102,7 @@ void KromVelto::UpdateVoiceParamDisplay(int index) {
     const int base = oscillator * 21;
     const auto renderPreview = [&] {
       if (!osc.WaveformPreview) return;
-      m_Waveforms.RenderPreview(v(base + 1), v(base + 2) - 0.5, osc.Preview);
+      PublishShared(osc.Preview, [&](double* out) { m_Waveforms.RenderPreview(v(base + 1), v(base + 2) - 0.5, out); });
       Mark(osc.WaveformPreview);
     };
     switch (offset) {
@@ -123,14 +124,14 @@ void KromVelto::UpdateVoiceParamDisplay(int index) {
     const auto volume = [&] {
       SetEnvelopeTimes(VolumeAttackText, VolumeDecayText, VolumeReleaseText, m_VolumeDisplayEnvelope);
       SetAmountText(VolumeAmountText, v(69));
-      m_VolumeDisplayEnvelope.RenderDisplay(VolumeEnvelopePlot, v(69));
+      PublishShared(VolumeEnvelopePlot, [&](double* out) { m_VolumeDisplayEnvelope.RenderDisplay(out, v(69)); });
       Mark(VolumeEnvelopePreview);
     };
     const auto filter = [&] {
       SetEnvelopeTimes(FilterEnvelopeAttackText, FilterEnvelopeDecayText, FilterEnvelopeReleaseText,
                        m_FilterDisplayEnvelope);
       SetAmountText(FilterEnvelopeAmountText, v(76));
-      m_FilterDisplayEnvelope.RenderDisplay(FilterEnvelopePlot, v(76));
+      PublishShared(FilterEnvelopePlot, [&](double* out) { m_FilterDisplayEnvelope.RenderDisplay(out, v(76)); });
       Mark(FilterEnvelopePreview);
     };
     switch (index) {
@@ -139,14 +140,14 @@ void KromVelto::UpdateVoiceParamDisplay(int index) {
       case 70: case 71: case 72: case 73: case 74: case 76: filter(); break;
       case 75: SetText(FilterEnvelopeVelocityText, "%3.3f", v(75)); break;
       case 79:
-        m_VolumeDisplayEnvelope.RenderDisplay(VolumeEnvelopePlot, v(69));
-        m_FilterDisplayEnvelope.RenderDisplay(FilterEnvelopePlot, v(76));
+        PublishShared(VolumeEnvelopePlot, [&](double* out) { m_VolumeDisplayEnvelope.RenderDisplay(out, v(69)); });
+        PublishShared(FilterEnvelopePlot, [&](double* out) { m_FilterDisplayEnvelope.RenderDisplay(out, v(76)); });
         Mark(VolumeEnvelopePreview);
         Mark(FilterEnvelopePreview);
         break;
       case 87: SetText(BendRangeText, "+/- %1.0f", m_PitchBendRangeSemitones); break;
       case 88: case 89: case 90: case 91: case 92:
-        m_PitchEnvelope.RenderDisplay(PitchEnvelopeDisplay);
+        PublishShared(PitchEnvelopeDisplay, [&](double* out) { m_PitchEnvelope.RenderDisplay(out); });
         Mark(PitchEnvelopePreview);
         break;
       case 93: SetText(UnisonText, "%d", static_cast<int>(m_Voices.Voice(0).UnisonCopies())); break;
@@ -162,7 +163,7 @@ void KromVelto::UpdateEffectParamDisplay(int index) {
   const auto v = [this](int param) { return m_Values[ProgramValues::SlotForIndex(param)]; };
   Quarnholt::Distortion& distortion = m_DisplayDistortion.DistortionUnit();
   const auto renderDistortion = [&] {
-    distortion.RenderDisplay(DistortionCurveDisplay, nullptr, DistortionSineDisplay);
+    PublishDistortionDisplays();
     for (IQhCurve2* view : {CurveEditorView, CurvePreviewView})
       if (view) {
         view->SetFrontSelector(0);
@@ -170,7 +171,7 @@ void KromVelto::UpdateEffectParamDisplay(int index) {
       }
   };
   const auto renderShaper = [&] {
-    m_DisplayDistortion.Shaper().RenderDisplay(ShaperCurveDisplay, nullptr, ShaperSineDisplay);
+    PublishShaperDisplays();
     for (IQhCurve2* view : {CurveEditorView, CurvePreviewView})
       if (view) {
         view->SetFrontSelector(1);

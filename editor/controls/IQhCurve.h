@@ -9,7 +9,8 @@ class KromVelto;
 
 class IQhCurve : public IControl {
  public:
-  // points: count doubles of the plug-in, read at every paint (not owned).
+  // points: count doubles of the plug-in, read at every paint (not owned); their writers
+  // publish them with StoreShared.
   IQhCurve(KromVelto* plugin, const IntRect& rect, const double* points, int count);
   ~IQhCurve() override = default;
 
@@ -36,6 +37,7 @@ class IQhCurve : public IControl {
   double m_Centre;
 };
 
+#include "core/SharedValue.h"
 #include "platform/iplug/IGraphics.h"
 
 template <typename Shade>
@@ -47,8 +49,8 @@ void IQhCurve::DrawCurve(IGraphics& graphics, const IntRect& rect, const double*
   // A line ending on the bottom row is still inside: the last row is Bottom - 1.
   const IntRect edge{rect.Left, rect.Top, rect.Right, rect.Bottom};
   const double width = rect.Width();
-  const auto y = [&](int i) {
-    const double v = points[i] < -1.0 ? -1.0 : (points[i] > 1.0 ? 1.0 : points[i]);
+  const auto y = [&](double point) {
+    const double v = point < -1.0 ? -1.0 : (point > 1.0 ? 1.0 : point);
     const double row = centre - v * scale;
     const float r = static_cast<float>(rect.Top + row);
     // Rows past the rectangle are drawn on its edge rows.
@@ -61,10 +63,22 @@ void IQhCurve::DrawCurve(IGraphics& graphics, const IntRect& rect, const double*
     int px = static_cast<int>(static_cast<float>(rect.Left + i / static_cast<double>(count) * width));
     return px > edge.Right - 1 ? edge.Right - 1 : px;
   };
+  // The points change while they are drawn: each is read once, so every segment starts where
+  // the one before it ended.
+  int fromX = 0;
+  int fromY = 0;
   for (int i = 0; i < count; ++i) {
-    const int from = i > 0 ? i - 1 : 0;
+    const int toX = x(i);
+    const int toY = y(LoadShared(points[i]));
+    // The segment of point 0 starts at the point itself.
+    if (i == 0) {
+      fromX = toX;
+      fromY = toY;
+    }
     const int g = shade(i);
-    LICE_DrawLineSegment(graphics.GetDrawBitmap(), x(from), y(from), x(i), y(i), MakePixel(255, g, g, g), 1.0f,
+    LICE_DrawLineSegment(graphics.GetDrawBitmap(), fromX, fromY, toX, toY, MakePixel(255, g, g, g), 1.0f,
                          kLiceModeUseAlpha, false, &clip);
+    fromX = toX;
+    fromY = toY;
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/KromVelto.h"
+#include "core/SharedValue.h"
 #include "editor/controls/IQhCurve.h"
 #include "platform/iplug/ContextMenu.h"
 #include "platform/iplug/IGraphics.h"
@@ -179,7 +180,7 @@ void KromVelto::ApplyCurveEditorToDistortion() {
     const int count = std::min<int>(curve->PointCount(), kCurvePoints);
     std::copy(points, points + count, curve->Points());
   }
-  m_DisplayDistortion.DistortionUnit().RenderDisplay(DistortionCurveDisplay, nullptr, DistortionSineDisplay);
+  PublishDistortionDisplays();
   if (CurveEditorView) CurveEditorView->MarkChanged(true);
   if (CurvePreviewView) CurvePreviewView->MarkChanged(true);
 }
@@ -197,12 +198,30 @@ void KromVelto::RefreshCurveEditorFromDistortion() {
       b[static_cast<std::size_t>(i)] = m > 0 ? -curve->Points()[point] : 0.0;
     }
   }
-  m_DisplayDistortion.DistortionUnit().RenderDisplay(DistortionCurveDisplay, nullptr, DistortionSineDisplay);
+  PublishDistortionDisplays();
   for (IQhCurve2* view : {CurveEditorView, CurvePreviewView}) {
     if (!view) continue;
     view->SetFrontSelector(0);
     view->MarkChanged(true);
   }
+}
+
+void KromVelto::PublishDistortionDisplays() {
+  static_assert(Quarnholt::Distortion::kDisplayCurvePoints == kCurveViewPoints);
+  static_assert(Quarnholt::Distortion::kDisplaySinePoints == kCurvePreviewPoints);
+  double curve[kCurveViewPoints];
+  double sine[kCurvePreviewPoints];
+  m_DisplayDistortion.DistortionUnit().RenderDisplay(curve, nullptr, sine);
+  StoreShared(DistortionCurveDisplay, curve, kCurveViewPoints);
+  StoreShared(DistortionSineDisplay, sine, kCurvePreviewPoints);
+}
+
+void KromVelto::PublishShaperDisplays() {
+  double curve[kCurveViewPoints];
+  double sine[kCurvePreviewPoints];
+  m_DisplayDistortion.Shaper().RenderDisplay(curve, nullptr, sine);
+  StoreShared(ShaperCurveDisplay, curve, kCurveViewPoints);
+  StoreShared(ShaperSineDisplay, sine, kCurvePreviewPoints);
 }
 
 void KromVelto::RequestCurveOperation(unsigned operation) {

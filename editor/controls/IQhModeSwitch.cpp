@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/KromVelto.h"
+#include "core/SharedValue.h"
 
 IQhModeSwitch::IQhModeSwitch(KromVelto* plugin, int x, int y, const BitmapStrip& bitmap, int paramIdx,
                              int positions, const double* target, bool wrap, int direction)
@@ -33,5 +34,5 @@ void IQhModeSwitch::MousePressed(int, int, MouseState* mouse) {
   SetValue(1.0);
   MarkChanged(true);
   if (!m_Plugin || !m_Target) return;
-  m_Plugin->SetParamFromEditor(m_SteppedParam, NextValue(*m_Target, mouse && mouse->Right));
+  m_Plugin->SetParamFromEditor(m_SteppedParam, NextValue(LoadShared(*m_Target), mouse && mouse->Right));
 }

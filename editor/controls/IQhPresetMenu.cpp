@@ -16,10 +16,12 @@ IQhPresetMenu::IQhPresetMenu(KromVelto* plugin, const IntRect& rect, const TextS
 }
 
 void IQhPresetMenu::UpdateFace() {
-  const PresetSlot* preset = m_Plugin->GetPreset(m_Plugin->CurrentPresetIndex());
+  // One reading of the index for both the number and the name.
+  const int current = m_Plugin->CurrentPresetIndex();
+  const PresetSlot* preset = m_Plugin->GetPreset(current);
   char number[16];
-  std::snprintf(number, sizeof number, "%02d: ", m_Plugin->CurrentPresetIndex() + 1);
-  std::string face = std::string(number) + (preset ? preset->name : "");
+  std::snprintf(number, sizeof number, "%02d: ", current + 1);
+  std::string face = std::string(number) + (preset ? preset->Name() : "");
   m_Text.Set(face.c_str(), kFaceLength);
 }
 
@@ -29,10 +31,10 @@ void IQhPresetMenu::MousePressed(int, int, MouseState* mouse) {
   const int current = m_Plugin->CurrentPresetIndex();
   if (mouse && mouse->Right) {
     const PresetSlot* preset = m_Plugin->GetPreset(current);
-    graphics->ShowTextEntry(this, nullptr, m_Rect, preset ? preset->name : "");
+    graphics->ShowTextEntry(this, nullptr, m_Rect, preset ? preset->Name().c_str() : "");
   } else {
     auto menu = std::make_unique<ContextMenu>(2);
-    for (int i = 0; i < m_Plugin->NPresets(); ++i) menu->AddItem(m_Plugin->GetPreset(i)->name, i == current);
+    for (int i = 0; i < m_Plugin->NPresets(); ++i) menu->AddItem(m_Plugin->GetPreset(i)->Name().c_str(), i == current);
     graphics->ShowContextMenu(std::move(menu), m_Rect, [this](int preset) {
       m_Plugin->SelectPreset(preset);
       m_Plugin->RequestHostDisplayUpdate();

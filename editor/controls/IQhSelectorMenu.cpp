@@ -22,7 +22,7 @@ IQhSelectorMenu::IQhSelectorMenu(KromVelto* plugin, const IntRect& rect, const T
 
 double IQhSelectorMenu::SlotValue(int paramIdx) const {
   const int slot = ProgramValues::SlotForIndex(paramIdx);
-  return m_Plugin && slot != ProgramSlot::kNone ? m_Plugin->CurrentValues()[slot] : 0.0;
+  return m_Plugin && slot != ProgramSlot::kNone ? m_Plugin->CurrentValues().Load(slot) : 0.0;
 }
 
 std::string IQhSelectorMenu::CurrentFace() const {

@@ -33,7 +33,7 @@ void KromVelto::SyncModulationRate(int unit, double multiplier) {
   auto lock = Lock();
   const double f = std::min(4000.0, multiplier * LastNoteFrequencyHz.load());
   const double n = std::isfinite(f) && f > 0.0 ? f / 4000.0 : 0.0;
-  m_Values[ProgramValues::SlotForIndex(kRingFrequency)] = n;
+  m_Values.Store(ProgramValues::SlotForIndex(kRingFrequency), n);
   m_RingModulator.SetNormalisedFrequency(n);
   PluginParameter* p = GetParam(kRingFrequency);
   if (p) p->SetNormalized(n);

@@ -57,10 +57,9 @@ void KromVelto::ShowScopeTab() {
   ShowPage(*this, kScopePage);
   // The scope starts empty: every point a gap.
   auto lock = Lock();
-  for (ScopePoint& point : m_ScopeRing.points) {
-    point = ScopePoint{};
-    point.gap = true;
-  }
+  ScopePoint gap;
+  gap.gap = true;
+  m_ScopeRing.Fill(gap);
 }
 
 void KromVelto::ShowAboutTab() { ShowPage(*this, kAboutPage); }

@@ -87,8 +87,8 @@ bool IQhWaveDrawer::Paint(IGraphics* graphics) {
   LICE_DrawLineSegment(surface, L, lowerRow, m_Rect.Right - 1, lowerRow, kLane, 0.5f, kLiceModeUseAlpha, false, &clip);
 
   const ScopeRing& ring = m_Plugin->Scope();
-  const int n = std::min<int>(ring.pointCount, ScopeRing::kPoints);
-  const int w = std::clamp(ring.writePosition, 0, n > 0 ? n - 1 : 0);
+  const int n = std::min<int>(ring.PointCount(), ScopeRing::kPoints);
+  const int w = std::clamp(ring.WritePosition(), 0, n > 0 ? n - 1 : 0);
   const int mode = DrawMode();
   const double s = m_Scale;
   double lastUpper = 0.0;
@@ -100,7 +100,7 @@ bool IQhWaveDrawer::Paint(IGraphics* graphics) {
     double prevUpper = lastUpper;
     double prevLower = lastLower;
     for (int i = 1; i < n; ++i) {
-      const ScopePoint& p = ring.points[static_cast<std::size_t>((w + i) % n)];
+      const ScopePoint p = ring.Point((w + i) % n);
       const int x = L + i;
       if (x >= m_Rect.Right) break;
       double vU = 0.0;

@@ -26,8 +26,8 @@ void KromVelto::BuildDistortionSection() {
   kit.Picture(kEditorFrame, 826, 380);
   kit.Picture(kPreviewFrame, 643, 380);
   // The views draw what the display stage holds now.
-  m_DisplayDistortion.Shaper().RenderDisplay(ShaperCurveDisplay, nullptr, ShaperSineDisplay);
-  m_DisplayDistortion.DistortionUnit().RenderDisplay(DistortionCurveDisplay, nullptr, DistortionSineDisplay);
+  PublishShaperDisplays();
+  PublishDistortionDisplays();
   CurveEditorView = new IQhCurve2(this, IntRect{837, 391, 965, 519}, DistortionCurveDisplay, ShaperCurveDisplay,
                                   kCurveViewPoints);
   CurveEditorView->SetTooltip("Distortion Curve Draw Area");

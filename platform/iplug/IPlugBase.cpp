@@ -131,7 +131,9 @@ bool IPlugBase::SelectPreset(int index) {
   } else {
     int users = 0;
     for (const PresetSlot& s : m_Presets) {
-      if (std::strstr(s.name, "user preset")) ++users;
+      char other[PresetSlot::kNameBytes];
+      s.CopyName(other, sizeof other);
+      if (std::strstr(other, "user preset")) ++users;
     }
     char name[PresetSlot::kNameBytes];
     std::snprintf(name, sizeof name, "%s %d", "user preset", users + 1);
@@ -189,9 +191,10 @@ int IPlugBase::UnserializeParams(const StateChunk* chunk, int position) {
 bool IPlugBase::SerializePresets(StateChunk* chunk) {
   auto lock = Lock();
   for (const PresetSlot& slot : m_Presets) {
-    const std::uint32_t length = static_cast<std::uint32_t>(BoundedLength(slot.name, PresetSlot::kNameBytes - 1));
+    char name[PresetSlot::kNameBytes];
+    const std::uint32_t length = static_cast<std::uint32_t>(slot.CopyName(name, sizeof name));
     chunk->PutU32(length);
-    chunk->PutBytes(slot.name, length);
+    chunk->PutBytes(name, length);
     chunk->PutU8(slot.initialised ? 1 : 0);
     if (slot.initialised) chunk->PutChunk(slot.State());
   }

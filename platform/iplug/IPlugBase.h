@@ -2,6 +2,7 @@
 // lock, and the operations an instrument overrides. The host binding lives in IPlugVST.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -184,7 +185,7 @@ class IPlugBase {
   int m_Outputs = 2;
   std::vector<PluginParameter> m_Params;
   std::vector<PresetSlot> m_Presets;
-  int m_CurrentPreset = 0;
+  std::atomic<int> m_CurrentPreset{0};  // the editor paints it without the lock
   double m_SampleRate = kDefaultSampleRate;
   int m_BlockSize = kDefaultBlockSize;
   double m_HostTempo = 0.0;  // BPM

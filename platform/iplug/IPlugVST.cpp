@@ -118,13 +118,15 @@ VstIntPtr IPlugVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, v
       return 0;
     case effGetProgramName:
       if (!ptr) return 0;
-      CopyText(static_cast<char*>(ptr), kVstMaxProgNameLen,
-               GetPreset(CurrentPresetIndex()) ? GetPreset(CurrentPresetIndex())->name : "");
+      if (const PresetSlot* slot = GetPreset(CurrentPresetIndex()))
+        slot->CopyName(static_cast<char*>(ptr), kVstMaxProgNameLen);
+      else
+        CopyText(static_cast<char*>(ptr), kVstMaxProgNameLen, "");
       return 1;
     case effGetProgramNameIndexed: {
       const PresetSlot* slot = GetPreset(index);
       if (!slot || !ptr) return 0;
-      CopyText(static_cast<char*>(ptr), kVstMaxProgNameLen, slot->name);
+      slot->CopyName(static_cast<char*>(ptr), kVstMaxProgNameLen);
       return 1;
     }
     case effGetParamLabel:

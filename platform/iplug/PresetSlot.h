@@ -1,13 +1,17 @@
 // One program slot of the framework: a name and, once initialised, a stored state.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
+#include "platform/iplug/SharedText.h"
 #include "platform/iplug/StateChunk.h"
 
 struct PresetSlot {
   static constexpr int kNameBytes = 256;  // 255 characters and the terminator
+  static_assert(kNameBytes <= static_cast<int>(SharedText::kCapacity));
 
   bool initialised = false;
-  char name[kNameBytes] = "empty";
   // A state shared by every instance (a factory program, never changed, living as long as the
   // library), read until the slot's state is first written; then the slot's own copy.
   const StateChunk* shared = nullptr;
@@ -24,4 +28,12 @@ struct PresetSlot {
   // Takes at most 255 characters, stops at the first NUL, and turns line breaks and ';' into
   // blanks, which would break the preset text format.
   void SetName(const char* text, int maxBytes = kNameBytes - 1);
+  // The name is renamed and loaded under the plug-in lock, and read by the editor's paint
+  // without it: readers get a copy of one whole name, never parts of two.
+  std::string Name() const;
+  // Copies at most bytes - 1 characters of the name and terminates; answers the length copied.
+  std::size_t CopyName(char* out, std::size_t bytes) const { return m_Name.Get(out, bytes); }
+
+ private:
+  SharedText m_Name{"empty"};
 };

@@ -30,7 +30,7 @@ struct HeldPad {
     e->dispatcher(e, vst::effMainsChanged, 0, 1, nullptr, 0.0f);
     int program = -1;
     for (int p = 0; p < plug->NPresets() && program < 0; ++p)
-      if (std::strcmp(plug->GetPreset(p)->name, kProgram) == 0) program = p;
+      if (plug->GetPreset(p)->Name() == kProgram) program = p;
     if (program < 0) return;
     e->dispatcher(e, vst::effSetProgram, 0, program, nullptr, 0.0f);
     // The sub-oscillator at half its amount, into the filter, as the instrument figures set it.

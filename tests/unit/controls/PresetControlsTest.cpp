@@ -151,7 +151,7 @@ TEST_F(PresetControlsTest, RenameTakesTheWholeNameAndStoresTheSound) {
   const std::string long_name = "Deep " + std::string(248, 'x');  // 253 characters
   Edit(4, 0.123);
   menu->TextEntered(long_name.c_str());
-  EXPECT_EQ(std::string(plug->GetPreset(0)->name), long_name);
+  EXPECT_EQ(plug->GetPreset(0)->Name(), long_name);
   g->Redraw();
   EXPECT_EQ(std::string(menu->Face()), "01: " + long_name.substr(0, 28));
   // The rename stored the sound as it is: it survives a trip to another preset.
@@ -161,12 +161,12 @@ TEST_F(PresetControlsTest, RenameTakesTheWholeNameAndStoresTheSound) {
 
   // Breaks and ';' would break the preset text; an empty name keeps the old one.
   menu->TextEntered("Bass;\r\nLine");
-  EXPECT_STREQ(plug->GetPreset(0)->name, "Bass   Line");
+  EXPECT_EQ(plug->GetPreset(0)->Name(), "Bass   Line");
   menu->TextEntered("");
-  EXPECT_STREQ(plug->GetPreset(0)->name, "Bass   Line");
+  EXPECT_EQ(plug->GetPreset(0)->Name(), "Bass   Line");
   // Longer than a slot holds: cut to it.
   menu->TextEntered(std::string(400, 'y').c_str());
-  EXPECT_EQ(std::strlen(plug->GetPreset(0)->name), 255u);
+  EXPECT_EQ(plug->GetPreset(0)->Name().size(), 255u);
 }
 
 TEST_F(PresetControlsTest, PreviousAndNextStepWithoutWrapping) {
@@ -244,7 +244,7 @@ TEST_F(PresetControlsTest, FileButtonsSaveAndLoadWhatTheDialogChose) {
   plug->SelectPreset(1);
   Press(load);
   popups.AnswerFile(folder / "kick.qh");
-  EXPECT_STREQ(plug->GetPreset(1)->name, "Dravotni Kick Drum 1");
+  EXPECT_EQ(plug->GetPreset(1)->Name(), "Dravotni Kick Drum 1");
 }
 
 TEST_F(PresetControlsTest, FileButtonShowsItsSecondFrameWhileTheDialogIsOpen) {

@@ -144,7 +144,7 @@ TEST(ProgramFilesTest, ProgramFileLayout) {
 
   auto other = MakePlug();
   ASSERT_TRUE(other->LoadFxpFile(folder / "organ.fxp"));
-  EXPECT_STREQ(other->GetPreset(0)->name, "Dark Organ by Oswin Tarrabe");
+  EXPECT_EQ(other->GetPreset(0)->Name(), "Dark Organ by Oswin Tarrabe");
 }
 
 TEST(ProgramFilesTest, EveryFactoryProgramSurvivesBothFileForms) {
@@ -245,7 +245,7 @@ TEST(ProgramFilesTest, ParameterFormProgramFileLoadsWithItsTypesFactoryCurve) {
   plug->HandleParamChange(102);
   plug->ApplyCurveOperationNow(Quarnholt::Distortion::kResetToLinear);
   ASSERT_TRUE(plug->LoadFxpFile(folder / "bank.fxp"));
-  EXPECT_STREQ(plug->GetPreset(0)->name, "Bank Sound");
+  EXPECT_EQ(plug->GetPreset(0)->Name(), "Bank Sound");
   EXPECT_NEAR(plug->GetParam(80)->Value(), 0.6295, 1e-7);
   for (int i = 0; i < 160; ++i) {
     if (i == 80 || i == 102 || i == 137) continue;
@@ -271,7 +271,7 @@ TEST(ProgramFilesTest, PresetTextLoadNamesThePresetButKeepsTheOldStateInIt) {
   ASSERT_TRUE(plug->SelectPreset(3));
   const std::vector<std::uint8_t> before = Body(*plug);
   ASSERT_TRUE(plug->LoadPresetTextFile(folder / "lead.qh"));
-  EXPECT_STREQ(plug->GetPreset(3)->name, "Saw Lead 1");
+  EXPECT_EQ(plug->GetPreset(3)->Name(), "Saw Lead 1");
   EXPECT_NE(Body(*plug), before);
   ASSERT_TRUE(plug->SelectPreset(3));
   EXPECT_EQ(Body(*plug), before);
@@ -343,7 +343,7 @@ TEST(ProgramFilesTest, BadFilesAreRefusedAndChangeNothing) {
     EXPECT_FALSE(program ? plug->LoadFxpFile(path) : plug->LoadPresetTextFile(path)) << path;
     EXPECT_EQ(Body(*plug), before) << path;
     EXPECT_EQ(Bank(*plug), bankBefore) << path;
-    EXPECT_STREQ(plug->GetPreset(9)->name, "Oldschool Bass Drum 1") << path;
+    EXPECT_EQ(plug->GetPreset(9)->Name(), "Oldschool Bass Drum 1") << path;
     ASSERT_TRUE(plug->SelectPreset(9));
     EXPECT_EQ(Body(*plug), stored) << path << ": the stored preset changed";
     ASSERT_GT(plug->LoadStateChunk(&edited, 0), 0);
