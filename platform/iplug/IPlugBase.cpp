@@ -297,7 +297,7 @@ int IPlugBase::UnserializePresets(StateChunk* chunk, int position) {
       if (slot.initialised) SaveStateChunk(&state);
     }
   }
-  SelectPreset(current >= 0 ? current : m_CurrentPreset);
+  SelectPreset(current >= 0 ? current : m_CurrentPreset.load());
   PresetsChanged();
   lock.unlock();
   return p;

@@ -327,17 +327,10 @@ TEST_F(EditorWindowTest, TheHostDestroyingItsWindowBeforeClosingTheEditorLeavesT
 
 namespace {
 
-// Idle calls until the host has heard what a test waits for; false when it has not within a
-// time no loaded machine needs, so a fault fails instead of hanging.
+// Idle calls until the host has heard what a test waits for; false when it never does.
 template <typename Heard>
-bool IdleUntil(VstHost& host, Heard heard) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (;;) {
-    host.EditorIdle();
-    if (heard(host.EditLog())) return true;
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+bool IdleUntilHeard(VstHost& host, Heard heard) {
+  return IdleUntil(host, [&] { return heard(host.EditLog()); });
 }
 
 bool Has(const std::vector<EditCall>& log, EditCall::Kind kind, int param, std::size_t from = 0) {
@@ -391,7 +384,7 @@ TEST_F(EditorWindowTest, ADragCutShortEndsItsEdit) {
     host.ClearEditLog();
     const int away = host.GetParameter(t.param) > 0.5f ? -1 : 1;
     ASSERT_TRUE(window.Hold(t.x, t.y, 0, -24 * away));
-    ASSERT_TRUE(IdleUntil(host, [&](const std::vector<EditCall>& log) {
+    ASSERT_TRUE(IdleUntilHeard(host, [&](const std::vector<EditCall>& log) {
       return Has(log, EditCall::Kind::Automate, t.param);
     })) << "the drag did not reach the parameter";
     ASSERT_TRUE(c.cut(host, window));
@@ -401,7 +394,7 @@ TEST_F(EditorWindowTest, ADragCutShortEndsItsEdit) {
       EXPECT_TRUE(Has(host.EditLog(), EditCall::Kind::EndEdit, t.param));
       continue;
     }
-    ASSERT_TRUE(IdleUntil(host, [&](const std::vector<EditCall>& log) {
+    ASSERT_TRUE(IdleUntilHeard(host, [&](const std::vector<EditCall>& log) {
       return Has(log, EditCall::Kind::EndEdit, t.param);
     })) << "the edit stayed open";
     EXPECT_EQ(harness::EditLogFault(host.EditLog()), "");
@@ -413,7 +406,7 @@ TEST_F(EditorWindowTest, ADragCutShortEndsItsEdit) {
       // The release that never came to the window, late; then a whole drag of the same knob.
       ASSERT_TRUE(window.Release(t.x, t.y - 24 * away));
       ASSERT_TRUE(window.Drag(t.x, t.y, 0, 12 * away));
-      ASSERT_TRUE(IdleUntil(host, [&](const std::vector<EditCall>& log) {
+      ASSERT_TRUE(IdleUntilHeard(host, [&](const std::vector<EditCall>& log) {
         return Has(log, EditCall::Kind::EndEdit, t.param, ended);
       })) << "the knob takes no drag after the cut";
       const std::vector<EditCall> log = host.EditLog();

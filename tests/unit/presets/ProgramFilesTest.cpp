@@ -403,7 +403,7 @@ TEST(ProgramFilesTest, OpaqueProgramFilesLoadWhateverTheirCountAndByteSizeHold) 
     EXPECT_EQ(plug->LoadFxpFile(folder / "juce.fxp"), c.loads) << c.what;
     if (c.loads) {
       EXPECT_EQ(Body(*plug), body) << c.what;
-      EXPECT_STREQ(plug->GetPreset(3)->name, "Cymbal from JUCE") << c.what;
+      EXPECT_EQ(plug->GetPreset(3)->Name(), "Cymbal from JUCE") << c.what;
     } else {
       EXPECT_EQ(Body(*plug), before) << c.what;
       EXPECT_EQ(Bank(*plug), bankBefore) << c.what;
