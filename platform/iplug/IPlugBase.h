@@ -106,8 +106,8 @@ class IPlugBase {
   // begin.
   void BeginEditFromEditor(int index);
   void EndEditFromEditor(int index);
-  // Ends, each once, every edit the editor began and has not ended: its gesture was cut short
-  // (the mouse taken away, the window closed or gone, the plug-in closed).
+  // Ends, each once, every edit the editor began and has not ended: its gesture is over, let go
+  // or cut short (the mouse taken away, the window closed or gone, the plug-in closed).
   void EndEditsFromEditor();
   bool EditOpenFromEditor(int index) const { return m_EditorEdits.IsOpen(index); }
   void ReportAllParamsToHost();
