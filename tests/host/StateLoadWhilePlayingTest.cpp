@@ -32,6 +32,12 @@ constexpr int kBlock = 128;
 constexpr double kRate = 44100.0;
 constexpr int kCycles = 20;
 constexpr double kBudgetMs = 2.0;
+// Sanitized code runs several times slower than the instrument does: its times say nothing.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -54,8 +60,11 @@ double RunDelayMs(int schedstat) {
   if (got <= 0 || std::sscanf(text, "%llu %llu", &running, &waiting) != 2) return 0.0;
   return static_cast<double>(waiting) * 1e-6;
 }
+
+double OwnCpuMs() { return CpuMs(CLOCK_THREAD_CPUTIME_ID); }
 #else
 double RunDelayMs(int) { return 0.0; }
+double OwnCpuMs() { return 0.0; }
 #endif
 
 }  // namespace
@@ -68,8 +77,8 @@ double RunDelayMs(int) { return 0.0; }
 // core once woken: the loader's CPU time over that span, less the audio thread's wait for a
 // core (in which the loader may have worked outside the lock), is what it can have run under
 // the lock. The block's own processing time, and the wall-clock times, are printed beside it.
-// Windows (and wine) have no thread CPU clock finer than 10 ms: there the test checks the
-// states alone.
+// Windows (and wine) have no thread CPU clock finer than 10 ms: there, as in the sanitizer
+// builds, the test checks the states alone.
 TEST(StateLoadWhilePlayingTest, SavesAndLoadsNeverHoldABlockUpAndGiveTheStateBack) {
   VstHost host;
   ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
@@ -166,11 +175,7 @@ TEST(StateLoadWhilePlayingTest, SavesAndLoadsNeverHoldABlockUpAndGiveTheStateBac
         note = note == 72 ? 36 : note + 5;
       }
       locked = false;
-#if !defined(_WIN32)
-      const double ownBefore = CpuMs(CLOCK_THREAD_CPUTIME_ID);
-#else
-      const double ownBefore = 0.0;
-#endif
+      const double ownBefore = OwnCpuMs();
       const double runDelayBefore = RunDelayMs(schedstat);
       const Clock::time_point start = Clock::now();
       const double loaderBefore = loaderCpu();
@@ -178,11 +183,7 @@ TEST(StateLoadWhilePlayingTest, SavesAndLoadsNeverHoldABlockUpAndGiveTheStateBac
       const bool processed = host.ProcessFloat(kBlock);
       tInBlock = false;
       const Clock::time_point end = Clock::now();
-#if !defined(_WIN32)
-      const double own = CpuMs(CLOCK_THREAD_CPUTIME_ID) - ownBefore;
-#else
-      const double own = 0.0;
-#endif
+      const double own = OwnCpuMs() - ownBefore;
       if (!processed || !locked) {
         callbackMissing = true;
         break;
@@ -235,6 +236,8 @@ TEST(StateLoadWhilePlayingTest, SavesAndLoadsNeverHoldABlockUpAndGiveTheStateBac
 #if !defined(_WIN32)
   int late = 0;
   for (const Block& b : blocks) late += b.heldMs > kBudgetMs ? 1 : 0;
-  EXPECT_EQ(late, 0) << "blocks held up by a save or load for more than " << kBudgetMs << " ms";
+  if (!kSanitized) {
+    EXPECT_EQ(late, 0) << "blocks held up by a save or load for more than " << kBudgetMs << " ms";
+  }
 #endif
 }

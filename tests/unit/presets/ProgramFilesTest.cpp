@@ -342,10 +342,10 @@ TEST(ProgramFilesTest, BadFilesAreRefusedAndChangeNothing) {
     const bool program = path.size() > 4 && path.substr(path.size() - 4) == ".fxp";
     EXPECT_FALSE(program ? plug->LoadFxpFile(path) : plug->LoadPresetTextFile(path)) << path;
     EXPECT_EQ(Body(*plug), before) << path;
-    EXPECT_EQ(Bank(*plug), bankBefore) << path;
     EXPECT_EQ(plug->GetPreset(9)->Name(), "Oldschool Bass Drum 1") << path;
     ASSERT_TRUE(plug->SelectPreset(9));
     EXPECT_EQ(Body(*plug), stored) << path << ": the stored preset changed";
+    EXPECT_EQ(Bank(*plug), bankBefore) << path << ": a preset or its name changed";
     ASSERT_GT(plug->LoadStateChunk(&edited, 0), 0);
     ASSERT_EQ(Body(*plug), before);
   }
@@ -403,7 +403,10 @@ TEST(ProgramFilesTest, OpaqueProgramFilesLoadWhateverTheirCountAndByteSizeHold) 
     EXPECT_EQ(plug->LoadFxpFile(folder / "juce.fxp"), c.loads) << c.what;
     if (c.loads) {
       EXPECT_EQ(Body(*plug), body) << c.what;
-      EXPECT_EQ(plug->GetPreset(3)->Name(), "Cymbal from JUCE") << c.what;
+      char name[vst::kVstMaxProgNameLen] = {};
+      vst::AEffect* effect = plug->GetAEffect();
+      effect->dispatcher(effect, vst::effGetProgramName, 0, 0, name, 0.0f);
+      EXPECT_STREQ(name, "Cymbal from JUCE") << c.what;
     } else {
       EXPECT_EQ(Body(*plug), before) << c.what;
       EXPECT_EQ(Bank(*plug), bankBefore) << c.what;
