@@ -16,12 +16,17 @@ cmake -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=ON -DKV_BUILD_TOOLS=ON \
   -DKV_LINUX_BUILD_DIR="$(pwd)/build" >/dev/null
 cmake --build build-mingw -j"$(nproc)"
+# Each prefix's wine session is started by the first test that uses it (tests/with-wine.sh) and
+# stays until it is ended here: none may be left from an earlier run.
+end_wine_sessions() {
+  for prefix in build-mingw/wine-prefix build-mingw/wine-prefix-display; do
+    WINEPREFIX="$(pwd)/$prefix" wineserver -k 2>/dev/null || true
+  done
+}
+end_wine_sessions
 wine_status=0
-# Under a heavily loaded machine wine has now and then left a test process waiting after its
-# work was done; such a test is stopped after 15 minutes and run once more.
-ctest --test-dir build-mingw --no-tests=error --output-on-failure -j"$(nproc)" \
-  --timeout 900 --repeat until-pass:2 || wine_status=$?
-WINEPREFIX="$(pwd)/build-mingw/wine-prefix" wineserver -k 2>/dev/null || true
+ctest --test-dir build-mingw --no-tests=error --output-on-failure -j"$(nproc)" --timeout 900 || wine_status=$?
+end_wine_sessions
 [ "$wine_status" -eq 0 ] || exit "$wine_status"
 echo "Windows library: build-mingw/KromVelto.dll"
 # ---- end of the Windows block

@@ -33,9 +33,10 @@ endif()
 # The editor in Win32 windows under wine, on a private Xvfb display and a wine prefix of its own
 # (a prefix's desktop stays on the display it started with): the window layer's messages, then
 # the DLL's editor in a host's window, its synth page held against the Linux editor's picture.
+# The prefix's session (its desktop on this display) ends with the test, before the display.
 set(KV_EDITOR_WINE ${CMAKE_SOURCE_DIR}/tests/with-wine.sh ${CMAKE_BINARY_DIR}/wine-prefix-display)
 add_test(NAME editor_win32 COMMAND ${CMAKE_SOURCE_DIR}/tests/with-xvfb.sh sh -c
-  "\"$0\" \"$1\" \"$2\" --gtest_filter=Win32EditorWindowTest.*:Win32FileDialogTest.* && \"$0\" \"$1\" \"$3\" --gtest_filter=Win32EditorHostTest.*"
+  "\"$0\" \"$1\" \"$2\" --gtest_filter=Win32EditorWindowTest.*:Win32FileDialogTest.* && \"$0\" \"$1\" \"$3\" --gtest_filter=Win32EditorHostTest.*; status=$?; WINEPREFIX=\"$1\" wineserver -k 2>/dev/null; exit $status"
   ${KV_EDITOR_WINE} $<TARGET_FILE:kv_unit_tests> $<TARGET_FILE:kv_host_tests>)
 if(KV_LINUX_BUILD_DIR)
   add_test(NAME linux_editor_picture COMMAND sh -c "mkdir -p \"$1\" && \"$0\" --out \"$1\""

@@ -39,29 +39,24 @@ int DifferentPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>&
   return changed;
 }
 
-// The editor's picture once the window shows it (the controls' background lights most of the
-// middle); empty when it never does.
-std::vector<uint32_t> Shown(VstHost& host, const Win32TestWindow& window, bool idleCalls) {
-  std::vector<uint32_t> shown;
-  const bool lit = RunUntil(host, window, idleCalls, [&] {
-    shown = window.Capture(0, 0, kWidth, kHeight);
-    int litPixels = 0;
-    for (int y = 100; y < 400 && !shown.empty(); ++y)
-      for (int x = 100; x < 600; ++x) litPixels += shown[static_cast<std::size_t>(y) * kWidth + x] != 0;
-    return litPixels > 100000;
+// The window's picture once done says it is the one awaited; empty when it never is.
+template <typename Done>
+std::vector<uint32_t> PictureWhen(VstHost& host, const Win32TestWindow& window, bool idleCalls, Done&& done) {
+  std::vector<uint32_t> picture;
+  const bool seen = RunUntil(host, window, idleCalls, [&] {
+    picture = window.Capture(0, 0, kWidth, kHeight);
+    return done(picture);
   });
-  return lit ? shown : std::vector<uint32_t>{};
+  return seen ? picture : std::vector<uint32_t>{};
 }
 
-// The window once it differs from before in more than 10000 pixels; empty when it never does.
-std::vector<uint32_t> ChangedFrom(const std::vector<uint32_t>& before, VstHost& host, const Win32TestWindow& window,
-                                  bool idleCalls) {
-  std::vector<uint32_t> now;
-  const bool changed = RunUntil(host, window, idleCalls, [&] {
-    now = window.Capture(0, 0, kWidth, kHeight);
-    return DifferentPixels(before, now) > 10000;
-  });
-  return changed ? now : std::vector<uint32_t>{};
+// The synth page is shown: its controls' background lights most of the middle.
+bool ShowsTheSynthPage(const std::vector<uint32_t>& picture) {
+  if (picture.size() != std::size_t{kWidth} * kHeight) return false;
+  int lit = 0;
+  for (int y = 100; y < 400; ++y)
+    for (int x = 100; x < 600; ++x) lit += picture[static_cast<std::size_t>(y) * kWidth + x] != 0;
+  return lit > 100000;
 }
 
 class Win32EditorHostTest : public ::testing::Test {
@@ -80,7 +75,7 @@ class Win32EditorHostTest : public ::testing::Test {
 TEST_F(Win32EditorHostTest, ScopeTabClickChangesThePageAndTheSynthPageLooksAsOnLinux) {
   ASSERT_TRUE(host.EditorOpen(parent.ParentHandle()));
   ASSERT_EQ(parent.ChildCount(), 1);
-  const std::vector<uint32_t> synth = Shown(host, parent, true);
+  const std::vector<uint32_t> synth = PictureWhen(host, parent, true, ShowsTheSynthPage);
   ASSERT_EQ(synth.size(), std::size_t{kWidth} * kHeight) << "the window never showed the editor";
 
   if (const char* reference = std::getenv("KV_LINUX_EDITOR_SHOT")) {
@@ -102,7 +97,8 @@ TEST_F(Win32EditorHostTest, ScopeTabClickChangesThePageAndTheSynthPageLooksAsOnL
   }
 
   ASSERT_TRUE(parent.Click(kScopeTabX, kScopeTabY));
-  const std::vector<uint32_t> scope = ChangedFrom(synth, host, parent, true);
+  const auto switched = [&](const std::vector<uint32_t>& picture) { return DifferentPixels(synth, picture) > 10000; };
+  const std::vector<uint32_t> scope = PictureWhen(host, parent, true, switched);
   ASSERT_FALSE(scope.empty()) << "the page switch did not reach the window";
 
   // Closed, the child window is gone; reopened, the scope page is still shown.
@@ -110,17 +106,21 @@ TEST_F(Win32EditorHostTest, ScopeTabClickChangesThePageAndTheSynthPageLooksAsOnL
   parent.Sync();
   EXPECT_EQ(parent.ChildCount(), 0);
   ASSERT_TRUE(host.EditorOpen(parent.ParentHandle()));
-  EXPECT_EQ(DifferentPixels(Shown(host, parent, true), scope), 0);
+  const auto asBefore = [&](const std::vector<uint32_t>& picture) {
+    return picture.size() == scope.size() && DifferentPixels(picture, scope) == 0;
+  };
+  EXPECT_FALSE(PictureWhen(host, parent, true, asBefore).empty()) << "the reopened window shows another page";
   host.EditorClose();
 }
 
 // Windows hosts need not make idle calls: the window's own timer keeps it current.
 TEST_F(Win32EditorHostTest, TheWindowsTimerRedrawsWithoutIdleCalls) {
   ASSERT_TRUE(host.EditorOpen(parent.ParentHandle()));
-  const std::vector<uint32_t> synth = Shown(host, parent, false);
+  const std::vector<uint32_t> synth = PictureWhen(host, parent, false, ShowsTheSynthPage);
   ASSERT_FALSE(synth.empty()) << "the window never showed the editor";
   ASSERT_TRUE(parent.Click(kScopeTabX, kScopeTabY));
-  EXPECT_FALSE(ChangedFrom(synth, host, parent, false).empty()) << "the page switch did not reach the window";
+  const auto switched = [&](const std::vector<uint32_t>& picture) { return DifferentPixels(synth, picture) > 10000; };
+  EXPECT_FALSE(PictureWhen(host, parent, false, switched).empty()) << "the page switch did not reach the window";
   host.EditorClose();
 }
 
