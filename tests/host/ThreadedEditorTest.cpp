@@ -125,6 +125,7 @@ struct SynthTargets {
   Target knob{-1, -1};
   Target curve{-1, -1};
   IQhPresetMenu* presetMenu = nullptr;
+  Target presetMenuPoint{-1, -1};
 };
 
 SynthTargets FindTargets(KromVelto& plug) {
@@ -138,7 +139,10 @@ SynthTargets FindTargets(KromVelto& plug) {
     Target p{-1, -1};
     if (!(menu || knob || c == plug.CurveEditorView) || !PressPoint(g, index, &p.x, &p.y)) continue;
     if (menu) t.menus.push_back(p);
-    if (preset) t.presetMenu = preset;
+    if (preset) {
+      t.presetMenu = preset;
+      t.presetMenuPoint = p;
+    }
     if (knob) t.knob = p;
     if (c == plug.CurveEditorView) t.curve = p;
   }
@@ -266,6 +270,15 @@ TEST(ThreadedEditorTest, EditorPaintsAndOpensMenusWhileTheHostAndTheAudioThreadC
         g.Drawn().CancelAll();
       }
       presetFace();
+      // The preset list opened again and again, its face repainted as the window asks between:
+      // names read while the host renames and loads, with nothing in between that would order
+      // the two for ThreadSanitizer (a redraw takes the controls' redraw marks, which a host
+      // thread sets).
+      for (int again = 0; again < 8; ++again) {
+        g.PaintArea(targets.presetMenu->GetRect());
+        Press(g, targets.presetMenuPoint.x, targets.presetMenuPoint.y);
+        g.Drawn().CancelAll();
+      }
     }
     editorDone.store(true, relaxed);
   });
@@ -281,6 +294,7 @@ TEST(ThreadedEditorTest, EditorPaintsAndOpensMenusWhileTheHostAndTheAudioThreadC
   for (int round = 0; round < rounds; ++round) {
     waitForBlock(&seen);
     for (int i = 0; i < 12; ++i) {
+      rename(round + i);
       const int index = static_cast<int>(draw(KromVelto::kParameterCount));
       effect->setParameter(effect, index, static_cast<float>(draw(1001)) / 1000.0f);
       effect->getParameter(effect, index);
