@@ -176,7 +176,9 @@ TEST(ThreadedEditorTest, EditorPaintsAndOpensMenusWhileTheHostAndTheAudioThreadC
   ASSERT_NE(plug, nullptr);
   IGraphicsWin& g = *plug->Graphics();
   const auto dispatch = [effect](VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                                 float opt = 0.0f) { return effect->dispatcher(effect, opcode, index, value, ptr, opt); };
+                                 float opt = 0.0f) {
+    return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+  };
   dispatch(effOpen);
   dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
   dispatch(effSetBlockSize, 0, kBlock);
