@@ -34,7 +34,8 @@ void IQhPresetMenu::MousePressed(int, int, MouseState* mouse) {
     graphics->ShowTextEntry(this, nullptr, m_Rect, preset ? preset->Name().c_str() : "");
   } else {
     auto menu = std::make_unique<ContextMenu>(2);
-    for (int i = 0; i < m_Plugin->NPresets(); ++i) menu->AddItem(m_Plugin->GetPreset(i)->Name().c_str(), i == current);
+    for (int i = 0; i < m_Plugin->NPresets(); ++i)
+      menu->AddItem(m_Plugin->GetPreset(i)->Name().c_str(), i == current);
     graphics->ShowContextMenu(std::move(menu), m_Rect, [this](int preset) {
       m_Plugin->SelectPreset(preset);
       m_Plugin->RequestHostDisplayUpdate();

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "platform/iplug/IGraphics.h"
-#include "platform/iplug/TextCopy.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "core/VstPluginMain.h"
 #include "editor/controls/IQhCurve2.h"
 #include "editor/controls/IQhPresetMenu.h"
+#include "editor/controls/IQhPresetSwitch.h"
 #include "editor/controls/IQhSelectorMenu.h"
 #include "editor/controls/IQhTabButton.h"
 #include "platform/iplug/IGraphicsWin.h"
@@ -119,12 +120,15 @@ struct Target {
 };
 
 // What the editor thread presses on the synth page: every selector menu and the preset menu
-// (their popups), one knob (an edit through the framework) and the curve editor (a stroke).
+// (their popups), one knob (an edit through the framework), the curve editor (a stroke) and a
+// preset switch (a program change).
 struct SynthTargets {
   std::vector<Target> menus;
   Target knob{-1, -1};
   Target curve{-1, -1};
+  Target presetSwitch{-1, -1};
   IQhPresetMenu* presetMenu = nullptr;
+  Target presetMenuPoint{-1, -1};
 };
 
 SynthTargets FindTargets(KromVelto& plug) {
@@ -135,11 +139,17 @@ SynthTargets FindTargets(KromVelto& plug) {
     auto* preset = dynamic_cast<IQhPresetMenu*>(c);
     const bool menu = preset || dynamic_cast<IQhSelectorMenu*>(c);
     const bool knob = t.knob.x < 0 && dynamic_cast<IKnobMultiControl*>(c);
+    const bool presetSwitch = t.presetSwitch.x < 0 && dynamic_cast<IQhPresetSwitch*>(c);
     Target p{-1, -1};
-    if (!(menu || knob || c == plug.CurveEditorView) || !PressPoint(g, index, &p.x, &p.y)) continue;
+    if (!(menu || knob || presetSwitch || c == plug.CurveEditorView) || !PressPoint(g, index, &p.x, &p.y))
+      continue;
     if (menu) t.menus.push_back(p);
-    if (preset) t.presetMenu = preset;
+    if (preset) {
+      t.presetMenu = preset;
+      t.presetMenuPoint = p;
+    }
     if (knob) t.knob = p;
+    if (presetSwitch) t.presetSwitch = p;
     if (c == plug.CurveEditorView) t.curve = p;
   }
   return t;
@@ -166,7 +176,9 @@ TEST(ThreadedEditorTest, EditorPaintsAndOpensMenusWhileTheHostAndTheAudioThreadC
   ASSERT_NE(plug, nullptr);
   IGraphicsWin& g = *plug->Graphics();
   const auto dispatch = [effect](VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                                 float opt = 0.0f) { return effect->dispatcher(effect, opcode, index, value, ptr, opt); };
+                                 float opt = 0.0f) {
+    return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+  };
   dispatch(effOpen);
   dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
   dispatch(effSetBlockSize, 0, kBlock);
@@ -177,6 +189,7 @@ TEST(ThreadedEditorTest, EditorPaintsAndOpensMenusWhileTheHostAndTheAudioThreadC
   ASSERT_GE(targets.menus.size(), 10u);
   ASSERT_GE(targets.knob.x, 0);
   ASSERT_GE(targets.curve.x, 0);
+  ASSERT_GE(targets.presetSwitch.x, 0);
 
   KnownNames names;
   for (int p = 0; p < effect->numPrograms; ++p) names.Add(plug->GetPreset(p)->Name());
@@ -228,9 +241,10 @@ TEST(ThreadedEditorTest, EditorPaintsAndOpensMenusWhileTheHostAndTheAudioThreadC
     audioEnded.store(true, relaxed);
   });
 
-  // The editor thread: a knob turned and a curve drawn (both take the plug-in lock), the host's
-  // idle call, every page painted whole, and then, without the lock, the synth page's faces and
-  // its menus opened and painted over it; again until the host is done.
+  // The editor thread: a knob turned, a curve drawn and now and then a program switched (each
+  // takes the plug-in lock), the host's idle call, every page painted whole, and then, without
+  // the lock, the synth page's faces and its menus opened and painted over it; again until the
+  // host is done.
   std::thread editor([&] {
     int seen = 0;
     MouseState left;
@@ -254,6 +268,7 @@ TEST(ThreadedEditorTest, EditorPaintsAndOpensMenusWhileTheHostAndTheAudioThreadC
       for (int step = 1; step <= 8; ++step)
         g.OnMouseDrag(targets.curve.x + 3 * step, targets.curve.y + (round + step) % 30, left);
       g.OnMouseUp(targets.curve.x + 24, targets.curve.y, MouseState{});
+      if (round % 4 == 3) Press(g, targets.presetSwitch.x, targets.presetSwitch.y);
       dispatch(effEditIdle);
       for (IQhTabButton* page : {plug->ScopeTabButton, plug->AboutTabButton, plug->SynthTabButton}) {
         Press(g, *page);
@@ -266,6 +281,15 @@ TEST(ThreadedEditorTest, EditorPaintsAndOpensMenusWhileTheHostAndTheAudioThreadC
         g.Drawn().CancelAll();
       }
       presetFace();
+      // The preset list opened again and again, its face repainted as the window asks between:
+      // names read while the host renames and loads, with nothing in between that would order
+      // the two for ThreadSanitizer (a redraw takes the controls' redraw marks, which a host
+      // thread sets).
+      for (int again = 0; again < 8; ++again) {
+        g.PaintArea(targets.presetMenu->GetRect());
+        Press(g, targets.presetMenuPoint.x, targets.presetMenuPoint.y);
+        g.Drawn().CancelAll();
+      }
     }
     editorDone.store(true, relaxed);
   });
@@ -281,6 +305,7 @@ TEST(ThreadedEditorTest, EditorPaintsAndOpensMenusWhileTheHostAndTheAudioThreadC
   for (int round = 0; round < rounds; ++round) {
     waitForBlock(&seen);
     for (int i = 0; i < 12; ++i) {
+      rename(round + i);
       const int index = static_cast<int>(draw(KromVelto::kParameterCount));
       effect->setParameter(effect, index, static_cast<float>(draw(1001)) / 1000.0f);
       effect->getParameter(effect, index);
