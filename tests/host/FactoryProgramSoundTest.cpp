@@ -664,7 +664,8 @@ const std::vector<BankMeasure>& Bank() {
         m.spectrogram = ToSpectrogram(powers);
         if (!KeepsItsFirstDesign(program) && (program <= 70 || program >= 81))
           m.commonSpectrogram =
-              ToSpectrogram(BandPowers(Play(host, program, {kCommonNote}, kCommonHold, 1.0, nullptr)));
+              ToSpectrogram(BandPowers(Play(host, program, {kCommonNote}, kCommonHold, 1.0,
+                                            nullptr)));
         // The features of the per-program test, on this take (it expects its lead-in).
         std::vector<std::vector<double>> padded = out;
         for (auto& channel : padded)
@@ -834,7 +835,8 @@ struct NotYetApart {
   int a, b;
   double minDb;
 };
-constexpr NotYetApart kNotYetApart[] = {{34, 66, 5.8}, {83, 86, 4.1}, {83, 89, 6.5}, {90, 119, 7.0}};
+constexpr NotYetApart kNotYetApart[] = {
+    {34, 66, 5.8}, {83, 86, 4.1}, {83, 89, 6.5}, {90, 119, 7.0}};
 
 TEST(FactoryBank, OursOfOneRoleAreAtLeast8DbApartOnOneKey) {
   const auto& bank = Bank();
@@ -980,7 +982,8 @@ std::vector<double> FramePowers(const std::vector<std::vector<double>>& out) {
   std::vector<double> powers(out[0].size() / frame, 0.0);
   for (const auto& channel : out)
     for (std::size_t f = 0; f < powers.size(); ++f)
-      for (std::size_t i = f * frame; i < (f + 1) * frame; ++i) powers[f] += channel[i] * channel[i];
+      for (std::size_t i = f * frame; i < (f + 1) * frame; ++i)
+        powers[f] += channel[i] * channel[i];
   return powers;
 }
 
@@ -1029,12 +1032,14 @@ double ClickAtNoteOff(const std::vector<std::vector<double>>& out, std::size_t o
   if (held < 1e-3 * top) return 0.0;
   const auto stepPower = [&](const std::vector<double>& x, std::size_t from) {
     double sum = 0.0;
-    for (std::size_t i = from; i < from + 25 * ms; ++i) sum += (x[i] - x[i - 1]) * (x[i] - x[i - 1]);
+    for (std::size_t i = from; i < from + 25 * ms; ++i)
+      sum += (x[i] - x[i - 1]) * (x[i] - x[i - 1]);
     return std::max(sum, 1e-30);
   };
   double worst = 0.0;
   for (const auto& x : out)
-    worst = std::max(worst, 10.0 * std::log10(stepPower(x, off - 25 * ms) / stepPower(x, off + 2 * ms)));
+    worst = std::max(
+        worst, 10.0 * std::log10(stepPower(x, off - 25 * ms) / stepPower(x, off + 2 * ms)));
   return worst;
 }
 
