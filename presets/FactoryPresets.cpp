@@ -1391,7 +1391,7 @@ constexpr Design kDesigns[kFactoryProgramCount] = {
       {"MidAmount", 0.137}, {"DistortionOnOff", 0.0}, {"ModulationOnOff", 1.0},
       {"PhaserRate", 0.522},
       {"OscLfoVolumeAmount1", 0.0564}}},
-    // A sound-chip square with its octave, crushed to sixteen levels.
+    // A sound-chip square with its octave, crushed to a hundred levels (fewer silence soft notes).
     {"T.Vrelm A-Y-Synth", kOverDefaults, kSynth,
      {{"OscWaveform1", Wave(kPulse)}, {"OscModFrequency1", 0.3}, {"OscFreqModAmount1", 0.15},
       {"Osc2OnOff", 1.0}, {"OscWaveform2", Wave(kQuadPulse)}, {"OscPitch2", Semis(12)},
