@@ -828,16 +828,6 @@ bool ShareARole(int a, int b) {
   return false;
 }
 
-// Pairs this check found that their values have not yet been moved apart (the kick plays like
-// the snare, the violin like the pan flute and the harmonica, one harmonica like the dark lead):
-// they may not come closer than they are until they are voiced anew.
-struct NotYetApart {
-  int a, b;
-  double minDb;
-};
-constexpr NotYetApart kNotYetApart[] = {
-    {34, 66, 5.8}, {83, 86, 4.1}, {83, 89, 6.5}, {90, 119, 7.0}};
-
 TEST(FactoryBank, OursOfOneRoleAreAtLeast8DbApartOnOneKey) {
   const auto& bank = Bank();
   std::tuple<int, int, double> nearest{0, 0, 1e9};
@@ -848,17 +838,10 @@ TEST(FactoryBank, OursOfOneRoleAreAtLeast8DbApartOnOneKey) {
         continue;
       const double d = SpectrogramDistance(bank[static_cast<std::size_t>(a)].commonSpectrogram,
                                            bank[static_cast<std::size_t>(b)].commonSpectrogram);
-      double least = 8.0;
-      for (const NotYetApart& pair : kNotYetApart)
-        if (pair.a == a && pair.b == b) least = pair.minDb;
-      if (least < 8.0) {
-        std::printf("not yet apart: %d and %d, %.1f dB on key %d\n", a, b, d, kCommonNote);
-      } else if (d < std::get<2>(nearest)) {
-        nearest = {a, b, d};
-      }
-      EXPECT_GE(d, least) << a << " \"" << bank[static_cast<std::size_t>(a)].name << "\" and "
-                          << b << " \"" << bank[static_cast<std::size_t>(b)].name
-                          << "\" on key " << kCommonNote;
+      if (d < std::get<2>(nearest)) nearest = {a, b, d};
+      EXPECT_GE(d, 8.0) << a << " \"" << bank[static_cast<std::size_t>(a)].name << "\" and "
+                        << b << " \"" << bank[static_cast<std::size_t>(b)].name << "\" on key "
+                        << kCommonNote;
     }
   }
   std::printf("nearest two of ours of one role on key %d: %d and %d, %.1f dB apart\n",
