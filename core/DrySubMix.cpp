@@ -11,8 +11,6 @@ using SimdLanes::Load;
 using SimdLanes::Store;
 using SimdLanes::V2;
 using SimdLanes::V4;
-// The four-double helpers pass vectors by value; they are only ever inlined into AVX2 code.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 template <class V>
 KV_LANES void SettledRun(double* left, double* right, const double* dryLeft,
@@ -42,7 +40,7 @@ void SettledPlain(double* left, double* right, const double* dryLeft, const doub
   SettledRun<V2>(left, right, dryLeft, dryRight, sub, frames, wet, subAmount, solo);
 }
 
-#if !defined(_WIN32)
+#if KV_HAS_AVX2
 KV_AVX2 void SettledAvx2(double* left, double* right, const double* dryLeft,
                          const double* dryRight, const double* sub, int frames, double wet,
                          double subAmount, bool solo) {

@@ -1,6 +1,3 @@
-// The four-double lanes pass their vectors by value inside the AVX2 loops only.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 #include "effects/Distortion.h"
 
 #include <algorithm>
@@ -261,7 +258,7 @@ void Distortion::ProcessGate(StereoBuffer& io, int frames) {
 template <int Mode, bool Settled, class W, class Lookup>
 KV_LANES void Distortion::ShapeRun(const Lookup& lookup, double* left, double* right,
                                    double zeroOutput, const double* modulation, int frames) {
-  using namespace CurveLanes;
+  using namespace Quarnholt::SimdLanes;
   constexpr int step = kFrames<W>;
   const double a = m_driveA;
   const double bDrive = m_driveB * m_drive;
@@ -325,12 +322,20 @@ KV_LANES void Distortion::ShapeWith(const Lookup& lookup, double* left, double* 
     run.template operator()<0>();
 }
 
-#if !defined(_WIN32)
-KV_AVX2 void Distortion::ShapeBlockAvx2(double* left, double* right, double zeroOutput,
-                                        const double* modulation, int frames, bool settled) {
-  using CurveLanes::Four;
-  m_current->WithLaneLookup<Four>([&](const auto& lookup) __attribute__((always_inline)) {
-    ShapeWith<Four>(lookup, left, right, zeroOutput, modulation, frames, settled);
+void Distortion::ShapeBlockPlain(Distortion& self, double* left, double* right, double zeroOutput,
+                                 const double* modulation, int frames, bool settled) {
+  self.m_current->WithPairLookup([&](const auto& lookup) {
+    self.ShapeWith<Quarnholt::SimdLanes::V2>(lookup, left, right, zeroOutput, modulation, frames, settled);
+  });
+}
+
+#if KV_HAS_AVX2
+KV_AVX2 void Distortion::ShapeBlockAvx2(Distortion& self, double* left, double* right,
+                                        double zeroOutput, const double* modulation, int frames,
+                                        bool settled) {
+  using Quarnholt::SimdLanes::V4;
+  self.m_current->WithLaneLookup<V4>([&](const auto& lookup) __attribute__((always_inline)) {
+    self.ShapeWith<V4>(lookup, left, right, zeroOutput, modulation, frames, settled);
   });
 }
 #endif
@@ -343,15 +348,12 @@ void Distortion::ShapeBlock(double* left, double* right, const double* modulatio
   const double zeroOutput = m_current->Lookup(0.0, m_current->WorkingPoints());
   const bool settled =
       AudioProcessingUnit::StaysPut(m_driveA * m_driveState + m_driveB * m_drive, m_driveState);
-#if !defined(_WIN32)
-  if (m_current->PointCount() > 0 && left != right && SimdLanes::UseAvx2()) {
-    ShapeBlockAvx2(left, right, zeroOutput, modulation, frames, settled);
+  if (m_current->PointCount() == 0 || left == right) {
+    ShapeBlockPlain(*this, left, right, zeroOutput, modulation, frames, settled);
     return;
   }
-#endif
-  m_current->WithPairLookup([&](const auto& lookup) {
-    ShapeWith<CurveLanes::Two>(lookup, left, right, zeroOutput, modulation, frames, settled);
-  });
+  KV_SIMD_LANES(ShapeBlockPlain, ShapeBlockAvx2)(*this, left, right, zeroOutput, modulation, frames,
+                                                 settled);
 }
 
 void Distortion::Process(StereoBuffer& io, const double* modulation, int frames) {

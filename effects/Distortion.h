@@ -170,9 +170,12 @@ class Distortion {
   template <class W, class Lookup>
   void ShapeWith(const Lookup& lookup, double* left, double* right, double zeroOutput,
                  const double* modulation, int frames, bool settled);
-  // The shaping in four lanes (two frames), compiled for AVX2; separate channels only.
-  void ShapeBlockAvx2(double* left, double* right, double zeroOutput, const double* modulation,
-                      int frames, bool settled);
+  // The shaping through the pair reader (any curve, one buffer as both channels too), and in
+  // four lanes (two frames), compiled for AVX2: points and separate channels only.
+  static void ShapeBlockPlain(Distortion& self, double* left, double* right, double zeroOutput,
+                              const double* modulation, int frames, bool settled);
+  static void ShapeBlockAvx2(Distortion& self, double* left, double* right, double zeroOutput,
+                             const double* modulation, int frames, bool settled);
   // Process on any pair of channels: a snapshot of the curve, then the shaping.
   void ShapeBlock(double* left, double* right, const double* modulation, int frames);
 

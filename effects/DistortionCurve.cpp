@@ -1,6 +1,3 @@
-// The four-double lanes pass their vectors by value inside the AVX2 loops only.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 #include "effects/DistortionCurve.h"
 
 #include <cmath>
@@ -25,7 +22,7 @@ namespace {
 // only in the two-lane form (the four-lane one is not given it).
 template <class W, class Lookup>
 KV_LANES void ShapeFrames(const Lookup& lookup, double* left, double* right, int frames) {
-  using namespace CurveLanes;
+  using namespace Quarnholt::SimdLanes;
   constexpr int step = kFrames<W>;
   // One buffer given as both channels is shaped twice, left first, as channel by channel would.
   const bool twice = left == right;
@@ -38,10 +35,20 @@ KV_LANES void ShapeFrames(const Lookup& lookup, double* left, double* right, int
   if (k < frames) StoreFrames<W>(left + k, right + k, lookup(LoadFrame<W>(left + k, right + k)), 1);
 }
 
-#if !defined(_WIN32)
+// Every curve and channel pair: an empty curve through the scalar reader, one buffer as both
+// channels in the two-lane form.
+void ShapeFramesPlain(const DistortionCurve& curve, double* left, double* right, int frames) {
+  curve.WithPairLookup([&](const auto& lookup) {
+    ShapeFrames<Quarnholt::SimdLanes::V2>(lookup, left, right, frames);
+  });
+}
+
+#if KV_HAS_AVX2
+// A curve of at least one point on two separate channels.
 KV_AVX2 void ShapeFramesAvx2(const DistortionCurve& curve, double* left, double* right, int frames) {
-  curve.WithLaneLookup<CurveLanes::Four>([&](const auto& lookup) __attribute__((always_inline)) {
-    ShapeFrames<CurveLanes::Four>(lookup, left, right, frames);
+  using Quarnholt::SimdLanes::V4;
+  curve.WithLaneLookup<V4>([&](const auto& lookup) __attribute__((always_inline)) {
+    ShapeFrames<V4>(lookup, left, right, frames);
   });
 }
 #endif
@@ -157,13 +164,9 @@ void DistortionCurve::ProcessBlock(StereoBuffer& io, int frames) {
   TakeSnapshot();
   double* left = io.left;
   double* right = io.right;
-#if !defined(_WIN32)
-  if (m_pointCount > 0 && left != right && Quarnholt::SimdLanes::UseAvx2()) {
-    ShapeFramesAvx2(*this, left, right, frames);
+  if (m_pointCount == 0 || left == right) {
+    ShapeFramesPlain(*this, left, right, frames);
     return;
   }
-#endif
-  WithPairLookup([&](const auto& lookup) {
-    ShapeFrames<CurveLanes::Two>(lookup, left, right, frames);
-  });
+  KV_SIMD_LANES(ShapeFramesPlain, ShapeFramesAvx2)(*this, left, right, frames);
 }

@@ -58,7 +58,7 @@ class DistortionCurve {
   template <class Shape>
   void WithPairLookup(Shape&& shape) const;
 
-  // The same with a reader of W lanes (CurveLanes::Two or CurveLanes::Four) for a curve of at
+  // The same with a reader of W lanes (SimdLanes::V2 or SimdLanes::V4) for a curve of at
   // least one point; each lane gives what Lookup gives. Always inlined, so that it is compiled
   // for the caller's processor.
   template <class W, class Shape>
@@ -105,138 +105,6 @@ class DistortionCurve {
 // Four-point cubic through y1 (t = 0) and y2 (t = 1); y0 and y3 shape the ends. Not Catmull-Rom.
 double CubicInterpolate(double y0, double y1, double y2, double y3, double t);
 
-// Lane vectors of the curve readers: two doubles (SSE2, one frame: left, right) or four (AVX2,
-// chosen at run time; two frames: left, left, right, right). Code written once for both widths
-// is always inlined, and the four-double form only ever into functions compiled for AVX2 (see
-// platform/dsp/SimdLanes.h), so no plain caller can end up with an AVX2 copy.
-namespace CurveLanes {
-
-using Two = double __attribute__((vector_size(16)));
-using Four = double __attribute__((vector_size(32)));
-
-template <class W>
-constexpr int kLanes = static_cast<int>(sizeof(W) / sizeof(double));
-// Frames per vector: the left channel's frames fill the low lanes, the right channel's the high.
-template <class W>
-constexpr int kFrames = kLanes<W> / 2;
-
-template <class W>
-struct IndexOf;
-template <>
-struct IndexOf<Two> {
-  using Type = std::int32_t __attribute__((vector_size(8)));
-  using Unsigned = std::uint32_t __attribute__((vector_size(8)));
-};
-template <>
-struct IndexOf<Four> {
-  using Type = std::int32_t __attribute__((vector_size(16)));
-  using Unsigned = std::uint32_t __attribute__((vector_size(16)));
-};
-template <class W>
-using Index = typename IndexOf<W>::Type;
-// The same indices (never negative) as unsigned, so that addressing needs no sign extension.
-template <class W>
-using Place = typename IndexOf<W>::Unsigned;
-
-// Every lane x (built lane by lane: 0 + x would turn -0 into +0).
-template <class W>
-KV_LANES W Splat(double x) {
-  if constexpr (kLanes<W> == 2)
-    return W{x, x};
-  else
-    return W{x, x, x, x};
-}
-
-// The vector units' own maximum and minimum (a NaN in b is passed on; the order of the
-// arguments matters, as in _mm_max_pd / _mm_min_pd). The four-lane forms only inside AVX2 code.
-template <class W>
-KV_LANES W Max(W a, W b) {
-  if constexpr (kLanes<W> == 2)
-    return __builtin_ia32_maxpd(a, b);
-  else
-    return __builtin_ia32_maxpd256(a, b);
-}
-template <class W>
-KV_LANES W Min(W a, W b) {
-  if constexpr (kLanes<W> == 2)
-    return __builtin_ia32_minpd(a, b);
-  else
-    return __builtin_ia32_minpd256(a, b);
-}
-
-// A value per frame in that frame's lanes of both channels (the second unused in two lanes).
-template <class W>
-KV_LANES W PerFrame(double first, double second) {
-  if constexpr (kLanes<W> == 2)
-    return W{first, first};
-  else
-    return W{first, second, first, second};
-}
-
-// Two pairs as one four-lane vector, low then high. The AVX builtins (only inside AVX2 code) let
-// the high pair be inserted straight from memory, which keeps the shuffle unit free.
-template <class W>
-KV_LANES W Join(const double* low, const double* high) {
-  static_assert(kLanes<W> == 4);
-  Two l, h;
-  std::memcpy(&l, low, sizeof l);
-  std::memcpy(&h, high, sizeof h);
-  return __builtin_ia32_vinsertf128_pd256(__builtin_ia32_pd256_pd(l), h, 1);
-}
-
-// The next kFrames frames of both channels.
-template <class W>
-KV_LANES W LoadFrames(const double* left, const double* right) {
-  if constexpr (kLanes<W> == 2)
-    return W{*left, *right};
-  else
-    return Join<W>(left, right);
-}
-
-// One frame of both channels in every frame's lanes (a block's last, odd frame).
-template <class W>
-KV_LANES W LoadFrame(const double* left, const double* right) {
-  if constexpr (kLanes<W> == 2)
-    return W{*left, *right};
-  else
-    return W{*left, *left, *right, *right};
-}
-
-// The first frames (1..kFrames) frames of v back into both channels.
-template <class W>
-KV_LANES void StoreFrames(double* left, double* right, W v, int frames) {
-  if constexpr (kLanes<W> == 4) {
-    if (frames == 2) {
-      const Two l = __builtin_ia32_pd_pd256(v);
-      const Two r = __builtin_ia32_vextractf128_pd256(v, 1);
-      std::memcpy(left, &l, sizeof l);
-      std::memcpy(right, &r, sizeof r);
-      return;
-    }
-  }
-  *left = v[0];
-  *right = v[kFrames<W>];
-}
-
-// Two neighbouring points per lane: first holds y[index + Offset], second y[index + Offset + 1].
-template <int Offset, class W>
-KV_LANES void PointPairs(const double* y, const Place<W>& index, W& first, W& second) {
-  if constexpr (kLanes<W> == 2) {
-    Two a, b;
-    std::memcpy(&a, y + index[0] + Offset, sizeof a);
-    std::memcpy(&b, y + index[1] + Offset, sizeof b);
-    first = __builtin_shufflevector(a, b, 0, 2);
-    second = __builtin_shufflevector(a, b, 1, 3);
-  } else {
-    const W ac = Join<W>(y + index[0] + Offset, y + index[2] + Offset);
-    const W bd = Join<W>(y + index[1] + Offset, y + index[3] + Offset);
-    first = __builtin_shufflevector(ac, bd, 0, 4, 2, 6);
-    second = __builtin_shufflevector(ac, bd, 1, 5, 3, 7);
-  }
-}
-
-}  // namespace CurveLanes
-
 // The scalar reader's operations, in the same order, in every lane at once (the vector units
 // round as the scalar code does). Needs at least one point: its indices are never clamped.
 template <class W, std::uint32_t Mode>
@@ -244,8 +112,26 @@ struct DistortionCurve::LaneLookup {
   const double* y;  // working points, padded
   W lastIndex;
 
+  // Two neighbouring points per lane: first holds y[index + Offset], second y[index + Offset + 1].
+  template <int Offset>
+  KV_LANES static void PointPairs(const double* y, const Quarnholt::SimdLanes::Place<W>& index, W& first,
+                                  W& second) {
+    using namespace Quarnholt::SimdLanes;
+    if constexpr (kLanes<W> == 2) {
+      const V2 a = Load<V2>(y + index[0] + Offset);
+      const V2 b = Load<V2>(y + index[1] + Offset);
+      first = __builtin_shufflevector(a, b, 0, 2);
+      second = __builtin_shufflevector(a, b, 1, 3);
+    } else {
+      const W ac = Join<W>(y + index[0] + Offset, y + index[2] + Offset);
+      const W bd = Join<W>(y + index[1] + Offset, y + index[3] + Offset);
+      first = __builtin_shufflevector(ac, bd, 0, 4, 2, 6);
+      second = __builtin_shufflevector(ac, bd, 1, 5, 3, 7);
+    }
+  }
+
   KV_LANES W operator()(W x) const {
-    using namespace CurveLanes;
+    using namespace Quarnholt::SimdLanes;
     const W one = Splat<W>(1.0);
     const W minusOne = Splat<W>(-1.0);
     // A NaN reads the centre; inputs beyond +-1 read the end points.
@@ -327,7 +213,7 @@ struct DistortionCurve::ScalarPairLookup {
 template <class W, class Shape>
 KV_LANES void DistortionCurve::WithLaneLookup(Shape&& shape) const {
   const double* y = WorkingPoints();
-  const W lastIndex = CurveLanes::Splat<W>(m_lastIndex);
+  const W lastIndex = Quarnholt::SimdLanes::Splat<W>(m_lastIndex);
   switch (m_interpolation) {
     case kInterpolateNone:
       shape(LaneLookup<W, kInterpolateNone>{y, lastIndex});
@@ -352,5 +238,5 @@ void DistortionCurve::WithPairLookup(Shape&& shape) const {
   if (m_pointCount == 0)
     shape(ScalarPairLookup{this});
   else
-    WithLaneLookup<CurveLanes::Two>(shape);
+    WithLaneLookup<Quarnholt::SimdLanes::V2>(shape);
 }

@@ -42,8 +42,6 @@ using Quarnholt::SimdLanes::Splat;
 using Quarnholt::SimdLanes::Store;
 using Quarnholt::SimdLanes::V2;
 using Quarnholt::SimdLanes::V4;
-// The four-double helpers pass vectors by value; they are only ever inlined into AVX2 code.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 // trunc(steps * x) / steps, truncated in double: an integer conversion would overflow near 64
 // bits, where a product is already whole and passes unchanged. Below 2^52, adding and taking off
@@ -102,7 +100,7 @@ void CrushPlain(double* left, double* right, int frames, double steps) {
   CrushRun<V2>(left, right, frames, steps);
 }
 
-#if !defined(_WIN32)
+#if KV_HAS_AVX2
 KV_AVX2 void CrushAvx2(double* left, double* right, int frames, double steps) {
   CrushRun<V4>(left, right, frames, steps);
 }

@@ -1,6 +1,3 @@
-// The four-double lanes pass their vectors by value inside the AVX2 loop only.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 #include "effects/DumpExpand.h"
 
 #include <algorithm>
@@ -24,33 +21,32 @@ void SetById(const Dsp::Filter& design, Dsp::Params& values, int id, double nati
 
 double Unit(double v) { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }  // NaN as 0
 
-using Two = double __attribute__((vector_size(16)));
-using Four = double __attribute__((vector_size(32)));
+using SimdLanes::kLanes;
+using SimdLanes::Load;
+using SimdLanes::Splat;
+using SimdLanes::Store;
+using SimdLanes::V2;
+using SimdLanes::V4;
 
-// Blend's operations on W lanes of consecutive samples, the last few one by one (written out
-// here: no shared inline function may be compiled into the AVX2 loop).
-template <class W>
+// Blend's operations on V lanes of consecutive samples, the last few one by one.
+template <class V>
 KV_LANES void BlendLanes(double* io, const double* processed, double mix, int frames) {
-  constexpr int lanes = static_cast<int>(sizeof(W) / sizeof(double));
-  W keep, take;
-  for (int j = 0; j < lanes; ++j) {
-    keep[j] = 1.0 - mix;
-    take[j] = mix;
-  }
+  constexpr int lanes = kLanes<V>;
+  const V keep = Splat<V>(1.0 - mix);
+  const V take = Splat<V>(mix);
   int i = 0;
-  for (; i + lanes <= frames; i += lanes) {
-    W in, wet;
-    std::memcpy(&in, io + i, sizeof in);
-    std::memcpy(&wet, processed + i, sizeof wet);
-    const W out = keep * in + take * wet;
-    std::memcpy(io + i, &out, sizeof out);
-  }
+  for (; i + lanes <= frames; i += lanes)
+    Store(io + i, keep * Load<V>(io + i) + take * Load<V>(processed + i));
   for (; i < frames; ++i) io[i] = (1.0 - mix) * io[i] + mix * processed[i];
 }
 
-#if !defined(_WIN32)
+void BlendPlain(double* io, const double* processed, double mix, int frames) {
+  BlendLanes<V2>(io, processed, mix, frames);
+}
+
+#if KV_HAS_AVX2
 KV_AVX2 void BlendAvx2(double* io, const double* processed, double mix, int frames) {
-  BlendLanes<Four>(io, processed, mix, frames);
+  BlendLanes<V4>(io, processed, mix, frames);
 }
 #endif
 
@@ -141,13 +137,7 @@ void DumpExpand::ProcessPiece(double* left, double* right, int frames) {
 }
 
 void DumpExpand::BlendBlock(double* io, const double* processed, double mix, int frames) {
-#if !defined(_WIN32)
-  if (SimdLanes::UseAvx2()) {
-    BlendAvx2(io, processed, mix, frames);
-    return;
-  }
-#endif
-  BlendLanes<Two>(io, processed, mix, frames);
+  KV_SIMD_LANES(BlendPlain, BlendAvx2)(io, processed, mix, frames);
 }
 
 void DumpExpand::BlendScratch(double* left, double* right, int frames) {

@@ -27,8 +27,6 @@ using SimdLanes::Splat;
 using SimdLanes::Store;
 using SimdLanes::V2;
 using SimdLanes::V4;
-// The four-double helpers pass vectors by value; they are only ever inlined into AVX2 code.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 // Frames of one piece of the block loop.
 constexpr int kPieceFrames = 256;
@@ -78,8 +76,6 @@ KV_LANES V ShapeLanes(V x, V amount, V low, V bumpScale, const PieceShape& s) {
   return pass ? x : y;
 }
 
-// kLanes<V> frames from index f of both channels (both read before either is written, as the
-// frame loop does with one buffer as both channels).
 // Clamp(x, -1, 1) of the frame loop: below, above, else x itself (NaN too).
 template <class V>
 KV_LANES V ClampToUnit(V x) {
@@ -161,7 +157,7 @@ void ShapePiecePlain(double* left, double* right, int frames, const PieceShape& 
   ShapePieceRun<V2, Waveform>(left, right, frames, s);
 }
 
-#if !defined(_WIN32)
+#if KV_HAS_AVX2
 template <std::int32_t Waveform>
 KV_AVX2 void ShapePieceAvx2(double* left, double* right, int frames, const PieceShape& s) {
   ShapePieceRun<V4, Waveform>(left, right, frames, s);

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "core/StereoBuffer.h"
+#include "platform/dsp/SimdLanes.h"
 
 namespace Quarnholt {
 
@@ -86,7 +87,7 @@ struct FrameCoefficients {
   Lanes a, a2, a2Feedback, feedback, wet;
 };
 
-[[gnu::always_inline]] inline Lanes RunStages(Lanes in, const FrameCoefficients& c, Lanes z[Phaser::kStages], Lanes& last) {
+KV_LANES Lanes RunStages(Lanes in, const FrameCoefficients& c, Lanes z[Phaser::kStages], Lanes& last) {
   const Lanes x = Add(in, Mul(c.feedback, last));
   const Lanes y1 = Sub(z[0], Mul(c.a, x));
   const Lanes y2 = Add(Add(Sub(z[1], Mul(c.a, z[0])), Mul(c.a2, in)), Mul(c.a2Feedback, last));

@@ -18,8 +18,6 @@ using SimdLanes::Load;
 using SimdLanes::Store;
 using SimdLanes::V2;
 using SimdLanes::V4;
-// The four-double helpers pass vectors by value; they are only ever inlined into AVX2 code.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 // x (1 - k) + (x k) c of every frame at one weight k, frames side by side; with one buffer as
 // both channels the right pass works on what the left pass wrote.
@@ -59,7 +57,7 @@ void MixSteadyPlain(double* left, double* right, const double* carrier, int fram
   MixSteadyRun<V2>(left, right, carrier, frames, k);
 }
 
-#if !defined(_WIN32)
+#if KV_HAS_AVX2
 KV_AVX2 void MixSteadyAvx2(double* left, double* right, const double* carrier, int frames,
                            double k) {
   MixSteadyRun<V4>(left, right, carrier, frames, k);

@@ -1,6 +1,3 @@
-// The four-double lanes pass their vectors by value inside the AVX2 loops only.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 #include "effects/Saturator.h"
 
 #include <algorithm>
@@ -51,28 +48,32 @@ void Saturator::ProcessPiece(double* left, double* right, int frames) {
   // Smoothers that have settled hold their values for the whole piece: no per-frame chain.
   const bool settled = StaysPut(m_amountA * m_amountState + m_amountB * m_amount, m_amountState) &&
                        StaysPut(m_gainA * m_gainState + m_gainB * m_gainTarget, m_gainState);
-#if !defined(_WIN32)
-  if (m_curve.PointCount() > 0 && left != right && SimdLanes::UseAvx2()) {
-    ShapePieceAvx2(left, right, frames, settled);
+  if (m_curve.PointCount() == 0 || left == right) {
+    ShapePiecePlain(*this, left, right, frames, settled);
     return;
   }
-#endif
-  m_curve.WithPairLookup([&](const auto& lookup) {
+  KV_SIMD_LANES(ShapePiecePlain, ShapePieceAvx2)(*this, left, right, frames, settled);
+}
+
+void Saturator::ShapePiecePlain(Saturator& self, double* left, double* right, int frames, bool settled) {
+  using Quarnholt::SimdLanes::V2;
+  self.m_curve.WithPairLookup([&](const auto& lookup) {
     if (settled)
-      ShapePiece<true, CurveLanes::Two>(lookup, left, right, frames);
+      self.ShapePiece<true, V2>(lookup, left, right, frames);
     else
-      ShapePiece<false, CurveLanes::Two>(lookup, left, right, frames);
+      self.ShapePiece<false, V2>(lookup, left, right, frames);
   });
 }
 
-#if !defined(_WIN32)
-KV_AVX2 void Saturator::ShapePieceAvx2(double* left, double* right, int frames, bool settled) {
-  using CurveLanes::Four;
-  m_curve.WithLaneLookup<Four>([&](const auto& lookup) __attribute__((always_inline)) {
+#if KV_HAS_AVX2
+KV_AVX2 void Saturator::ShapePieceAvx2(Saturator& self, double* left, double* right, int frames,
+                                       bool settled) {
+  using Quarnholt::SimdLanes::V4;
+  self.m_curve.WithLaneLookup<V4>([&](const auto& lookup) __attribute__((always_inline)) {
     if (settled)
-      ShapePiece<true, Four>(lookup, left, right, frames);
+      self.ShapePiece<true, V4>(lookup, left, right, frames);
     else
-      ShapePiece<false, Four>(lookup, left, right, frames);
+      self.ShapePiece<false, V4>(lookup, left, right, frames);
   });
 }
 #endif
@@ -81,7 +82,7 @@ KV_AVX2 void Saturator::ShapePieceAvx2(double* left, double* right, int frames, 
 // shaped copy is kept in the scratch pair. One buffer as both channels only in the two-lane form.
 template <bool Settled, class W, class Lookup>
 KV_LANES void Saturator::ShapePiece(const Lookup& lookup, double* left, double* right, int frames) {
-  using namespace CurveLanes;
+  using namespace Quarnholt::SimdLanes;
   constexpr int step = kFrames<W>;
   const double bAmount = m_amountB * m_amount;
   const double bGain = m_gainB * m_gainTarget;

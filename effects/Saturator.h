@@ -68,8 +68,10 @@ class Saturator : public AudioProcessingUnit {
 
  private:
   void ProcessPiece(double* left, double* right, int frames);
-  // ProcessPiece's shaping in four lanes (two frames), compiled for AVX2; separate channels only.
-  void ShapePieceAvx2(double* left, double* right, int frames, bool settled);
+  // ProcessPiece's shaping through the pair reader (any curve, one buffer as both channels too),
+  // and in four lanes (two frames), compiled for AVX2: points and separate channels only.
+  static void ShapePiecePlain(Saturator& self, double* left, double* right, int frames, bool settled);
+  static void ShapePieceAvx2(Saturator& self, double* left, double* right, int frames, bool settled);
   // Settled: both smoothers hold their values for the whole piece. W: the lanes' vector.
   template <bool Settled, class W, class Lookup>
   void ShapePiece(const Lookup& lookup, double* left, double* right, int frames);

@@ -4,12 +4,14 @@
 
 #include <cmath>
 
+#include "platform/dsp/SimdLanes.h"
+
 namespace Quarnholt {
 
 // The polynomial side of SineAndCosine, for one value or a vector of lanes, with the same
 // operations in the same order.
 template <class T>
-[[gnu::always_inline]] inline void SineAndCosinePolynomial(T x, T& sine, T& cosine) {
+KV_LANES void SineAndCosinePolynomial(T x, T& sine, T& cosine) {
   const T x2 = x * x;
   // Taylor series to x^17 and x^18; the first omitted terms are below 2e-14 at pi/2.
   constexpr double s3 = -1.0 / 6.0, s5 = 1.0 / 120.0, s7 = -1.0 / 5040.0, s9 = 1.0 / 362880.0;

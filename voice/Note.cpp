@@ -313,21 +313,13 @@ inline T ArctangentOf(T x) {
   // since audio crosses the bounds all the time.
   constexpr double kTanEighthPi = 0.41421356237309503;
   constexpr double kTanThreeEighthsPi = 2.414213562373095;
-  T a;
-  if constexpr (std::is_same_v<T, double>) {
-    a = std::fabs(x);
-  } else {
-    // fabs: the sign bit cleared, NaN and -0 included.
-    using Bits = long long __attribute__((vector_size(16)));
-    constexpr long long kMagnitude = 0x7fffffffffffffffLL;
-    a = reinterpret_cast<T>(reinterpret_cast<Bits>(x) & Bits{kMagnitude, kMagnitude});
-  }
+  const T a = SimdLanes::Magnitude(x);
   const auto big = a > kTanThreeEighthsPi;
   const auto mid = a > kTanEighthPi;
-  const T numerator = big ? Broadcast<T>(-1.0) : (mid ? a - 1.0 : a);
-  const T denominator = big ? a : (mid ? a + 1.0 : Broadcast<T>(1.0));
-  const T base = big ? Broadcast<T>(std::numbers::pi / 2.0)
-                     : (mid ? Broadcast<T>(std::numbers::pi / 4.0) : Broadcast<T>(0.0));
+  const T numerator = big ? SimdLanes::Splat<T>(-1.0) : (mid ? a - 1.0 : a);
+  const T denominator = big ? a : (mid ? a + 1.0 : SimdLanes::Splat<T>(1.0));
+  const T base = big ? SimdLanes::Splat<T>(std::numbers::pi / 2.0)
+                     : (mid ? SimdLanes::Splat<T>(std::numbers::pi / 4.0) : SimdLanes::Splat<T>(0.0));
   const T t = numerator / denominator;
   const T t2 = t * t;
   // Taylor series to t^21; the first omitted term is below 7e-11 for |t| <= tan(pi/8).
@@ -351,7 +343,7 @@ inline T ArctangentOf(T x) {
 double Note::Arctangent(double x) { return ArctangentOf(x); }
 
 void Note::ArctangentRun(const double* x, double* out, int frames) {
-  ForFrames(frames, [&](int j, auto type) { StoreAs(out + j, ArctangentOf(LoadAs<decltype(type)>(x + j))); });
+  SimdLanes::ForFrames(frames, [&](int j, auto type) { SimdLanes::Store(out + j, ArctangentOf(SimdLanes::Load<decltype(type)>(x + j))); });
 }
 
 void Note::NoteOn(int note) {
@@ -1090,8 +1082,8 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
       !releaseDue && m_volumeEnvelope.IsSteady() && m_filterEnvelope.IsSteady();
   piece.declickDone = m_declickStep >= kDeclickSteps;
   if (envelopesSteady && piece.declickDone) {
-    FillFrames(piece.volumeLevel, count, b.volumeScale * m_volumeEnvelope.Level());
-    FillFrames(piece.filterLevel, count, b.filterScale * m_filterEnvelope.Level());
+    SimdLanes::FillFrames(piece.volumeLevel, count, b.volumeScale * m_volumeEnvelope.Level());
+    SimdLanes::FillFrames(piece.filterLevel, count, b.filterScale * m_filterEnvelope.Level());
   } else {
     for (int j = 0; j < count; ++j) {
       if (start + j == b.releaseFrame) ReleaseEnvelopes();
@@ -1151,17 +1143,17 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
       // Every frame saturated, two at a time; a frame without saturation keeps its x.
       double arctangent[kPieceFrames];
       ArctangentRun(layer, arctangent, count);
-      ForFrames(count, [&](int j, auto type) {
+      SimdLanes::ForFrames(count, [&](int j, auto type) {
         using T = decltype(type);
-        const T x = LoadAs<T>(layer + j);
-        const T amount = LoadAs<T>(saturation + j);
+        const T x = SimdLanes::Load<T>(layer + j);
+        const T amount = SimdLanes::Load<T>(saturation + j);
         const T atLeast =
-            Broadcast<T>(kMinSaturation) < amount ? amount : Broadcast<T>(kMinSaturation);
-        const T shaped = LoadAs<T>(arctangent + j) * kInverseAtanOne * atLeast * kSaturationGain;
-        const T clamped = shaped < Broadcast<T>(-1.0)
-                              ? Broadcast<T>(-1.0)
-                              : (shaped > Broadcast<T>(1.0) ? Broadcast<T>(1.0) : shaped);
-        StoreAs(filterIn + j, amount > Broadcast<T>(0.0) ? clamped : x);
+            SimdLanes::Splat<T>(kMinSaturation) < amount ? amount : SimdLanes::Splat<T>(kMinSaturation);
+        const T shaped = SimdLanes::Load<T>(arctangent + j) * kInverseAtanOne * atLeast * kSaturationGain;
+        const T clamped = shaped < SimdLanes::Splat<T>(-1.0)
+                              ? SimdLanes::Splat<T>(-1.0)
+                              : (shaped > SimdLanes::Splat<T>(1.0) ? SimdLanes::Splat<T>(1.0) : shaped);
+        SimdLanes::Store(filterIn + j, amount > SimdLanes::Splat<T>(0.0) ? clamped : x);
       });
     }
     const double cutoffValue = a.cutoff;
@@ -1171,28 +1163,28 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
     const bool cutoffConstant = envelopesSteady && !a.lfoHeard;
     if (cutoffConstant) {
       const double c = cutoffValue * piece.filterLevel[0];
-      FillFrames(cutoff, count, Clamp(c + c * 0.0 * lfoToFilter, 0.0, 1.0));
+      SimdLanes::FillFrames(cutoff, count, Clamp(c + c * 0.0 * lfoToFilter, 0.0, 1.0));
     }
     // Whether some filter input is exactly 0, found on the way: the lanes need not look again.
-    Double2 zeros{0.0, 0.0};
-    ForFrames(count, [&](int j, auto type) {
+    SimdLanes::V2 zeros{0.0, 0.0};
+    SimdLanes::ForFrames(count, [&](int j, auto type) {
       using T = decltype(type);
-      const T l = LoadAs<T>(lfo + j);
-      const T x = LoadAs<T>(unfiltered + j);
+      const T l = SimdLanes::Load<T>(lfo + j);
+      const T x = SimdLanes::Load<T>(unfiltered + j);
       if (!cutoffConstant) {
-        const T c = cutoffValue * LoadAs<T>(piece.filterLevel + j);
+        const T c = cutoffValue * SimdLanes::Load<T>(piece.filterLevel + j);
         const T m = c + c * l * lfoToFilter;
         // Clamp to [0, 1] as selects, in Clamp's order.
-        const T zero = Broadcast<T>(0.0);
-        const T one = Broadcast<T>(1.0);
-        StoreAs(cutoff + j, m < zero ? zero : (m > one ? one : m));
+        const T zero = SimdLanes::Splat<T>(0.0);
+        const T one = SimdLanes::Splat<T>(1.0);
+        SimdLanes::Store(cutoff + j, m < zero ? zero : (m > one ? one : m));
       }
       const T in = x + x * l * lfoToVolume;
-      StoreAs(filterIn + j, in);
+      SimdLanes::Store(filterIn + j, in);
       if constexpr (std::is_same_v<T, double>)
         zeros[0] += in == 0.0 ? 1.0 : 0.0;
       else
-        zeros += in == Broadcast<T>(0.0) ? Broadcast<T>(1.0) : Broadcast<T>(0.0);
+        zeros += in == SimdLanes::Splat<T>(0.0) ? SimdLanes::Splat<T>(1.0) : SimdLanes::Splat<T>(0.0);
     });
     lanes.Add(*a.filter, filterIn, cutoff, cutoffConstant, a.resonance, piece.filteredLeft[n],
               piece.filteredRight[n], zeros[0] + zeros[1] == 0.0);
@@ -1209,8 +1201,6 @@ namespace {
 // frame's operations in their order. Everything here is file-local and always inlined into its
 // entry point, so no AVX2 copy stands in for the plain one; no lambdas (their bodies would not
 // take the entry point's target). No FMA.
-using FrameLanes4 = SimdLanes::V4;
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 using SimdLanes::Load;
 using SimdLanes::Splat;
@@ -1329,15 +1319,15 @@ KV_LANES void SumRun(const VoiceSum& s) {
 }
 
 void MixPlain(const OscillatorMix& m, int flags) {
-  MixOfFlags<Double2>(m, flags, std::make_integer_sequence<int, 16>{});
+  MixOfFlags<SimdLanes::V2>(m, flags, std::make_integer_sequence<int, 16>{});
 }
-void SumPlain(const VoiceSum& s) { SumRun<Double2>(s); }
+void SumPlain(const VoiceSum& s) { SumRun<SimdLanes::V2>(s); }
 
-#if !defined(_WIN32)
+#if KV_HAS_AVX2
 KV_AVX2 void MixAvx2(const OscillatorMix& m, int flags) {
-  MixOfFlags<FrameLanes4>(m, flags, std::make_integer_sequence<int, 16>{});
+  MixOfFlags<SimdLanes::V4>(m, flags, std::make_integer_sequence<int, 16>{});
 }
-KV_AVX2 void SumAvx2(const VoiceSum& s) { SumRun<FrameLanes4>(s); }
+KV_AVX2 void SumAvx2(const VoiceSum& s) { SumRun<SimdLanes::V4>(s); }
 #endif
 
 }  // namespace
@@ -1348,8 +1338,8 @@ void Note::FinishPiece(int start, int count, const Piece& piece, StereoBuffer& v
   const Block& b = m_block;
   double left[kPieceFrames];
   double right[kPieceFrames];
-  FillFrames(left, count, 0.0);
-  FillFrames(right, count, 0.0);
+  SimdLanes::FillFrames(left, count, 0.0);
+  SimdLanes::FillFrames(right, count, 0.0);
   // Per oscillator: the filters' cross-fade, declick, volume and pan, added to the voice's two
   // sides. Where the balance has settled the cross-fade is made here; where the pan holds, its
   // side is known for the whole piece; where there is no declick, its factor 1 is left out.

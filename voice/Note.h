@@ -331,7 +331,7 @@ class Note final : public AudioProcessingUnit {
     bool IsSettled(double target) const { return a * state + b * target == state; }
     void Run(double target, double* out, int frames) {
       if (IsSettled(target)) {
-        FillFrames(out, frames, state);
+        SimdLanes::FillFrames(out, frames, state);
         return;
       }
       double s = state;

@@ -91,10 +91,10 @@ void OscFilterUnit::Blend(const double* left, const double* right, double* out, 
   double s = m_balanceState;
   if (a * s + b * target == s) {
     // The glide has settled: every sample's balance is this one.
-    ForFrames(frames, [&](int i, auto type) {
+    SimdLanes::ForFrames(frames, [&](int i, auto type) {
       using T = decltype(type);
-      const T balance = Broadcast<T>(s);
-      StoreAs(out + i, (1.0 - balance) * LoadAs<T>(left + i) + balance * LoadAs<T>(right + i));
+      const T balance = SimdLanes::Splat<T>(s);
+      SimdLanes::Store(out + i, (1.0 - balance) * SimdLanes::Load<T>(left + i) + balance * SimdLanes::Load<T>(right + i));
     });
     return;
   }
@@ -116,46 +116,12 @@ using SimdLanes::MaskOf;
 using SimdLanes::Splat;
 using SimdLanes::V2;
 using SimdLanes::V4;
-using M2 = long long __attribute__((vector_size(16)));
-// The four-double helpers pass their vectors by value, which would change the calling convention
-// of plain code; they are only ever inlined into the AVX2 loops.
-#pragma GCC diagnostic ignored "-Wpsabi"
+using SimdLanes::OfLanes;
+using SimdLanes::Transpose;
 
 template <class W>
 KV_LANES W Select(MaskOf<W> mask, W yes, W no) {
   return mask ? yes : no;
-}
-// The vector of lane(0), lane(1), ...
-template <class W, class F>
-KV_LANES W Gather(F lane) {
-  if constexpr (kLanes<W> == 2)
-    return W{lane(0), lane(1)};
-  else
-    return W{lane(0), lane(1), lane(2), lane(3)};
-}
-
-// Rows m[j] (lane j's values at frames i..i + L - 1) to columns (frame i + t's values of every
-// lane) and back: the lanes then load and store whole registers, L frames at a time, instead of
-// one lane at a time on every sample.
-template <class W>
-KV_LANES void Transpose(W (&m)[kLanes<W>]) {
-  if constexpr (kLanes<W> == 2) {
-    using I = long long __attribute__((vector_size(16)));
-    const W a = __builtin_shuffle(m[0], m[1], I{0, 2});
-    const W b = __builtin_shuffle(m[0], m[1], I{1, 3});
-    m[0] = a;
-    m[1] = b;
-  } else {
-    using I = long long __attribute__((vector_size(32)));
-    const W t0 = __builtin_shuffle(m[0], m[1], I{0, 4, 2, 6});
-    const W t1 = __builtin_shuffle(m[0], m[1], I{1, 5, 3, 7});
-    const W t2 = __builtin_shuffle(m[2], m[3], I{0, 4, 2, 6});
-    const W t3 = __builtin_shuffle(m[2], m[3], I{1, 5, 3, 7});
-    m[0] = __builtin_shuffle(t0, t2, I{0, 1, 4, 5});
-    m[1] = __builtin_shuffle(t1, t3, I{0, 1, 4, 5});
-    m[2] = __builtin_shuffle(t0, t2, I{2, 3, 6, 7});
-    m[3] = __builtin_shuffle(t1, t3, I{2, 3, 6, 7});
-  }
 }
 
 // Frames i.. of the L buffers rows[0..L): m[t] holds frame i + t of every lane.
@@ -203,8 +169,8 @@ KV_LANES void RunFrames(const double* const* in, const double* const* cutoff, do
   for (; i < frames; ++i) {
 #pragma GCC unroll 4
     for (int v = 0; v < V; ++v) {
-      const W x = Gather<W>([&](int j) { return in[L * v + j][i]; });
-      const W c = kMoving ? Gather<W>([&](int j) { return cutoff[L * v + j][i]; }) : zero;
+      const W x = OfLanes<W>([&](int j) { return in[L * v + j][i]; });
+      const W c = kMoving ? OfLanes<W>([&](int j) { return cutoff[L * v + j][i]; }) : zero;
       const W o = step(v, x, c);
 #pragma GCC unroll 4
       for (int j = 0; j < L; ++j) out[L * v + j][i] = o[j];
@@ -226,7 +192,6 @@ bool InUnitRange(const double* x, int frames) {
   for (int i = 0; i < frames; ++i) inside &= x[i] >= 0.0 && x[i] <= 1.0;
   return inside;
 }
-
 
 }  // namespace
 
@@ -291,17 +256,17 @@ KV_LANES void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
   for (int v = 0; v < V; ++v) {
     QhFilterPaulKellett* const* p = filter + L * v;
     const Lane* lane = lanes + L * v;
-    b0[v] = Gather<W>([&](int j) { return p[j]->m_b0; });
-    b1[v] = Gather<W>([&](int j) { return p[j]->m_b1; });
-    b2[v] = Gather<W>([&](int j) { return p[j]->m_b2; });
-    b3[v] = Gather<W>([&](int j) { return p[j]->m_b3; });
-    f[v] = Gather<W>([&](int j) { return p[j]->LimitedCutoff(); });
-    fb[v] = Gather<W>([&](int j) { return p[j]->m_feedback; });
-    r[v] = Gather<W>([&](int j) { return lane[j].resonance; });
-    offset[v] = Gather<W>([&](int j) { return p[j]->m_cutoffOffset; });
-    curved[v] = Gather<W>([&](int j) { return p[j]->m_curvedCutoff; });
-    const W mode = Gather<W>([&](int j) { return static_cast<double>(p[j]->m_mode); });
-    const W curve = Gather<W>([&](int j) { return static_cast<double>(p[j]->m_cutoffCurve); });
+    b0[v] = OfLanes<W>([&](int j) { return p[j]->m_b0; });
+    b1[v] = OfLanes<W>([&](int j) { return p[j]->m_b1; });
+    b2[v] = OfLanes<W>([&](int j) { return p[j]->m_b2; });
+    b3[v] = OfLanes<W>([&](int j) { return p[j]->m_b3; });
+    f[v] = OfLanes<W>([&](int j) { return p[j]->LimitedCutoff(); });
+    fb[v] = OfLanes<W>([&](int j) { return p[j]->m_feedback; });
+    r[v] = OfLanes<W>([&](int j) { return lane[j].resonance; });
+    offset[v] = OfLanes<W>([&](int j) { return p[j]->m_cutoffOffset; });
+    curved[v] = OfLanes<W>([&](int j) { return p[j]->m_curvedCutoff; });
+    const W mode = OfLanes<W>([&](int j) { return static_cast<double>(p[j]->m_mode); });
+    const W curve = OfLanes<W>([&](int j) { return static_cast<double>(p[j]->m_cutoffCurve); });
     lowPass[v] = mode == Splat<W>(QhFilterPaulKellett::kLowPass);
     highPass[v] = mode == Splat<W>(QhFilterPaulKellett::kHighPass);
     bandPass[v] = mode == Splat<W>(QhFilterPaulKellett::kBandPass);
@@ -401,11 +366,11 @@ KV_LANES void OscFilterLanes::ButterworthLanes(const Lane* lanes, int frames) {
   for (int v = 0; v < V; ++v) {
     const int p = L * v;
     W* const rows[8] = {x1 + v, x2 + v, y1 + v, y2 + v, b0 + v, b1 + v, a1 + v, a2 + v};
-    for (int m = 0; m < 8; ++m) *rows[m] = Gather<W>([&](int j) { return lane[m][p + j]; });
+    for (int m = 0; m < 8; ++m) *rows[m] = OfLanes<W>([&](int j) { return lane[m][p + j]; });
     k[v] = Splat<W>(0.0);
-    r[v] = Gather<W>([&](int j) { return lanes[p + j].resonance; });
-    lowPass[v] = Gather<W>([&](int j) { return isLow[p + j]; }) == Splat<W>(1.0);
-    const W c = Gather<W>([&](int j) { return static_cast<double>(curve[p + j]); });
+    r[v] = OfLanes<W>([&](int j) { return lanes[p + j].resonance; });
+    lowPass[v] = OfLanes<W>([&](int j) { return isLow[p + j]; }) == Splat<W>(1.0);
+    const W c = OfLanes<W>([&](int j) { return static_cast<double>(curve[p + j]); });
     square[v] = c == Splat<W>(HighPass::kCurveSquare);
     cube[v] = c == Splat<W>(HighPass::kCurveCube);
   }
@@ -492,7 +457,7 @@ KV_LANES void OscFilterLanes::ButterworthLoop(const Lane* l, int lanes, int fram
     still ? ButterworthLanes<W, 1, false>(l, frames) : ButterworthLanes<W, 1, true>(l, frames);
 }
 
-#if !defined(_WIN32)
+#if KV_HAS_AVX2
 KV_AVX2 void OscFilterLanes::PaulKellettLoopAvx2(const Lane* l, int lanes, int frames, bool still,
                                                  bool plain) {
   PaulKellettLoop<V4>(l, lanes, frames, still, plain);
@@ -508,13 +473,13 @@ namespace {
 // hold for every sample.
 // Some sample of the run is exactly 0 (either sign).
 bool HasZero(const double* x, int frames) {
-  M2 zero = M2{0, 0};
-  ForFrames(frames, [&](int i, auto type) {
+  MaskOf<V2> zero = MaskOf<V2>{0, 0};
+  SimdLanes::ForFrames(frames, [&](int i, auto type) {
     using T = decltype(type);
     if constexpr (std::is_same_v<T, double>)
       zero[0] |= x[i] == 0.0 ? -1 : 0;
     else
-      zero |= LoadAs<T>(x + i) == Broadcast<T>(0.0);
+      zero |= SimdLanes::Load<T>(x + i) == SimdLanes::Splat<T>(0.0);
   });
   return (zero[0] | zero[1]) != 0;
 }
@@ -562,8 +527,7 @@ bool AllSteady(const OscFilterLanes::Lane* lanes, int count) {
 void OscFilterLanes::RunPaulKellett(int frames) {
   int count = m_paulKellettCount;
   if (count == 0) return;
-  const bool wide = SimdLanes::UseAvx2();
-  const int width = wide ? 4 : 2;
+  const int width = KV_SIMD_LANES(2, 4);
   while (count % width) m_paulKellett[count++] = {&m_spareLowPass, false, m_zeros, m_zeros, true, false, 0.0, m_sink, false};
   auto steady = [](const Lane& lane, int n) {
     const auto& p = *static_cast<const QhFilterPaulKellett*>(lane.filter);
@@ -586,12 +550,7 @@ void OscFilterLanes::RunPaulKellett(int frames) {
                   QhFilterPaulKellett::kLowPass &&
               (l[n].noZeros || !HasZero(l[n].in, frames));
     }
-#if !defined(_WIN32)
-    if (wide)
-      PaulKellettLoopAvx2(l, lanes, frames, still, plain);
-    else
-#endif
-      PaulKellettLoop<V2>(l, lanes, frames, still, plain);
+    KV_SIMD_LANES(PaulKellettLoop<V2>, PaulKellettLoopAvx2)(l, lanes, frames, still, plain);
     start += lanes;
   }
 }
@@ -599,8 +558,7 @@ void OscFilterLanes::RunPaulKellett(int frames) {
 void OscFilterLanes::RunButterworth(int frames) {
   int count = m_butterworthCount;
   if (count == 0) return;
-  const bool wide = SimdLanes::UseAvx2();
-  const int width = wide ? 4 : 2;
+  const int width = KV_SIMD_LANES(2, 4);
   while (count % width) m_butterworth[count++] = {&m_spareBiquad, false, m_zeros, m_zeros, true, false, 0.0, m_sink, false};
   auto steady = [](const Lane& lane, int n) {
     double lastCutoff, lastResonance;
@@ -632,12 +590,7 @@ void OscFilterLanes::RunButterworth(int frames) {
         for (int i = 0; i < frames; ++i)
           l[n].out[i] = l[n].filter->Process(l[n].in[i], l[n].cutoff[i], l[n].resonance);
     } else {
-#if !defined(_WIN32)
-      if (wide)
-        ButterworthLoopAvx2(l, lanes, frames, still);
-      else
-#endif
-        ButterworthLoop<V2>(l, lanes, frames, still);
+      KV_SIMD_LANES(ButterworthLoop<V2>, ButterworthLoopAvx2)(l, lanes, frames, still);
     }
     start += lanes;
   }

@@ -3,60 +3,14 @@
 // balance (0 all left, 1 all right).
 #pragma once
 
-#include <cstring>
-#include <type_traits>
-
 #include "effects/AudioProcessingUnit.h"
+#include "platform/dsp/SimdLanes.h"
 #include "voice/BiquadTweakedButterworthHP.h"
 #include "voice/BiquadTweakedButterworthLP.h"
 #include "voice/IQhFilter.h"
 #include "voice/QhFilterPaulKellett.h"
 
 namespace Quarnholt {
-
-// Two samples side by side in an SSE2 register (a GCC vector type), for loops over frames that
-// the compiler's cheapest cost model would leave scalar.
-using Double2 = double __attribute__((vector_size(16)));
-
-template <typename T>
-inline T LoadAs(const double* p) {
-  if constexpr (std::is_same_v<T, double>) {
-    return *p;
-  } else {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-  }
-}
-
-template <typename T>
-inline void StoreAs(double* p, T v) {
-  if constexpr (std::is_same_v<T, double>)
-    *p = v;
-  else
-    std::memcpy(p, &v, sizeof v);
-}
-
-template <typename T>
-inline T Broadcast(double x) {
-  if constexpr (std::is_same_v<T, double>)
-    return x;
-  else
-    return T{x, x};
-}
-
-// body(j, Double2{}) for frames j, j + 1 two at a time, then body(j, 0.0) for an odd last one.
-// The body's operations are those of one frame, so both forms give the same numbers.
-template <typename Body>
-inline void ForFrames(int frames, Body&& body) {
-  int j = 0;
-  for (; j + 2 <= frames; j += 2) body(j, Double2{});
-  if (j < frames) body(j, 0.0);
-}
-
-inline void FillFrames(double* out, int frames, double value) {
-  ForFrames(frames, [&](int j, auto type) { StoreAs(out + j, Broadcast<decltype(type)>(value)); });
-}
 
 // One side's choice of filters. Process switches on the member so the per-sample call is direct.
 struct OscFilterBank {

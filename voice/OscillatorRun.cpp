@@ -24,23 +24,12 @@ using SimdLanes::Splat;
 using SimdLanes::Store;
 using SimdLanes::V2;
 using SimdLanes::V4;
-using I2 = std::int32_t __attribute__((vector_size(8)));
-using I4 = std::int32_t __attribute__((vector_size(16)));
-using I64x2 = long long __attribute__((vector_size(16)));
-using I64x4 = long long __attribute__((vector_size(32)));
-// The four-double helpers pass their vectors by value, which would change the calling convention
-// of plain code; they are only ever inlined into the AVX2 entry points.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-// 32-bit integers, one per lane.
-template <class V>
-struct IndexOf {
-  using Type = I2;
-};
-template <>
-struct IndexOf<V4> {
-  using Type = I4;
-};
+using SimdLanes::AllLanes;
+using SimdLanes::AnyLane;
+using SimdLanes::Index;
+using SimdLanes::Magnitude;
+using SimdLanes::OfLanes;
+using SimdLanes::Transpose;
 
 // x - floor(x) for x in [0, 2), as PolyBLEP wraps there.
 template <class V>
@@ -80,30 +69,12 @@ KV_LANES V SineOfCycles(V c) {
   using M = MaskOf<V>;
   const V rest = 1.0 - c;
   const V m = c < rest ? c : rest;
-  const V a = reinterpret_cast<V>(reinterpret_cast<M>(m) & 0x7fffffffffffffffLL);
+  const V a = Magnitude(m);
   const V fold = 0.5 - a;
   const V x = 2.0 * std::numbers::pi * (a < fold ? a : fold);
   const V s = SinePolynomial(x);
   const M negative = c >= 0.5;
   return reinterpret_cast<V>(reinterpret_cast<M>(s) ^ (negative & (-0x7fffffffffffffffLL - 1)));
-}
-
-// Some lane of the mask is set.
-template <class M>
-KV_LANES bool AnyLane(M m) {
-  if constexpr (sizeof(M) == 32)
-    return (m[0] | m[1] | m[2] | m[3]) != 0;
-  else
-    return (m[0] | m[1]) != 0;
-}
-
-// Every lane of the mask is set.
-template <class M>
-KV_LANES bool AllLanes(M m) {
-  if constexpr (sizeof(M) == 32)
-    return (m[0] & m[1] & m[2] & m[3]) != 0;
-  else
-    return (m[0] & m[1]) != 0;
 }
 
 // Increments from which a saw's values all take the BLEP's division (see PolyBlepRun).
@@ -238,7 +209,7 @@ template <class V>
 KV_LANES void TableRun(const double* samples, std::uint32_t length, const double* phase, int frames,
                        bool second, double* out) {
   constexpr int kL = kLanes<V>;
-  using I = typename IndexOf<V>::Type;
+  using I = Index<V>;
   const double size = static_cast<double>(length);
   const std::uint32_t mask = length - 1;
   int f = 0;
@@ -261,13 +232,13 @@ KV_LANES void TableRun(const double* samples, std::uint32_t length, const double
       const V2 p3 = Load<V2>(pair(3));
       const V even = __builtin_shufflevector(p0, p2, 0, 1, 2, 3);
       const V odd = __builtin_shufflevector(p1, p3, 0, 1, 2, 3);
-      a = __builtin_shuffle(even, odd, I64x4{0, 4, 2, 6});
-      b = __builtin_shuffle(even, odd, I64x4{1, 5, 3, 7});
+      a = __builtin_shuffle(even, odd, MaskOf<V4>{0, 4, 2, 6});
+      b = __builtin_shuffle(even, odd, MaskOf<V4>{1, 5, 3, 7});
     } else {
       const V p0 = Load<V>(pair(0));
       const V p1 = Load<V>(pair(1));
-      a = __builtin_shuffle(p0, p1, I64x2{0, 2});
-      b = __builtin_shuffle(p0, p1, I64x2{1, 3});
+      a = __builtin_shuffle(p0, p1, MaskOf<V2>{0, 2});
+      b = __builtin_shuffle(p0, p1, MaskOf<V2>{1, 3});
     }
     const V value = a + (b - a) * (x - __builtin_convertvector(i, V));
     Store(out + f, second ? 0.5 * (Load<V>(out + f) + value) : value);
@@ -373,36 +344,6 @@ void PhasesOf(double* p, const double (*increment)[kMaxFrames], double (*phase)[
     }
   }
   for (int c = 0; c < N; ++c) p[c] = q[c];
-}
-
-// The vector of lane(0), lane(1), ...
-template <class V, class F>
-KV_LANES V OfLanes(F lane) {
-  if constexpr (kLanes<V> == 2)
-    return V{lane(0), lane(1)};
-  else
-    return V{lane(0), lane(1), lane(2), lane(3)};
-}
-
-// Rows m[j] (lane j's values at frames f..f + L - 1) to columns (frame f + t's values of every
-// lane), or back.
-template <class V>
-KV_LANES void Transpose(V (&m)[kLanes<V>]) {
-  if constexpr (kLanes<V> == 2) {
-    const V a = __builtin_shuffle(m[0], m[1], I64x2{0, 2});
-    const V b = __builtin_shuffle(m[0], m[1], I64x2{1, 3});
-    m[0] = a;
-    m[1] = b;
-  } else {
-    const V t0 = __builtin_shuffle(m[0], m[1], I64x4{0, 4, 2, 6});
-    const V t1 = __builtin_shuffle(m[0], m[1], I64x4{1, 5, 3, 7});
-    const V t2 = __builtin_shuffle(m[2], m[3], I64x4{0, 4, 2, 6});
-    const V t3 = __builtin_shuffle(m[2], m[3], I64x4{1, 5, 3, 7});
-    m[0] = __builtin_shuffle(t0, t2, I64x4{0, 1, 4, 5});
-    m[1] = __builtin_shuffle(t1, t3, I64x4{0, 1, 4, 5});
-    m[2] = __builtin_shuffle(t0, t2, I64x4{2, 3, 6, 7});
-    m[3] = __builtin_shuffle(t1, t3, I64x4{2, 3, 6, 7});
-  }
 }
 
 // SteadyPhases with voice g's chains in lane g: each lane adds and wraps as the one-voice chain
@@ -570,9 +511,7 @@ void RestingPitchPlain(const double* bend, int frames, double pitchTranspose, do
                       scale, sub);
 }
 
-#if !defined(_WIN32)
-// (Not on Windows: GCC there cannot keep the stack 32-byte aligned for AVX spills.)
-using SimdLanes::UseAvx2;
+#if KV_HAS_AVX2
 
 KV_AVX2 void PolyBlepAvx2(int shape, const double* phase, const double* increment, bool steady,
                           int frames, double amplitude, double w, double offset, bool second,
@@ -612,14 +551,6 @@ KV_AVX2 void RestingPitchAvx2(const double* bend, int frames, double pitchTransp
 #endif
 
 }  // namespace
-
-#if defined(_WIN32)
-#define KV_DISPATCH(plain, avx2) plain
-#else
-#define KV_DISPATCH(plain, avx2) (UseAvx2() ? avx2 : plain)
-#endif
-
-void UsePlainLanes(bool plain) { SimdLanes::UsePlainLanes(plain); }
 
 void Phases(int chains, double* p, const double (*increment)[kMaxFrames],
             double (*phase)[kMaxFrames], int frames) {
@@ -667,32 +598,28 @@ void SteadyPhases(int chains, double* p, const double* increment, double (*phase
 }
 
 int AcrossLanes() {
-#if defined(_WIN32)
-  return 2;
-#else
-  return UseAvx2() ? 4 : 2;
-#endif
+  return KV_SIMD_LANES(2, 4);
 }
 
 void SteadyPhasesAcross(int chains, double* const* p, const double* const* increment,
                         double (*const* phase)[kMaxFrames], int frames) {
-  KV_DISPATCH(SteadyPhasesAcrossPlain, SteadyPhasesAcrossAvx2)(chains, p, increment, phase, frames);
+  KV_SIMD_LANES(SteadyPhasesAcrossPlain, SteadyPhasesAcrossAvx2)(chains, p, increment, phase, frames);
 }
 
 bool Bounds(const double* values, int frames, double* lowest, double* highest) {
-  return KV_DISPATCH(BoundsPlain, BoundsAvx2)(values, frames, lowest, highest);
+  return KV_SIMD_LANES(BoundsPlain, BoundsAvx2)(values, frames, lowest, highest);
 }
 
 void Increments(const double* scale, int frames, double pitch, double tune, double lfo,
                 double detune, double* first, double* second) {
-  KV_DISPATCH(IncrementsPlain, IncrementsAvx2)(scale, frames, pitch, tune, lfo, detune, first,
+  KV_SIMD_LANES(IncrementsPlain, IncrementsAvx2)(scale, frames, pitch, tune, lfo, detune, first,
                                                second);
 }
 
 void RestingPitch(const double* bend, int frames, double pitchTranspose, double arp, double fm,
                   double hz, double inverseRate, double subBase, const double* subFactor,
                   double* scale, double* sub) {
-  KV_DISPATCH(RestingPitchPlain, RestingPitchAvx2)(bend, frames, pitchTranspose, arp, fm, hz,
+  KV_SIMD_LANES(RestingPitchPlain, RestingPitchAvx2)(bend, frames, pitchTranspose, arp, fm, hz,
                                                    inverseRate, subBase, subFactor, scale, sub);
 }
 
@@ -713,21 +640,21 @@ bool HasLanes(int shape, double pulseWidth) {
 
 void PolyBlep(int shape, const double* phase, const double* increment, bool steady, int frames,
               double amplitude, double pulseWidth, double offset, bool second, double* out) {
-  KV_DISPATCH(PolyBlepPlain, PolyBlepAvx2)(shape, phase, increment, steady, frames, amplitude,
+  KV_SIMD_LANES(PolyBlepPlain, PolyBlepAvx2)(shape, phase, increment, steady, frames, amplitude,
                                            pulseWidth, offset, second, out);
 }
 
 void Sine(const double* phase, int frames, double* out) {
-  KV_DISPATCH(SinePlain, SineAvx2)(phase, frames, out);
+  KV_SIMD_LANES(SinePlain, SineAvx2)(phase, frames, out);
 }
 
 void SteadySineMix(double* p, const double* increment, double gain, int frames, double* out) {
-  KV_DISPATCH(SteadySineMixPlain, SteadySineMixAvx2)(p, increment, gain, frames, out);
+  KV_SIMD_LANES(SteadySineMixPlain, SteadySineMixAvx2)(p, increment, gain, frames, out);
 }
 
 void Table(const double* samples, std::uint32_t length, const double* phase, int frames,
            bool second, double* out) {
-  KV_DISPATCH(TablePlain, TableAvx2)(samples, length, phase, frames, second, out);
+  KV_SIMD_LANES(TablePlain, TableAvx2)(samples, length, phase, frames, second, out);
 }
 
 }  // namespace Quarnholt::OscillatorRun

@@ -13,10 +13,6 @@ namespace Quarnholt::OscillatorRun {
 constexpr int kMaxChains = 8;
 constexpr int kMaxFrames = 256;  // frames of one run
 
-// The two-double lanes even where the processor has AVX2 (for the tests: both widths must give
-// the one-frame numbers). Not for the audio thread.
-void UsePlainLanes(bool plain);
-
 // phase[c][f] = p_c before frame f, then p_c = p_c + increment[c][f], less 1 from 1 up; the
 // final phases go back into p. Each p_c must lie in [0, 1) and every increment in (0, 1): then
 // the sum stays in (0, 2) and this is the wrap of PolyBLEP, WaveTableOscillator and the

@@ -1,14 +1,9 @@
-// The four-lane chains pass AVX vectors between always-inlined functions only, so the ABI note
-// about passing them to functions compiled without AVX concerns no real call.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 #include "platform/dsp/DirectForm.h"
 
 #include <immintrin.h>
 
 #include <cmath>
 
-#include "platform/dsp/SimdLanes.h"
 
 namespace Dsp {
 
@@ -20,14 +15,18 @@ double Larger(double a, double b) {
   return a > b ? a : b;
 }
 
-using Lanes4 = double __attribute__((vector_size(32)));
+using Quarnholt::SimdLanes::V4;
 
+// The two-lane form is the caller's own: nothing done here.
+bool NoWideChains(const PairChain<DirectFormI>&, const PairChain<DirectFormI>&, int, int) { return false; }
+
+#if KV_HAS_AVX2
 // Lanes low to high: chain a's left and right, chain b's left and right.
 template <int N>
 KV_AVX2 void LinkedChainsAvx2(const PairChain<DirectFormI>& a, const PairChain<DirectFormI>& b, int frames) {
-  using Series = DirectFormI::Series<Lanes4, N>;
+  using Series = DirectFormI::Series<V4, N>;
   const typename Series::Channels states = {a.leftStates, a.rightStates, b.leftStates, b.rightStates};
-  LaneCoefficients<Lanes4> c[N];
+  LaneCoefficients<V4> c[N];
   for (int s = 0; s < N; ++s) {
     const Biquad& p = *a.coefficients[s];
     const Biquad& q = *b.coefficients[s];
@@ -54,11 +53,8 @@ KV_AVX2 void LinkedChainsAvx2(const PairChain<DirectFormI>& a, const PairChain<D
   series.Store(states);
 }
 
-}  // namespace
-
-bool RunLinkedChainsWide(const PairChain<DirectFormI>& a, const PairChain<DirectFormI>& b, int sections,
-                         int frames) {
-  if (!Quarnholt::SimdLanes::UseAvx2()) return false;
+bool WideChainsAvx2(const PairChain<DirectFormI>& a, const PairChain<DirectFormI>& b, int sections,
+                    int frames) {
   switch (sections) {
     case 1: LinkedChainsAvx2<1>(a, b, frames); return true;
     case 2: LinkedChainsAvx2<2>(a, b, frames); return true;
@@ -66,6 +62,14 @@ bool RunLinkedChainsWide(const PairChain<DirectFormI>& a, const PairChain<Direct
     case 4: LinkedChainsAvx2<4>(a, b, frames); return true;
     default: return false;
   }
+}
+#endif
+
+}  // namespace
+
+bool RunLinkedChainsWide(const PairChain<DirectFormI>& a, const PairChain<DirectFormI>& b, int sections,
+                         int frames) {
+  return KV_SIMD_LANES(NoWideChains, WideChainsAvx2)(a, b, sections, frames);
 }
 
 void DirectFormI::Reset() { *this = DirectFormI(); }

@@ -20,11 +20,11 @@
 #include <utility>
 
 #include "platform/dsp/Biquad.h"
-
-// Forced inlining for the lane code: a caller compiled for AVX2 gets its own copy.
-#define KV_DSP_INLINE inline __attribute__((always_inline))
+#include "platform/dsp/SimdLanes.h"
 
 namespace Dsp {
+
+using Quarnholt::SimdLanes::V2;
 
 template <class T>
 bool SameBits(const T& a, const T& b) {
@@ -101,10 +101,6 @@ class DirectFormI {
   double m_y2 = 0.0;
 };
 
-// Two doubles in the lanes of an SSE2 register, as a plain vector type (usable as a template
-// argument, unlike __m128d with its aliasing attribute); converts to and from __m128d.
-using Lanes2 = double __attribute__((vector_size(16)));
-
 // A section's coefficients in every lane of a vector of doubles (lane k takes its section from
 // the chain lane k belongs to).
 template <class V>
@@ -112,7 +108,8 @@ struct LaneCoefficients {
   V b0, b1, b2, a1, a2;
 };
 
-// N sections in series, one channel per lane of V (two lanes: __m128d; four: __m256d). A
+// N sections in series, one channel per lane of V (V2 converts to and from __m128d, V4 to and
+// from __m256d). A
 // section's last two inputs are the last two outputs of the section before it, so the chain
 // keeps N + 1 histories (the chain's input, then each section's output) instead of 2N values:
 // fewer to hold in registers, the same operations in the same order per sample as Process.
@@ -135,36 +132,36 @@ class DirectFormI::Series {
     return true;
   }
 
-  KV_DSP_INLINE explicit Series(const Channels& states)
+  KV_LANES explicit Series(const Channels& states)
       : m_h1(Gather(states, 0, &DirectFormI::m_x1)),
         m_h2(Gather(states, 0, &DirectFormI::m_x2)),
         m_rest(states) {}
 
-  KV_DSP_INLINE void Store(const Channels& states) const {
+  KV_LANES void Store(const Channels& states) const {
     Scatter(states, 0, &DirectFormI::m_x1, m_h1);
     Scatter(states, 0, &DirectFormI::m_x2, m_h2);
     m_rest.Store(states);
   }
 
   // One sample through the chain, section s with coefficients c[s].
-  KV_DSP_INLINE V Process(V in, const LaneCoefficients<V>* c) { return Step(m_h1, m_h2, m_rest, in, c); }
+  KV_LANES V Process(V in, const LaneCoefficients<V>* c) { return Step(m_h1, m_h2, m_rest, in, c); }
 
  private:
-  KV_DSP_INLINE static V Gather(const Channels& states, int s, double DirectFormI::*member) {
+  KV_LANES static V Gather(const Channels& states, int s, double DirectFormI::*member) {
     V v;
     for (int k = 0; k < kLanes; ++k) v[k] = states[k][s]->*member;
     return v;
   }
-  KV_DSP_INLINE static void Scatter(const Channels& states, int s, double DirectFormI::*member, V v) {
+  KV_LANES static void Scatter(const Channels& states, int s, double DirectFormI::*member, V v) {
     for (int k = 0; k < kLanes; ++k) states[k][s]->*member = v[k];
   }
 
   // The output history of section S and those after it.
   template <int S, bool kLast = (S + 1 >= N)>
   struct Outputs {
-    KV_DSP_INLINE explicit Outputs(const Channels& states)
+    KV_LANES explicit Outputs(const Channels& states)
         : h1(Gather(states, S, &DirectFormI::m_y1)), h2(Gather(states, S, &DirectFormI::m_y2)), rest(states) {}
-    KV_DSP_INLINE void Store(const Channels& states) const {
+    KV_LANES void Store(const Channels& states) const {
       Scatter(states, S, &DirectFormI::m_y1, h1);
       Scatter(states, S, &DirectFormI::m_y2, h2);
       Scatter(states, S + 1, &DirectFormI::m_x1, h1);
@@ -176,9 +173,9 @@ class DirectFormI::Series {
   };
   template <int S>
   struct Outputs<S, true> {
-    KV_DSP_INLINE explicit Outputs(const Channels& states)
+    KV_LANES explicit Outputs(const Channels& states)
         : h1(Gather(states, S, &DirectFormI::m_y1)), h2(Gather(states, S, &DirectFormI::m_y2)) {}
-    KV_DSP_INLINE void Store(const Channels& states) const {
+    KV_LANES void Store(const Channels& states) const {
       Scatter(states, S, &DirectFormI::m_y1, h1);
       Scatter(states, S, &DirectFormI::m_y2, h2);
     }
@@ -187,7 +184,7 @@ class DirectFormI::Series {
 
   // Section S of the chain: its input history (h1, h2), its output history and the rest in out.
   template <int S>
-  KV_DSP_INLINE static V Step(V& h1, V& h2, Outputs<S>& out, V in, const LaneCoefficients<V>* c) {
+  KV_LANES static V Step(V& h1, V& h2, Outputs<S>& out, V in, const LaneCoefficients<V>* c) {
     const LaneCoefficients<V>& k = c[S];
     const V y = k.b0 * in + k.b1 * h1 + k.b2 * h2 - k.a1 * out.h1 - k.a2 * out.h2;
     h2 = h1;
@@ -355,7 +352,7 @@ struct PairChain {
   }
 };
 
-inline LaneCoefficients<Lanes2> PairLanes(const Biquad& c) {
+inline LaneCoefficients<V2> PairLanes(const Biquad& c) {
   return {_mm_set1_pd(c.b0), _mm_set1_pd(c.b1), _mm_set1_pd(c.b2), _mm_set1_pd(c.a1), _mm_set1_pd(c.a2)};
 }
 
@@ -365,7 +362,7 @@ struct NoSeries {
   explicit NoSeries(const Channels&) {}
   static bool Linked(const Channels&) { return true; }
   void Store(const Channels&) const {}
-  Lanes2 Process(Lanes2 in, const LaneCoefficients<Lanes2>*) { return in; }
+  V2 Process(V2 in, const LaneCoefficients<V2>*) { return in; }
 };
 
 // Linked Direct Form I chains of N sections each on two pairs, all four channels in the lanes of
@@ -385,16 +382,16 @@ void RunChainsPairN(const PairChain<State>& a, const PairChain<State>& b, int fr
     RunChainsPairN<State, NB, 0>(b, a, frames);  // the chains are independent
     return;
   } else if constexpr (std::is_same_v<State, DirectFormI> && NA > 0) {
-    using SeriesA = DirectFormI::Series<Lanes2, NA>;
-    using SeriesB = std::conditional_t<(NB > 0), DirectFormI::Series<Lanes2, NB>, NoSeries>;
+    using SeriesA = DirectFormI::Series<V2, NA>;
+    using SeriesB = std::conditional_t<(NB > 0), DirectFormI::Series<V2, NB>, NoSeries>;
     const typename SeriesA::Channels statesA = {a.leftStates, a.rightStates};
     const typename SeriesB::Channels statesB = {b.leftStates, b.rightStates};
     if (SeriesA::Linked(statesA) && SeriesB::Linked(statesB)) {
       if constexpr (NA == NB) {
         if (RunLinkedChainsWide(a, b, NA, frames)) return;
       }
-      LaneCoefficients<Lanes2> ca[NA + 1];
-      LaneCoefficients<Lanes2> cb[NB + 1];
+      LaneCoefficients<V2> ca[NA + 1];
+      LaneCoefficients<V2> cb[NB + 1];
       for (int s = 0; s < NA; ++s) ca[s] = PairLanes(*a.coefficients[s]);
       for (int s = 0; s < NB; ++s) cb[s] = PairLanes(*b.coefficients[s]);
       SeriesA sa(statesA);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "voice/OscillatorRun.h"
+#include "tests/support/LaneSwitch.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == st
 // (where the right channel's result is the one kept, as in the frame loop).
 TEST(DrySubMix, SettledLanesGiveTheFrameLoopsBits) {
   for (bool plainLanes : {false, true}) {
-    Quarnholt::OscillatorRun::UsePlainLanes(plainLanes);
+    const test_support::LaneSwitch laneSwitch(plainLanes);
     for (int frames : {1, 3, 4, 5, 7, 300}) {
       for (bool solo : {false, true}) {
         for (bool oneBuffer : {false, true}) {
@@ -55,7 +55,6 @@ TEST(DrySubMix, SettledLanesGiveTheFrameLoopsBits) {
       }
     }
   }
-  Quarnholt::OscillatorRun::UsePlainLanes(false);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/dsp/SimdLanes.h"
+#include "tests/support/LaneSwitch.h"
 
 namespace {
 
@@ -117,11 +117,10 @@ void ExpectChainsMatchThePlainForm() {
 TEST(DspDirectForm, ChainsInLanesGiveThePlainFormsBits) {
   for (bool plain : {true, false}) {
     SCOPED_TRACE(plain ? "two lanes" : "widest lanes");
-    Quarnholt::SimdLanes::UsePlainLanes(plain);
+    const test_support::LaneSwitch laneSwitch(plain);
     ExpectChainsMatchThePlainForm<Dsp::DirectFormI>();
     ExpectChainsMatchThePlainForm<Dsp::DirectFormII>();
   }
-  Quarnholt::SimdLanes::UsePlainLanes(false);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "core/Random.h"
 #include "core/StereoBuffer.h"
-#include "platform/dsp/SimdLanes.h"
+#include "tests/support/LaneSwitch.h"
 
 namespace {
 
@@ -181,7 +181,7 @@ std::uint64_t Bits(T v) {
 // clamped indices) and for inputs on points, between them, outside and NaN.
 TEST(DistortionCurve, BlockShapingGivesTheScalarReadersBits) {
   for (bool plainLanes : {true, false}) {
-    Quarnholt::SimdLanes::UsePlainLanes(plainLanes);
+    const test_support::LaneSwitch laneSwitch(plainLanes);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     std::vector<double> inputs = {-1.0, 1.0, 0.0, -0.0, 1.5, -7.0, inf, -inf, nan, 0.999999, -0.999999};
@@ -216,5 +216,4 @@ TEST(DistortionCurve, BlockShapingGivesTheScalarReadersBits) {
       }
     }
   }
-  Quarnholt::SimdLanes::UsePlainLanes(false);
 }

@@ -13,7 +13,7 @@
 
 #include "core/StereoBuffer.h"
 #include "effects/DistortionDataProvider.h"
-#include "voice/OscillatorRun.h"
+#include "tests/support/LaneSwitch.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ TEST_F(StageFixture, BitCrusherLanesGiveTruncForEveryFrame) {
     return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
   };
   for (bool plainLanes : {false, true}) {
-    Quarnholt::OscillatorRun::UsePlainLanes(plainLanes);
+    const test_support::LaneSwitch laneSwitch(plainLanes);
     for (double bits : {1.0, 4.0, 16.75, 53.5, 63.99}) {
       stage.SetQuantization(std::sqrt((bits - 1.0) / 63.0));
       const double steps = stage.Steps();
@@ -153,7 +153,6 @@ TEST_F(StageFixture, BitCrusherLanesGiveTruncForEveryFrame) {
       }
     }
   }
-  Quarnholt::OscillatorRun::UsePlainLanes(false);
 }
 
 TEST_F(StageFixture, OnlyExactlyZeroSwitchesTheUnitOff) {
@@ -413,7 +412,7 @@ TEST(DynShaper, BlockPathGivesThePlainCodesBits) {
   };
   const int blockFrames[] = {301, 7, 256, 513, 1, 130};
   for (bool plainLanes : {false, true}) {
-    Quarnholt::OscillatorRun::UsePlainLanes(plainLanes);
+    const test_support::LaneSwitch laneSwitch(plainLanes);
     for (const Setting& setting : settings) {
       for (bool oneBuffer : {false, true}) {
         SCOPED_TRACE(testing::Message() << "waveform " << setting.waveform << " mode " << setting.mode
@@ -477,7 +476,6 @@ TEST(DynShaper, BlockPathGivesThePlainCodesBits) {
       }
     }
   }
-  Quarnholt::OscillatorRun::UsePlainLanes(false);
 }
 
 TEST(DynShaper, RenderDisplayUsesTheTargetAndIgnoresBypassAndBoost) {

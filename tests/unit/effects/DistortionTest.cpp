@@ -15,7 +15,7 @@
 #include "core/Random.h"
 #include "core/StereoBuffer.h"
 #include "effects/DistortionDataProvider.h"
-#include "platform/dsp/SimdLanes.h"
+#include "tests/support/LaneSwitch.h"
 
 namespace {
 
@@ -805,7 +805,7 @@ TEST(DistortionBlockPath, GivesThePlainCodesBits) {
   const Case cases[] = {{0.5, 1.0, false, false}, {0.0, 0.25, true, false}, {1.0, 0.5, false, false},
                         {0.5, 0.75, true, true},  {0.5, 0.0, false, true}};
   for (bool plainLanes : {true, false}) {
-    Quarnholt::SimdLanes::UsePlainLanes(plainLanes);
+    const test_support::LaneSwitch laneSwitch(plainLanes);
     for (const Case& c : cases) {
       Distortion d(&Bank());
       d.Init();
@@ -845,5 +845,4 @@ TEST(DistortionBlockPath, GivesThePlainCodesBits) {
       }
     }
   }
-  Quarnholt::SimdLanes::UsePlainLanes(false);
 }

@@ -11,7 +11,7 @@
 
 #include "core/StereoBuffer.h"
 #include "tests/unit/effects/SineProbe.h"
-#include "platform/dsp/SimdLanes.h"
+#include "tests/support/LaneSwitch.h"
 
 namespace {
 
@@ -193,7 +193,7 @@ TEST(DumpExpand, BlockBlendGivesBlendsBitsInBothWidths) {
   const std::vector<double> wet = {-0.0, -0.0, 0.3, 0.1, -inf, 0.2, -0.0, 0.0, nan, -1.5, 0.4};
   const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
   for (bool plainLanes : {true, false}) {
-    Quarnholt::SimdLanes::UsePlainLanes(plainLanes);
+    const test_support::LaneSwitch laneSwitch(plainLanes);
     for (double mix : {1.0, 0.0, 0.37}) {
       for (int frames : {0, 1, 3, 4, 5, 11}) {
         std::vector<double> io = in;
@@ -205,5 +205,4 @@ TEST(DumpExpand, BlockBlendGivesBlendsBitsInBothWidths) {
       }
     }
   }
-  Quarnholt::SimdLanes::UsePlainLanes(false);
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/StereoBuffer.h"
-#include "voice/OscillatorRun.h"
+#include "tests/support/LaneSwitch.h"
 
 namespace {
 
@@ -282,7 +282,7 @@ TEST(RingModulator, BlockPathGivesThePlainCodesBits) {
                               {"carrier 3 above the rate", 8000.0, 0.6}};
   const int blockFrames[] = {256, 300, 37, 512, 1, 255};
   for (bool plainLanes : {false, true}) {
-    Quarnholt::OscillatorRun::UsePlainLanes(plainLanes);
+    const test_support::LaneSwitch laneSwitch(plainLanes);
     for (const Setting& setting : settings) {
       for (double waveform : {0.0, 0.25, 0.5, 0.75, 1.0}) {
         for (bool oneBuffer : {false, true}) {
@@ -330,5 +330,4 @@ TEST(RingModulator, BlockPathGivesThePlainCodesBits) {
       }
     }
   }
-  Quarnholt::OscillatorRun::UsePlainLanes(false);
 }

@@ -10,7 +10,7 @@
 
 #include "core/StereoBuffer.h"
 #include "effects/DistortionDataProvider.h"
-#include "platform/dsp/SimdLanes.h"
+#include "tests/support/LaneSwitch.h"
 
 namespace {
 
@@ -229,7 +229,7 @@ struct PlainSaturator {
 // a silent channel, in every interpolation, and with one buffer as both channels.
 TEST(Saturator, BlockPathGivesThePlainCodesBits) {
   for (bool plainLanes : {true, false}) {
-    Quarnholt::SimdLanes::UsePlainLanes(plainLanes);
+    const test_support::LaneSwitch laneSwitch(plainLanes);
     for (std::uint32_t mode : {1u, 4u, 0u, 3u, 2u}) {
       for (bool oneBuffer : {false, true}) {
         Saturator sat(Saturator::kInputCurve);
@@ -270,5 +270,4 @@ TEST(Saturator, BlockPathGivesThePlainCodesBits) {
       }
     }
   }
-  Quarnholt::SimdLanes::UsePlainLanes(false);
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/unit/voice/VoiceRig.h"
-#include "voice/OscillatorRun.h"
+#include "tests/support/LaneSwitch.h"
 
 namespace {
 
@@ -526,7 +526,7 @@ TEST(Note, FinishedPiecesGiveTheSameBitsInEitherLaneWidth) {
   // of every length modulo four.
   std::vector<double> recorded[2][5];
   for (int width = 0; width < 2; ++width) {
-    Quarnholt::OscillatorRun::UsePlainLanes(width == 1);
+    const test_support::LaneSwitch laneSwitch(width == 1);
     VoiceRig rig(512);
     for (int k = 0; k < 3; ++k) {
       double* o = rig.values.slots + k * Slot::kOscillatorStride;
@@ -557,7 +557,6 @@ TEST(Note, FinishedPiecesGiveTheSameBitsInEitherLaneWidth) {
                                            &rig.filterSum};
     for (int i = 0; i < 5; ++i) recorded[width][i] = *parts[i];
   }
-  Quarnholt::OscillatorRun::UsePlainLanes(false);
   for (int i = 0; i < 5; ++i) {
     ASSERT_EQ(recorded[0][i].size(), recorded[1][i].size());
     double peak = 0.0;

@@ -2,7 +2,7 @@
 #include "voice/BiquadTweakedButterworthLP.h"
 #include "voice/OscFilterUnit.h"
 #include "voice/QhFilterPaulKellett.h"
-#include "platform/dsp/SimdLanes.h"
+#include "tests/support/LaneSwitch.h"
 
 #include <gtest/gtest.h>
 
@@ -421,7 +421,7 @@ TEST(OscFilterLanes, GiveBitwiseTheNumbersOfEachFilterSampleBySample) {
   // Both lane widths (where the processor has AVX2; elsewhere both runs take the two-double lanes).
   for (bool plain : {false, true}) {
     SCOPED_TRACE(plain ? "two-double lanes" : "widest lanes");
-    Quarnholt::SimdLanes::UsePlainLanes(plain);
+    const test_support::LaneSwitch laneSwitch(plain);
     ExpectLanesMatchProcess(setups, true);
     // Low-passes only, fed no exact zero: the lanes' plain form, steady and moving.
     ExpectLanesMatchProcess({{0.0, 0.0, QhFilterPaulKellett::kLowPass, 0, 0.3, 0.2, CutoffPath::kSteady},
@@ -431,7 +431,6 @@ TEST(OscFilterLanes, GiveBitwiseTheNumbersOfEachFilterSampleBySample) {
                              {0.0, 0.0, QhFilterPaulKellett::kLowPass, 0, 0.7, 1.0, CutoffPath::kSteady}},
                             false);
   }
-  Quarnholt::SimdLanes::UsePlainLanes(false);
 }
 
 TEST(OscFilterLanes, MoreUnitsThanTheLanesHoldAreRefused) {

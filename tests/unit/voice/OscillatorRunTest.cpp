@@ -9,6 +9,7 @@
 
 #include "tests/unit/voice/VoiceRig.h"
 #include "voice/OscillatorRun.h"
+#include "tests/support/LaneSwitch.h"
 
 namespace {
 
@@ -131,10 +132,9 @@ TEST(OscillatorRun, StretchesGiveTheNumbersOfFrameByFrameTicks) {
   // Both lane widths (where the processor has AVX2; elsewhere both runs take the plain lanes).
   for (bool plain : {false, true}) {
     SCOPED_TRACE(plain ? "two-double lanes" : "widest lanes");
-    Quarnholt::OscillatorRun::UsePlainLanes(plain);
+    const test_support::LaneSwitch laneSwitch(plain);
     for (const Setting& s : settings) ExpectSameAsFrameByFrame(s);
   }
-  Quarnholt::OscillatorRun::UsePlainLanes(false);
 }
 
 TEST(OscillatorRun, LaneSinesGiveTheOneFrameSinesAtTheFoldsEdges) {
@@ -158,7 +158,7 @@ TEST(OscillatorRun, LaneSinesGiveTheOneFrameSinesAtTheFoldsEdges) {
   const double increment = 0.01;
   for (bool plain : {false, true}) {
     SCOPED_TRACE(plain ? "two-double lanes" : "widest lanes");
-    Quarnholt::OscillatorRun::UsePlainLanes(plain);
+    const test_support::LaneSwitch laneSwitch(plain);
     Quarnholt::OscillatorRun::Sine(phases.data(), frames, out.data());
     std::fill(poly.begin(), poly.end(), 0.25);
     Quarnholt::OscillatorRun::PolyBlep(PolyBLEP::kSine, phases.data(), &increment, true,
@@ -169,7 +169,6 @@ TEST(OscillatorRun, LaneSinesGiveTheOneFrameSinesAtTheFoldsEdges) {
       EXPECT_EQ(std::memcmp(&poly[f], &polyExpected[f], sizeof(double)), 0) << "phase " << phases[f];
     }
   }
-  Quarnholt::OscillatorRun::UsePlainLanes(false);
 }
 
 TEST(OscillatorRun, MixedSteadySinesGiveTheOneFrameSinesAndPhases) {
@@ -203,7 +202,7 @@ TEST(OscillatorRun, MixedSteadySinesGiveTheOneFrameSinesAndPhases) {
         SCOPED_TRACE(testing::Message() << (plain ? "two-double lanes" : "widest lanes")
                                         << ", phase " << c.phase[0] << ", " << frames
                                         << " frames");
-        Quarnholt::OscillatorRun::UsePlainLanes(plain);
+        const test_support::LaneSwitch laneSwitch(plain);
         double phase[3] = {c.phase[0], c.phase[1], c.phase[2]};
         std::vector<double> out(frames);
         Quarnholt::OscillatorRun::SteadySineMix(phase, c.increment, 0.3, frames, out.data());
@@ -213,7 +212,6 @@ TEST(OscillatorRun, MixedSteadySinesGiveTheOneFrameSinesAndPhases) {
       }
     }
   }
-  Quarnholt::OscillatorRun::UsePlainLanes(false);
 }
 
 TEST(OscillatorRun, SteadyChainsSideBySideGiveTheOneFrameWraps) {
@@ -229,7 +227,7 @@ TEST(OscillatorRun, SteadyChainsSideBySideGiveTheOneFrameWraps) {
       for (bool plain : {false, true}) {
         SCOPED_TRACE(testing::Message() << (plain ? "two-double lanes" : "widest lanes") << ", "
                                         << chains << " chains, " << frames << " frames");
-        Quarnholt::OscillatorRun::UsePlainLanes(plain);
+        const test_support::LaneSwitch laneSwitch(plain);
         double p[kMaxChains];
         std::memcpy(p, start, sizeof p);
         Quarnholt::OscillatorRun::SteadyPhases(chains, p, increment, phase, frames);
@@ -245,5 +243,4 @@ TEST(OscillatorRun, SteadyChainsSideBySideGiveTheOneFrameWraps) {
       }
     }
   }
-  Quarnholt::OscillatorRun::UsePlainLanes(false);
 }

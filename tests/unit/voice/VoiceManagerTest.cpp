@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/unit/voice/VoiceRig.h"
-#include "platform/dsp/SimdLanes.h"
+#include "tests/support/LaneSwitch.h"
 
 namespace {
 
@@ -310,7 +310,7 @@ TEST(VoiceManager, GroupedRenderGivesTheNumbersOfVoiceByVoice) {
   // the two-double lanes).
   for (bool plain : {false, true}) {
     SCOPED_TRACE(plain ? "two-double lanes" : "widest lanes");
-    Quarnholt::SimdLanes::UsePlainLanes(plain);
+    const test_support::LaneSwitch laneSwitch(plain);
     VoiceRig grouped(200);
     VoiceRig single(200);
     single.renderVoiceByVoice = true;
@@ -342,7 +342,6 @@ TEST(VoiceManager, GroupedRenderGivesTheNumbersOfVoiceByVoice) {
     EXPECT_TRUE(same(grouped.lfo1, single.lfo1));
     EXPECT_TRUE(same(grouped.lfo2, single.lfo2));
   }
-  Quarnholt::SimdLanes::UsePlainLanes(false);
 }
 
 TEST(VoiceManager, VoicesTickedSideBySideGiveTheNumbersOfVoiceByVoice) {
@@ -380,7 +379,7 @@ TEST(VoiceManager, VoicesTickedSideBySideGiveTheNumbersOfVoiceByVoice) {
   };
   for (bool plain : {false, true}) {
     SCOPED_TRACE(plain ? "two-double lanes" : "widest lanes");
-    Quarnholt::SimdLanes::UsePlainLanes(plain);
+    const test_support::LaneSwitch laneSwitch(plain);
     VoiceRig together(256);
     VoiceRig alone(256);
     play(together);
@@ -406,5 +405,4 @@ TEST(VoiceManager, VoicesTickedSideBySideGiveTheNumbersOfVoiceByVoice) {
       EXPECT_EQ(std::memcmp(&sa, &sb, sizeof sa), 0) << "voice " << v;
     }
   }
-  Quarnholt::SimdLanes::UsePlainLanes(false);
 }
