@@ -6,11 +6,7 @@ namespace Quarnholt::DrySubMix {
 
 namespace {
 
-using SimdLanes::kLanes;
-using SimdLanes::Load;
-using SimdLanes::Store;
-using SimdLanes::V2;
-using SimdLanes::V4;
+using namespace SimdLanes;
 
 template <class V>
 KV_LANES void SettledRun(double* left, double* right, const double* dryLeft,

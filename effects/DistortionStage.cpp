@@ -35,13 +35,7 @@ bool DistortionStage::SetBlockSize(int frames) { return m_distortion.SetBlockSiz
 
 namespace {
 
-using Quarnholt::SimdLanes::kLanes;
-using Quarnholt::SimdLanes::Load;
-using Quarnholt::SimdLanes::MaskOf;
-using Quarnholt::SimdLanes::Splat;
-using Quarnholt::SimdLanes::Store;
-using Quarnholt::SimdLanes::V2;
-using Quarnholt::SimdLanes::V4;
+using namespace Quarnholt::SimdLanes;
 
 // trunc(steps * x) / steps, truncated in double: an integer conversion would overflow near 64
 // bits, where a product is already whole and passes unchanged. Below 2^52, adding and taking off

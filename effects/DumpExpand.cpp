@@ -21,12 +21,7 @@ void SetById(const Dsp::Filter& design, Dsp::Params& values, int id, double nati
 
 double Unit(double v) { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }  // NaN as 0
 
-using SimdLanes::kLanes;
-using SimdLanes::Load;
-using SimdLanes::Splat;
-using SimdLanes::Store;
-using SimdLanes::V2;
-using SimdLanes::V4;
+using namespace SimdLanes;
 
 // Blend's operations on V lanes of consecutive samples, the last few one by one.
 template <class V>

@@ -20,13 +20,7 @@ std::int32_t ChoiceIndex(double v, int last) {
 
 double Clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
 
-using SimdLanes::kLanes;
-using SimdLanes::Load;
-using SimdLanes::MaskOf;
-using SimdLanes::Splat;
-using SimdLanes::Store;
-using SimdLanes::V2;
-using SimdLanes::V4;
+using namespace SimdLanes;
 
 // Frames of one piece of the block loop.
 constexpr int kPieceFrames = 256;

@@ -13,11 +13,7 @@ namespace Quarnholt {
 
 namespace {
 
-using SimdLanes::kLanes;
-using SimdLanes::Load;
-using SimdLanes::Store;
-using SimdLanes::V2;
-using SimdLanes::V4;
+using namespace SimdLanes;
 
 // x (1 - k) + (x k) c of every frame at one weight k, frames side by side; with one buffer as
 // both channels the right pass works on what the left pass wrote.

@@ -1202,9 +1202,7 @@ namespace {
 // entry point, so no AVX2 copy stands in for the plain one; no lambdas (their bodies would not
 // take the entry point's target). No FMA.
 
-using SimdLanes::Load;
-using SimdLanes::Splat;
-using SimdLanes::Store;
+using namespace SimdLanes;
 
 // One oscillator's part of the voice's two sides.
 struct OscillatorMix {

@@ -110,14 +110,7 @@ namespace {
 // The lanes' code is written once for either width (GCC vector types; comparisons give lanes of
 // all ones or zeros, and a ? b : c selects lane by lane) and always inlined: into the plain loops,
 // and into the AVX2 ones compiled for it (see platform/dsp/SimdLanes.h).
-using SimdLanes::kLanes;
-using SimdLanes::Load;
-using SimdLanes::MaskOf;
-using SimdLanes::Splat;
-using SimdLanes::V2;
-using SimdLanes::V4;
-using SimdLanes::OfLanes;
-using SimdLanes::Transpose;
+using namespace SimdLanes;
 
 template <class W>
 KV_LANES W Select(MaskOf<W> mask, W yes, W no) {

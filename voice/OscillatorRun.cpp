@@ -17,19 +17,7 @@ namespace {
 // selects lane by lane. Everything here is inlined and file-local, so no AVX2 code is shared with
 // the plain callers. No FMA: contraction would change the numbers.
 
-using SimdLanes::kLanes;
-using SimdLanes::Load;
-using SimdLanes::MaskOf;
-using SimdLanes::Splat;
-using SimdLanes::Store;
-using SimdLanes::V2;
-using SimdLanes::V4;
-using SimdLanes::AllLanes;
-using SimdLanes::AnyLane;
-using SimdLanes::Index;
-using SimdLanes::Magnitude;
-using SimdLanes::OfLanes;
-using SimdLanes::Transpose;
+using namespace SimdLanes;
 
 // x - floor(x) for x in [0, 2), as PolyBLEP wraps there.
 template <class V>
