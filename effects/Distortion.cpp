@@ -258,7 +258,7 @@ void Distortion::ProcessGate(StereoBuffer& io, int frames) {
 template <int Mode, bool Settled, class W, class Lookup>
 KV_LANES void Distortion::ShapeRun(const Lookup& lookup, double* left, double* right,
                                    double zeroOutput, const double* modulation, int frames) {
-  using namespace Quarnholt::SimdLanes;
+  using namespace SimdLanes;
   constexpr int step = kFrames<W>;
   const double a = m_driveA;
   const double bDrive = m_driveB * m_drive;
@@ -325,7 +325,7 @@ KV_LANES void Distortion::ShapeWith(const Lookup& lookup, double* left, double* 
 void Distortion::ShapeBlockPlain(Distortion& self, double* left, double* right, double zeroOutput,
                                  const double* modulation, int frames, bool settled) {
   self.m_current->WithPairLookup([&](const auto& lookup) {
-    self.ShapeWith<Quarnholt::SimdLanes::V2>(lookup, left, right, zeroOutput, modulation, frames, settled);
+    self.ShapeWith<SimdLanes::V2>(lookup, left, right, zeroOutput, modulation, frames, settled);
   });
 }
 
@@ -333,7 +333,7 @@ void Distortion::ShapeBlockPlain(Distortion& self, double* left, double* right, 
 KV_AVX2 void Distortion::ShapeBlockAvx2(Distortion& self, double* left, double* right,
                                         double zeroOutput, const double* modulation, int frames,
                                         bool settled) {
-  using Quarnholt::SimdLanes::V4;
+  using SimdLanes::V4;
   self.m_current->WithLaneLookup<V4>([&](const auto& lookup) __attribute__((always_inline)) {
     self.ShapeWith<V4>(lookup, left, right, zeroOutput, modulation, frames, settled);
   });

@@ -114,8 +114,8 @@ struct DistortionCurve::LaneLookup {
 
   // Two neighbouring points per lane: first holds y[index + Offset], second y[index + Offset + 1].
   template <int Offset>
-  KV_LANES static void PointPairs(const double* y, const Quarnholt::SimdLanes::Place<W>& index, W& first,
-                                  W& second) {
+  KV_LANES static void PointPairs(const double* y, const Quarnholt::SimdLanes::Place<W>& index,
+                                  W& first, W& second) {
     using namespace Quarnholt::SimdLanes;
     if constexpr (kLanes<W> == 2) {
       const V2 a = Load<V2>(y + index[0] + Offset);

@@ -55,8 +55,9 @@ void Saturator::ProcessPiece(double* left, double* right, int frames) {
   KV_SIMD_LANES(ShapePiecePlain, ShapePieceAvx2)(*this, left, right, frames, settled);
 }
 
-void Saturator::ShapePiecePlain(Saturator& self, double* left, double* right, int frames, bool settled) {
-  using Quarnholt::SimdLanes::V2;
+void Saturator::ShapePiecePlain(Saturator& self, double* left, double* right, int frames,
+                                bool settled) {
+  using SimdLanes::V2;
   self.m_curve.WithPairLookup([&](const auto& lookup) {
     if (settled)
       self.ShapePiece<true, V2>(lookup, left, right, frames);
@@ -68,7 +69,7 @@ void Saturator::ShapePiecePlain(Saturator& self, double* left, double* right, in
 #if KV_HAS_AVX2
 KV_AVX2 void Saturator::ShapePieceAvx2(Saturator& self, double* left, double* right, int frames,
                                        bool settled) {
-  using Quarnholt::SimdLanes::V4;
+  using SimdLanes::V4;
   self.m_curve.WithLaneLookup<V4>([&](const auto& lookup) __attribute__((always_inline)) {
     if (settled)
       self.ShapePiece<true, V4>(lookup, left, right, frames);
@@ -82,7 +83,7 @@ KV_AVX2 void Saturator::ShapePieceAvx2(Saturator& self, double* left, double* ri
 // shaped copy is kept in the scratch pair. One buffer as both channels only in the two-lane form.
 template <bool Settled, class W, class Lookup>
 KV_LANES void Saturator::ShapePiece(const Lookup& lookup, double* left, double* right, int frames) {
-  using namespace Quarnholt::SimdLanes;
+  using namespace SimdLanes;
   constexpr int step = kFrames<W>;
   const double bAmount = m_amountB * m_amount;
   const double bGain = m_gainB * m_gainTarget;

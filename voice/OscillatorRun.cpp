@@ -601,14 +601,14 @@ bool Bounds(const double* values, int frames, double* lowest, double* highest) {
 void Increments(const double* scale, int frames, double pitch, double tune, double lfo,
                 double detune, double* first, double* second) {
   KV_SIMD_LANES(IncrementsPlain, IncrementsAvx2)(scale, frames, pitch, tune, lfo, detune, first,
-                                               second);
+                                                 second);
 }
 
 void RestingPitch(const double* bend, int frames, double pitchTranspose, double arp, double fm,
                   double hz, double inverseRate, double subBase, const double* subFactor,
                   double* scale, double* sub) {
   KV_SIMD_LANES(RestingPitchPlain, RestingPitchAvx2)(bend, frames, pitchTranspose, arp, fm, hz,
-                                                   inverseRate, subBase, subFactor, scale, sub);
+                                                     inverseRate, subBase, subFactor, scale, sub);
 }
 
 bool HasLanes(int shape, double pulseWidth) {
@@ -629,7 +629,7 @@ bool HasLanes(int shape, double pulseWidth) {
 void PolyBlep(int shape, const double* phase, const double* increment, bool steady, int frames,
               double amplitude, double pulseWidth, double offset, bool second, double* out) {
   KV_SIMD_LANES(PolyBlepPlain, PolyBlepAvx2)(shape, phase, increment, steady, frames, amplitude,
-                                           pulseWidth, offset, second, out);
+                                             pulseWidth, offset, second, out);
 }
 
 void Sine(const double* phase, int frames, double* out) {

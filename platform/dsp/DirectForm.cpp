@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-
 namespace Dsp {
 
 namespace {
@@ -18,7 +17,9 @@ double Larger(double a, double b) {
 using Quarnholt::SimdLanes::V4;
 
 // The two-lane form is the caller's own: nothing done here.
-bool NoWideChains(const PairChain<DirectFormI>&, const PairChain<DirectFormI>&, int, int) { return false; }
+bool NoWideChains(const PairChain<DirectFormI>&, const PairChain<DirectFormI>&, int, int) {
+  return false;
+}
 
 #if KV_HAS_AVX2
 // Lanes low to high: chain a's left and right, chain b's left and right.
