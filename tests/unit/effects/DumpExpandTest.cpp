@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/StereoBuffer.h"
-#include "tests/unit/effects/SineProbe.h"
 #include "tests/support/LaneSwitch.h"
+#include "tests/unit/effects/SineProbe.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "tests/unit/voice/VoiceRig.h"
 #include "tests/support/LaneSwitch.h"
+#include "tests/unit/voice/VoiceRig.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
+#include "tests/support/LaneSwitch.h"
 #include "voice/BiquadTweakedButterworthHP.h"
 #include "voice/BiquadTweakedButterworthLP.h"
 #include "voice/OscFilterUnit.h"
 #include "voice/QhFilterPaulKellett.h"
-#include "tests/support/LaneSwitch.h"
 
 #include <gtest/gtest.h>
 

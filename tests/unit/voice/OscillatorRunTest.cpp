@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/support/LaneSwitch.h"
 #include "tests/unit/voice/VoiceRig.h"
 #include "voice/OscillatorRun.h"
-#include "tests/support/LaneSwitch.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "tests/unit/voice/VoiceRig.h"
 #include "tests/support/LaneSwitch.h"
+#include "tests/unit/voice/VoiceRig.h"
 
 namespace {
 
