@@ -6,7 +6,5 @@ namespace PitchEnvelopeSection {
 constexpr int kDisplayFrame = 1104;  // 220 x 80
 constexpr int kOnOffSwitch = 201;    // 2 frames, 20 x 20
 constexpr int kKnob = 1001;          // 128 frames, 40 x 40
-constexpr int kFirstParam = 88;      // on/off, amount, duration, power, down
-constexpr int kLastParam = 92;
 constexpr int kColumnStep = 56;      // pixels between the four knob columns
 }  // namespace PitchEnvelopeSection
