@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/KromVelto.h"
+#include "core/ParameterIds.h"
 #include "platform/Utf8Path.h"
 #include "effects/Distortion.h"
 #include "platform/iplug/IGraphicsWin.h"
@@ -221,7 +222,7 @@ bool KromVelto::SavePresetTextFile(const std::string& path) {
     // The sound as one whole: no block or host call may change it halfway.
     auto lock = Lock();
     curveText = m_DisplayDistortion.DistortionUnit().CurveToText();
-    waveform = GetParam(1)->Value();
+    waveform = GetParam(ParameterIndex::OscillatorParameter(0, ParameterIndex::OscillatorRow::kWaveform))->Value();
     const PresetSlot* preset = GetPreset(CurrentPresetIndex());
     program.SetName(preset ? preset->Name() : "");
     program.Values() = m_Values;
