@@ -4,7 +4,12 @@
 #include <memory>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "core/KromVelto.h"
+
+namespace P = ParameterIndex;
+using Row = ParameterIndex::OscillatorRow;
+using ProgramSlot::OscillatorSlot;
 
 namespace {
 
@@ -78,15 +83,15 @@ TEST_F(ApplyVoiceParamTest, WeakLinkCopiesNothingButStillExcludes) {
   EXPECT_NE(Value(34), 0.3);
   Set(35, 1.0);
   EXPECT_EQ(Value(14), 0.0);
-  EXPECT_EQ(plug->CurrentValues()[14], 0.0);
+  EXPECT_EQ(plug->CurrentValues()[OscillatorSlot(0, Row::kLinkAllLfos)], 0.0);
 }
 
 TEST_F(ApplyVoiceParamTest, SwitchingOneLinkOnSwitchesTheOthersOffInOrder) {
   Set(35, 1.0);
-  plug->GetParam(56)->Set(1.0);  // both on, as a loaded state could leave them
-  plug->HandleParamChange(56);
-  plug->GetParam(35)->Set(1.0);
-  plug->HandleParamChange(35);
+  plug->GetParam(P::OscillatorParameter(2, Row::kLinkAllLfos))->Set(1.0);  // both on, as a loaded state could leave them
+  plug->HandleParamChange(P::OscillatorParameter(2, Row::kLinkAllLfos));
+  plug->GetParam(P::OscillatorParameter(1, Row::kLinkAllLfos))->Set(1.0);
+  plug->HandleParamChange(P::OscillatorParameter(1, Row::kLinkAllLfos));
   TestHost::automation.clear();
   Set(14, 1.0);
   EXPECT_EQ(Value(35), 0.0);

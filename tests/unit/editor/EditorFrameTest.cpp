@@ -4,12 +4,16 @@
 
 #include <memory>
 
+#include "core/ParameterIds.h"
 #include "core/KromVelto.h"
 #include "editor/controls/IQhTabButton.h"
 #include "editor/layout/EditorFrame.h"
 #include "platform/iplug/BitmapCache.h"
 #include "platform/iplug/IGraphicsWin.h"
 #include "platform/iplug/IKnobMultiControl.h"
+
+namespace P = ParameterIndex;
+using Row = ParameterIndex::OscillatorRow;
 
 namespace {
 
@@ -126,7 +130,7 @@ TEST_F(EditorFrameTest, BoundControlsAreNamedAfterTheirParameter) {
   g->AddControl(bound);
   g->AddControl(free);
   plug->AttachEditorWithTooltips();
-  EXPECT_STREQ(bound->Tooltip().Get(), plug->GetParam(13)->Name());
+  EXPECT_STREQ(bound->Tooltip().Get(), plug->GetParam(P::OscillatorParameter(0, Row::kLfoRate))->Name());
   EXPECT_STRNE(bound->Tooltip().Get(), "");
   EXPECT_STREQ(free->Tooltip().Get(), "Waveform Selection");
 }

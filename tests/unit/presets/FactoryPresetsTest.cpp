@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "effects/Distortion.h"
 #include "effects/DistortionDataProvider.h"
 #include "presets/FactoryPresets.h"
+
+namespace P = ParameterIndex;
+using Row = ParameterIndex::OscillatorRow;
 
 namespace {
 
@@ -127,9 +131,9 @@ TEST(FactoryPresetsTest, PublishedProgramsHoldExactlyTheirValues) {
     }
   }
   // Program 0: oscillator 1 alone plays a sine.
-  EXPECT_EQ(List()[0].GetValueByIndex(0), 1.0);
-  EXPECT_EQ(List()[0].GetValueByIndex(21), 0.0);
-  EXPECT_EQ(List()[0].GetValueByIndex(42), 0.0);
+  EXPECT_EQ(List()[0].GetValueByIndex(P::OscillatorParameter(0, Row::kOnOff)), 1.0);
+  EXPECT_EQ(List()[0].GetValueByIndex(P::OscillatorParameter(1, Row::kOnOff)), 0.0);
+  EXPECT_EQ(List()[0].GetValueByIndex(P::OscillatorParameter(2, Row::kOnOff)), 0.0);
 }
 
 TEST(FactoryPresetsTest, DerivedProgramsDifferOnlyWhereTheySay) {
@@ -181,13 +185,13 @@ TEST(FactoryPresetsTest, StateVectorsCarryTheFactoryCurveAndTheValues) {
     SCOPED_TRACE(kNames[k]);
     const std::vector<double> state = p.BuildStateVector(source);
     ASSERT_EQ(state.size(), 672u);  // with the int32 count: 4 + 8 * 672 = 5,380 bytes
-    const int type = static_cast<int>(std::floor(p.GetValueByIndex(102) * 41.0 + 0.5));
+    const int type = static_cast<int>(std::floor(p.GetValueByIndex(P::kDistortionType) * 41.0 + 0.5));
     const double* curve = source.FactoryCurveData(type);
     for (int n = 0; n < 512; ++n) ASSERT_EQ(state[n], curve[n]) << "point " << n;
     for (int i = 0; i < 160; ++i) ASSERT_EQ(state[512 + i], p.GetValueByIndex(i)) << "index " << i;
 
     // Slot 160 is the transpose ratio 2^(2v - 1) of "GlobalTranspose".
-    const double v = p.GetValueByIndex(85);
+    const double v = p.GetValueByIndex(P::kGlobalTranspose);
     EXPECT_DOUBLE_EQ(p.Values()[ProgramSlot::kTransposeRatio], std::pow(2.0, 2.0 * v - 1.0));
   }
   EXPECT_EQ(List()[5].BuildStateVector(source)[100], source.FactoryCurveData(20)[100]);

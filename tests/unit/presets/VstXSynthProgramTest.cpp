@@ -7,9 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "effects/Distortion.h"
 #include "effects/DistortionDataProvider.h"
 #include "presets/VstXSynthProgram.h"
+
+namespace P = ParameterIndex;
+using Row = ParameterIndex::OscillatorRow;
+using ProgramSlot::SlotOf;
+using ProgramSlot::OscillatorSlot;
 
 namespace {
 
@@ -44,7 +50,7 @@ TEST(VstXSynthProgramTest, KeyTableNamesEveryIndex) {
     for (int offset = 0; offset < 21; ++offset) {
       std::string key = kOscillator1[offset];
       key[key.find('1')] = static_cast<char>('0' + n);
-      EXPECT_EQ(program.KeyOf(21 * (n - 1) + offset), key)
+      EXPECT_EQ(program.KeyOf(P::OscillatorParameter(n - 1, static_cast<Row>(offset))), key)
           << "oscillator " << n << " offset " << offset;
     }
   }
@@ -68,10 +74,10 @@ TEST(VstXSynthProgramTest, KeyTableNamesEveryIndex) {
   ASSERT_EQ(std::size(kUpper), 138u - 63u + 1u);
   for (int i = 63; i <= 138; ++i) EXPECT_EQ(program.KeyOf(i), kUpper[i - 63]) << "index " << i;
 
-  EXPECT_EQ(program.KeyOf(139), "Reserved_00");
-  EXPECT_EQ(program.KeyOf(148), "Reserved_09");
-  EXPECT_EQ(program.KeyOf(149), "Reserved_10");
-  EXPECT_EQ(program.KeyOf(159), "Reserved_20");
+  EXPECT_EQ(program.KeyOf(P::kFirstReserved), "Reserved_00");
+  EXPECT_EQ(program.KeyOf(P::kFirstReserved + 9), "Reserved_09");
+  EXPECT_EQ(program.KeyOf(P::kFirstReserved + 10), "Reserved_10");
+  EXPECT_EQ(program.KeyOf(P::kLastReserved), "Reserved_20");
   EXPECT_EQ(program.KeyOf(-1), "");
   EXPECT_EQ(program.KeyOf(160), "");
 
@@ -177,15 +183,15 @@ TEST(VstXSynthProgramTest, NameIsCutAndLosesLineBreaksAndSemicolons) {
 TEST(VstXSynthProgramTest, CopyOwnsItsKeysAndValues) {
   auto original = std::make_unique<VstXSynthProgram>();
   original->SetName("Original");
-  original->SetValueByIndex(64, 0.75);
+  original->SetValueByIndex(P::kVolumeEnvelopeDecay, 0.75);
   const VstXSynthProgram copy(*original);
-  original->SetValueByIndex(64, 0.1);
+  original->SetValueByIndex(P::kVolumeEnvelopeDecay, 0.1);
   original.reset();
   EXPECT_EQ(copy.Name(), "Original");
-  EXPECT_EQ(copy.GetValueByIndex(64), 0.75);
+  EXPECT_EQ(copy.GetValueByIndex(P::kVolumeEnvelopeDecay), 0.75);
   ASSERT_EQ(copy.KeyTable().size(), 160u);
-  EXPECT_EQ(copy.KeyOf(0), "Osc1OnOff");
-  EXPECT_EQ(copy.KeyOf(159), "Reserved_20");
+  EXPECT_EQ(copy.KeyOf(P::OscillatorParameter(0, Row::kOnOff)), "Osc1OnOff");
+  EXPECT_EQ(copy.KeyOf(P::kLastReserved), "Reserved_20");
 }
 
 TEST(VstXSynthProgramTest, StateVectorIsTheTypesFactoryCurveThenTheValues) {
@@ -209,7 +215,7 @@ TEST(VstXSynthProgramTest, StateVectorIsTheTypesFactoryCurveThenTheValues) {
                         {-0.2, 0},         {std::nan(""), 0}};
   for (const Case& c : cases) {
     VstXSynthProgram program;
-    program.Values()[113] = c.typeValue;
+    program.Values()[SlotOf(P::kDistortionType)] = c.typeValue;
     program.Values()[150] = 0.9;  // a spare slot: never part of the state
     program.Values()[ProgramSlot::kTransposeRatio] = 2.0;
     const std::vector<double> state = program.BuildStateVector(source);
@@ -227,6 +233,6 @@ TEST(VstXSynthProgramTest, StateVectorIsTheTypesFactoryCurveThenTheValues) {
     }
     EXPECT_EQ(state[512 + 137], 0.0);
     EXPECT_EQ(state[512 + 150], 0.0);
-    EXPECT_EQ(state[512 + 3], program.Values()[4]);  // parameter order, not slot order
+    EXPECT_EQ(state[512 + 3], program.Values()[OscillatorSlot(0, Row::kTune)]);  // parameter order, not slot order
   }
 }

@@ -4,8 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/ParameterIds.h"
 #include "tests/unit/voice/VoiceRig.h"
 #include "platform/dsp/SimdLanes.h"
+
+namespace P = ParameterIndex;
+using ProgramSlot::SlotOf;
 
 namespace {
 
@@ -299,11 +303,11 @@ TEST(VoiceManager, GroupedRenderGivesTheNumbersOfVoiceByVoice) {
     rig.values.slots[Note::Slot::kFilterEnvelopeVelocity] = 1.0;
     rig.values.slots[Note::Slot::kFilterEnvelopeAmount] = 1.0;
     rig.values.slots[Note::Slot::kSubAmount] = 0.5;
-    rig.values.slots[63] = 0.01;  // volume attack
-    rig.values.slots[65] = 0.7;   // volume sustain
-    rig.values.slots[66] = 0.05;  // volume release
-    rig.values.slots[70] = 0.05;  // filter attack
-    rig.values.slots[72] = 0.5;   // filter sustain
+    rig.values.slots[SlotOf(P::kVolumeEnvelopeAttack)] = 0.01;  // volume attack
+    rig.values.slots[SlotOf(P::kVolumeEnvelopeSustain)] = 0.7;   // volume sustain
+    rig.values.slots[SlotOf(P::kVolumeEnvelopeRelease)] = 0.05;  // volume release
+    rig.values.slots[SlotOf(P::kFilterEnvelopeAttack)] = 0.05;  // filter attack
+    rig.values.slots[SlotOf(P::kFilterEnvelopeSustain)] = 0.5;   // filter sustain
     rig.Apply();
   };
   // Both lane widths of the filters (where the processor has AVX2; elsewhere both runs take
@@ -361,10 +365,10 @@ TEST(VoiceManager, VoicesTickedSideBySideGiveTheNumbersOfVoiceByVoice) {
     rig.values.slots[Note::Slot::kVolumeEnvelopeVelocity] = 1.0;
     rig.values.slots[Note::Slot::kVolumeEnvelopeAmount] = 1.0;
     rig.values.slots[Note::Slot::kSubAmount] = 0.5;
-    rig.values.slots[63] = 0.01;  // volume attack
-    rig.values.slots[65] = 0.8;   // volume sustain
-    rig.values.slots[90] = 1.0;   // two unison copies
-    rig.values.slots[91] = 0.3;   // detune
+    rig.values.slots[SlotOf(P::kVolumeEnvelopeAttack)] = 0.01;  // volume attack
+    rig.values.slots[SlotOf(P::kVolumeEnvelopeSustain)] = 0.8;   // volume sustain
+    rig.values.slots[SlotOf(P::kUnisonVoices)] = 1.0;   // two unison copies
+    rig.values.slots[SlotOf(P::kUnisonDetune)] = 0.3;   // detune
     rig.Apply();
     rig.voices->Voice(5).SetUnisonCopies(1);
     for (int n = 0; n < 8; ++n) rig.NoteOn(n * 31, 36 + 5 * n, 70 + 6 * n);
