@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/ParameterIds.h"
 #include "editor/controls/IQhDistoPresetMenu.h"
 #include "editor/controls/IQhFilterUnitMenu.h"
 #include "editor/controls/IQhLfoSignalTypePresetMenu.h"
@@ -11,6 +12,9 @@
 #include "editor/controls/IQhWaveformPresetMenu.h"
 #include "effects/Distortion.h"
 #include "tests/unit/controls/ControlRig.h"
+
+namespace P = ParameterIndex;
+using Row = ParameterIndex::OscillatorRow;
 
 namespace {
 
@@ -77,7 +81,7 @@ TEST_F(SelectorMenuTest, FacesFollowTheEngine) {
   auto* filter1 = Place(new IQhFilterUnitMenu(plug.get(), 6, row(2), nullptr, kClear));
   auto* filter2 = Place(new IQhFilterUnitMenu(plug.get(), 7, row(3), nullptr, kClear));
   auto* wave = Place(new IQhWaveformPresetMenu(plug.get(), 0, row(4), nullptr, kClear));
-  plug->SetParamFromHost(102, 0.0);
+  plug->SetParamFromHost(P::kDistortionType, 0.0);
   EXPECT_EQ(curves->CurrentFace(), std::string("00: ") + Quarnholt::CurveTypeName(0));
   EXPECT_EQ(Open(curves)->DisplayText(0), std::string("01: ") + Quarnholt::CurveTypeName(0));
   g->Drawn().PressKey(EditorKey::kEscape);
@@ -101,7 +105,7 @@ TEST_F(SelectorMenuTest, FacesFollowTheEngine) {
   EXPECT_DOUBLE_EQ(HostValue(119), 0.8);
   EXPECT_EQ(filter2->CurrentFace(), "BW-BP12");
 
-  plug->SetParamFromHost(1, 0.0125);
+  plug->SetParamFromHost(P::OscillatorParameter(0, Row::kWaveform), 0.0125);
   EXPECT_EQ(wave->CurrentChoice(), 1);
   EXPECT_EQ(wave->CurrentFace(), WaveformName(1));
 

@@ -36,7 +36,7 @@ class ApplyVoiceParamTest : public ::testing::Test {
     TestHost::tempo = 120.0;
     TestHost::automation.clear();
     plug = std::make_unique<KromVelto>(&TestHost::Callback);
-    for (int i = 0; i < 160; ++i) plug->HandleParamChange(i);
+    for (int i = 0; i < P::kCount; ++i) plug->HandleParamChange(i);
     TestHost::automation.clear();
   }
   // One block through the host's process entry, which reads the host's tempo.

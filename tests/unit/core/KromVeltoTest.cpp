@@ -305,7 +305,7 @@ TEST(KromVeltoTest, AStateMadeReadyIsWhatTheEngineStoresAfterLoadingIt) {
     StateChunk c;
     c.PutInt32(672);
     for (int k = 0; k < 512; ++k) c.PutDouble(3.0 * next() - 1.5);
-    for (int i = 0; i < 160; ++i) c.PutDouble(1.6 * next() - 0.3);
+    for (int i = 0; i < P::kCount; ++i) c.PutDouble(1.6 * next() - 0.3);
     states.push_back(c);
   }
 

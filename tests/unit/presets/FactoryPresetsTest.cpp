@@ -146,7 +146,7 @@ TEST(FactoryPresetsTest, DerivedProgramsDifferOnlyWhereTheySay) {
       {14, 5, {101, 120}}, {111, 109, {86}}, {112, 109, {86}}, {109, 100, {1, 22, 43}}};
   for (const Case& c : cases) {
     std::set<int> changed;
-    for (int i = 0; i < 160; ++i) {
+    for (int i = 0; i < P::kCount; ++i) {
       if (List()[c.program].GetValueByIndex(i) != List()[c.base].GetValueByIndex(i))
         changed.insert(i);
     }
@@ -164,7 +164,7 @@ TEST(FactoryPresetsTest, EveryValueIsInRangeAndMultiWayValuesAreExactSteps) {
   for (int k = 0; k < 128; ++k) {
     const VstXSynthProgram& p = List()[k];
     SCOPED_TRACE(kNames[k]);
-    for (int i = 0; i < 160; ++i) {
+    for (int i = 0; i < P::kCount; ++i) {
       const double v = p.GetValueByIndex(i);
       EXPECT_TRUE(std::isfinite(v) && v >= 0.0 && v <= 1.0) << "index " << i << " = " << v;
     }
@@ -188,7 +188,7 @@ TEST(FactoryPresetsTest, StateVectorsCarryTheFactoryCurveAndTheValues) {
     const int type = static_cast<int>(std::floor(p.GetValueByIndex(P::kDistortionType) * 41.0 + 0.5));
     const double* curve = source.FactoryCurveData(type);
     for (int n = 0; n < 512; ++n) ASSERT_EQ(state[n], curve[n]) << "point " << n;
-    for (int i = 0; i < 160; ++i) ASSERT_EQ(state[512 + i], p.GetValueByIndex(i)) << "index " << i;
+    for (int i = 0; i < P::kCount; ++i) ASSERT_EQ(state[512 + i], p.GetValueByIndex(i)) << "index " << i;
 
     // Slot 160 is the transpose ratio 2^(2v - 1) of "GlobalTranspose".
     const double v = p.GetValueByIndex(P::kGlobalTranspose);

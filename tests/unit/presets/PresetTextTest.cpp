@@ -192,7 +192,7 @@ TEST(PresetTextTest, FileRoundTripKeepsSixDigitsAndTheCurveText) {
   EXPECT_EQ(curve, curveText);
   EXPECT_EQ(read.Name(), "Crunch  with breaks");
   EXPECT_EQ(read.GetValueByIndex(P::OscillatorParameter(0, Row::kVolume)), 0.555556);
-  for (int i = 0; i < 160; ++i) {
+  for (int i = 0; i < P::kCount; ++i) {
     if (i == Quarnholt::kSubOscAmountIndex) continue;
     const double v = written.GetValueByIndex(i);
     EXPECT_NEAR(read.GetValueByIndex(i), v, 5e-6 * std::max(std::abs(v), 1e-4)) << i;
@@ -235,6 +235,6 @@ TEST(PresetTextTest, LineEndsAreTheWritersOnEverySystemAndCrLfReadsAlike) {
   ASSERT_TRUE(fromCrLf.FromText(crlf, curveCrLf));
   EXPECT_EQ(fromCrLf.Name(), fromLf.Name());
   EXPECT_EQ(curveCrLf, curveLf);
-  for (int index = 0; index < 160; ++index)
+  for (int index = 0; index < P::kCount; ++index)
     EXPECT_EQ(fromCrLf.GetValueByIndex(index), fromLf.GetValueByIndex(index)) << index;
 }

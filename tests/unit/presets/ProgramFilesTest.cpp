@@ -175,7 +175,7 @@ TEST(ProgramFilesTest, EveryFactoryProgramSurvivesBothFileForms) {
       EXPECT_NEAR(DoubleAt(loaded, 4 + 8 * k), DoubleAt(original, 4 + 8 * k), 5.1e-11)
           << "program " << program << " point " << k;
     }
-    for (int i = 0; i < 160; ++i) {
+    for (int i = 0; i < P::kCount; ++i) {
       const double v = DoubleAt(original, kValues + 8 * i);
       // Waveforms, curve type and filter types travel by name, exactly.
       const bool byName = i == 1 || i == 22 || i == 43 || i == 102 || i == 118 || i == 119;
@@ -239,7 +239,7 @@ TEST(ProgramFilesTest, ParameterFormProgramFileLoadsWithItsTypesFactoryCurve) {
   auto source = MakePlug();
   ASSERT_TRUE(source->SelectPreset(17));
   std::vector<float> values;
-  for (int i = 0; i < 160; ++i) values.push_back(static_cast<float>(source->GetParam(i)->GetNormalized()));
+  for (int i = 0; i < P::kCount; ++i) values.push_back(static_cast<float>(source->GetParam(i)->GetNormalized()));
   values[P::kSubOscAmount] = 0.5f;
   values[P::kDistortionType] = 20.0f / 41.0f;  // curve type 20
   TempFolder::Write(folder / "bank.fxp", ParameterFormFile(values));
@@ -252,7 +252,7 @@ TEST(ProgramFilesTest, ParameterFormProgramFileLoadsWithItsTypesFactoryCurve) {
   ASSERT_TRUE(plug->LoadFxpFile(folder / "bank.fxp"));
   EXPECT_EQ(plug->GetPreset(0)->Name(), "Bank Sound");
   EXPECT_NEAR(plug->GetParam(P::kSubOscAmount)->Value(), 0.6295, 1e-7);
-  for (int i = 0; i < 160; ++i) {
+  for (int i = 0; i < P::kCount; ++i) {
     if (i == 80 || i == 102 || i == 137) continue;
     EXPECT_NEAR(plug->GetParam(i)->Value(), source->GetParam(i)->Value(), 1e-7) << i;
   }

@@ -223,7 +223,7 @@ TEST(VstXSynthProgramTest, StateVectorIsTheTypesFactoryCurveThenTheValues) {
     ASSERT_EQ(state.size(), 672u);
     const double* curve = source.FactoryCurveData(c.type);
     for (int k = 0; k < 512; ++k) ASSERT_EQ(state[k], curve[k]) << "point " << k;
-    for (int i = 0; i < 160; ++i) {
+    for (int i = 0; i < P::kCount; ++i) {
       const double expected = i == 102 ? c.typeValue : program.GetValueByIndex(i);
       if (std::isnan(expected)) {
         EXPECT_TRUE(std::isnan(state[512 + i]));
