@@ -340,7 +340,7 @@ bool KromVelto::LoadFxpFile(const std::string& path) {
     // A program file of parameters holds no curve: the loaded curve type's factory curve goes
     // with it, not whatever curve was showing before.
     const double* curve =
-        m_DisplayDistortion.DistortionUnit().FactoryCurveData(Quarnholt::CurveTypeOfValue(values[102]));
+        m_DisplayDistortion.DistortionUnit().FactoryCurveData(Quarnholt::CurveTypeOfValue(values[ParameterIndex::kDistortionType]));
     state.PutInt32(kStateCount);
     for (int k = 0; k < kCurvePoints; ++k) state.PutDouble(curve[k]);
     for (double v : values) state.PutDouble(v);

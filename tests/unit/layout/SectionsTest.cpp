@@ -396,13 +396,17 @@ TEST_F(SectionsTest, TheMouseReachesEveryInteractiveControl) {
 
 // The menus are bound to no parameter; each reads and writes the one it serves.
 TEST_F(SectionsTest, MenusServeTheirParameters) {
-  std::map<int, int> served = {{271, 86}, {309, 118}, {310, 119}, {339, 102}};
+  using Row = P::OscillatorRow;
+  std::map<int, int> served = {{271, P::kNoteTransposeMode},
+                               {309, P::kFilter1Type},
+                               {310, P::kFilter2Type},
+                               {339, P::kDistortionType}};
   for (int k = 0; k < 3; ++k) {
-    const int base = 20 + 63 * k, first = 21 * k;
-    served[base + 4] = first + 1;
-    served[base + 40] = first + 16;
-    served[base + 61] = first + 11;
-    served[base + 62] = first + 12;
+    const int base = 20 + 63 * k;
+    served[base + 4] = P::OscillatorParameter(k, Row::kWaveform);
+    served[base + 40] = P::OscillatorParameter(k, Row::kLfoWaveform);
+    served[base + 61] = P::OscillatorParameter(k, Row::kFilterTypeLeft);
+    served[base + 62] = P::OscillatorParameter(k, Row::kFilterTypeRight);
   }
   auto paramOf = [](const IControl* c) {
     if (auto* m = dynamic_cast<const IQhFilterUnitMenu*>(c)) return m->ParamIndex();
@@ -434,15 +438,20 @@ TEST_F(SectionsTest, SteppersStepTheirParameterThroughItsProgramSlot) {
     int direction;  // 1 next, 0 previous
   };
   std::vector<Row> rows = {
-      {300, 118, 4, true, 1},  {301, 119, 6, true, 1},  {350, 102, 42, false, 0}, {351, 102, 42, false, 1},
-      {352, 104, 5, true, 1},  {362, 108, 4, true, 1},
+      {300, P::kFilter1Type, 4, true, 1},
+      {301, P::kFilter2Type, 6, true, 1},
+      {350, P::kDistortionType, 42, false, 0},
+      {351, P::kDistortionType, 42, false, 1},
+      {352, P::kDistortionCurveInterpolation, 5, true, 1},
+      {362, P::kDynamicShaperMode, 4, true, 1},
   };
   for (int k = 0; k < 3; ++k) {
-    const int base = 20 + 63 * k, first = 21 * k;
-    rows.push_back({base + 19, first + 11, 5, true, 1});
-    rows.push_back({base + 20, first + 12, 5, true, 1});
-    rows.push_back({base + 37, first + 1, 41, false, 0});
-    rows.push_back({base + 38, first + 1, 41, false, 1});
+    const int base = 20 + 63 * k;
+    auto param = [k](P::OscillatorRow row) { return P::OscillatorParameter(k, row); };
+    rows.push_back({base + 19, param(P::OscillatorRow::kFilterTypeLeft), 5, true, 1});
+    rows.push_back({base + 20, param(P::OscillatorRow::kFilterTypeRight), 5, true, 1});
+    rows.push_back({base + 37, param(P::OscillatorRow::kWaveform), 41, false, 0});
+    rows.push_back({base + 38, param(P::OscillatorRow::kWaveform), 41, false, 1});
   }
   int steppers = 0;
   for (int i = 0; i < g->NControls(); ++i) steppers += dynamic_cast<const IQhModeSwitch*>(g->GetControl(i)) != nullptr;

@@ -172,7 +172,7 @@ TEST(FactoryPresetsTest, EveryValueIsInRangeAndMultiWayValuesAreExactSteps) {
       const double scaled = p.GetValueByIndex(s.index) * s.count;
       EXPECT_NEAR(scaled, std::round(scaled), 1e-9) << "index " << s.index;
     }
-    for (int slot = 139; slot < ProgramSlot::kTransposeRatio; ++slot)
+    for (int slot = ProgramSlot::kFirstSpare; slot <= ProgramSlot::kLastSpare; ++slot)
       EXPECT_EQ(p.Values()[slot], 0.0);
   }
 }

@@ -178,8 +178,11 @@ TEST(ProgramFilesTest, EveryFactoryProgramSurvivesBothFileForms) {
     for (int i = 0; i < P::kCount; ++i) {
       const double v = DoubleAt(original, kValues + 8 * i);
       // Waveforms, curve type and filter types travel by name, exactly.
-      const bool byName = i == 1 || i == 22 || i == 43 || i == 102 || i == 118 || i == 119;
-      const double expected = byName ? v : i == 80 ? SixDigits(v / 1.259) * 1.259 : SixDigits(v);
+      const bool waveform = P::IsOscillatorParameter(i) && P::OscillatorRowOf(i) == Row::kWaveform;
+      const bool byName = waveform || i == P::kDistortionType || i == P::kFilter1Type || i == P::kFilter2Type;
+      const double expected = byName                  ? v
+                              : i == P::kSubOscAmount ? SixDigits(v / 1.259) * 1.259
+                                                      : SixDigits(v);
       EXPECT_DOUBLE_EQ(DoubleAt(loaded, kValues + 8 * i), expected) << "program " << program << " index " << i;
     }
     // Saved again, the loaded program writes the same text, its waveform listing included.
@@ -253,7 +256,7 @@ TEST(ProgramFilesTest, ParameterFormProgramFileLoadsWithItsTypesFactoryCurve) {
   EXPECT_EQ(plug->GetPreset(0)->Name(), "Bank Sound");
   EXPECT_NEAR(plug->GetParam(P::kSubOscAmount)->Value(), 0.6295, 1e-7);
   for (int i = 0; i < P::kCount; ++i) {
-    if (i == 80 || i == 102 || i == 137) continue;
+    if (i == P::kSubOscAmount || i == P::kDistortionType || i == P::kHqFilter) continue;
     EXPECT_NEAR(plug->GetParam(i)->Value(), source->GetParam(i)->Value(), 1e-7) << i;
   }
   const double* factory = plug->DisplayDistortionStage().DistortionUnit().FactoryCurveData(20);
@@ -313,10 +316,11 @@ TEST(ProgramFilesTest, BadFilesAreRefusedAndChangeNothing) {
   };
   // A value that is no number, first, in the curve type and last: the file is whole but
   // refused, and nothing of it may reach the sound, the curve, the presets or their names.
-  for (int index : {0, 102, 159}) {
+  for (int index : {0, P::kDistortionType, P::kLastReserved}) {
     std::vector<float> bad = values;
-    bad[static_cast<std::size_t>(index)] = index == 102 ? std::numeric_limits<float>::infinity() : std::nanf("");
-    cases.push_back({index == 0 ? "nan-first.fxp" : index == 102 ? "inf-type.fxp" : "nan-last.fxp",
+    const bool type = index == P::kDistortionType;
+    bad[static_cast<std::size_t>(index)] = type ? std::numeric_limits<float>::infinity() : std::nanf("");
+    cases.push_back({index == 0 ? "nan-first.fxp" : type ? "inf-type.fxp" : "nan-last.fxp",
                      ParameterFormFile(bad)});
   }
   for (const Case& c : cases) TempFolder::Write(folder / c.name, c.bytes);
