@@ -19,6 +19,6 @@ struct ProgramValues {
   void Store(int slot, double value) { StoreShared(slots[slot], value); }
   double Load(int slot) const { return LoadShared(slots[slot]); }
 
-  // Parameter index -> record slot, or ProgramSlot::kNone for 137, 139-159 and out-of-range.
+  // Parameter index -> record slot, or ProgramSlot::kNone for kNeverDeclared, the reserved indices and out-of-range.
   static constexpr int SlotForIndex(int index) { return ProgramSlot::SlotOf(index); }
 };

@@ -200,7 +200,7 @@ std::string VstXSynthProgram::ToText(const std::string& curveText,
     if (const char* name = SelectorName(i, v)) {
       text += name;
     } else {
-      AppendNumber(text, i == kSubOscAmountIndex ? v / kSubOscAmountMax : v);
+      AppendNumber(text, i == P::kSubOscAmount ? v / kSubOscAmountMax : v);
     }
     text += ";\n";
   }

@@ -21,8 +21,8 @@ class Distortion;
 extern const std::string kDistortionCurveDataKey;  // "DistortionCurveData"
 extern const std::string kOscWaveDataKey;          // "OscWaveData"
 
-// Preset-text keys of parameter indices 0-138. 137 ("HqFilter") has a key but no record slot;
-// 139-159 are "Reserved_00" to "Reserved_20".
+// Preset-text keys of the named parameters. kHqFilter ("HqFilter") has a key but no record slot;
+// the reserved indices are "Reserved_00" to "Reserved_20".
 struct ParameterKey {
   int index;
   std::string_view key;
@@ -219,13 +219,13 @@ class VstXSynthProgram {
   void BuildKeyTable();
   static const std::map<int, std::string>& SharedKeyTable();
 
-  // The value in the index's record slot; 0.0 for 137, 139-159 and indices outside 0-159.
+  // The value in the index's record slot; 0.0 for an index without a slot or out of range.
   double GetValueByIndex(int index) const;
   // Stores the value clamped to [0, 1] (also for the sub-oscillator amount; a NaN stores 0.0) in
-  // the index's slot; 137, 139-159 and indices outside 0-159 change nothing.
+  // the index's slot; an index without a slot or out of range changes nothing.
   void SetValueByIndex(int index, double value);
 
-  // 672 doubles: the factory curve of the program's curve type (parameter 102) taken from
+  // 672 doubles: the factory curve of the program's curve type (kDistortionType) taken from
   // curveSource, then GetValueByIndex(i) for i = 0-159.
   std::vector<double> BuildStateVector(const Distortion& curveSource) const;
 
@@ -276,7 +276,6 @@ class VstXSynthProgram {
 int CurveTypeOfValue(double v);
 
 // The range of "Sub-Osc Amount"; the preset text holds it divided by this.
-inline constexpr int kSubOscAmountIndex = ParameterIndex::kSubOscAmount;
 inline constexpr double kSubOscAmountMax = 1.259;
 
 }  // namespace Quarnholt

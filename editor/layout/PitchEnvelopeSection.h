@@ -1,5 +1,5 @@
 // The pitch-envelope section at the top right of the oscillator rows, and the reserved
-// parameters 139-159, which have no control and no effect.
+// parameters, which have no control and no effect.
 #pragma once
 
 namespace PitchEnvelopeSection {

@@ -193,7 +193,7 @@ TEST(PresetTextTest, FileRoundTripKeepsSixDigitsAndTheCurveText) {
   EXPECT_EQ(read.Name(), "Crunch  with breaks");
   EXPECT_EQ(read.GetValueByIndex(P::OscillatorParameter(0, Row::kVolume)), 0.555556);
   for (int i = 0; i < P::kCount; ++i) {
-    if (i == Quarnholt::kSubOscAmountIndex) continue;
+    if (i == P::kSubOscAmount) continue;
     const double v = written.GetValueByIndex(i);
     EXPECT_NEAR(read.GetValueByIndex(i), v, 5e-6 * std::max(std::abs(v), 1e-4)) << i;
   }
