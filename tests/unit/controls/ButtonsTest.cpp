@@ -74,12 +74,12 @@ TEST_F(ButtonsTest, ArrowButtonsCopyOneEnvelopesTimesOntoTheOther) {
   plug->SetParamFromHost(P::kVolumeEnvelopeVelocity, 0.3);  // velocity and amount stay
   plug->SetParamFromHost(P::kFilterEnvelopeVelocity, 0.6);
   Click(toFilter);
-  for (int i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(HostValue(70 + i), 0.1 + 0.1 * i) << 70 + i;
-  EXPECT_DOUBLE_EQ(HostValue(75), 0.6);
+  for (int i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(HostValue(P::kFilterEnvelopeAttack + i), 0.1 + 0.1 * i) << i;
+  EXPECT_DOUBLE_EQ(HostValue(P::kFilterEnvelopeVelocity), 0.6);
   for (int i = 0; i < 5; ++i) plug->SetParamFromHost(P::kFilterEnvelopeAttack + i, 0.05 * (i + 1));
   Click(toVolume);
-  for (int i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(HostValue(63 + i), 0.05 * (i + 1)) << 63 + i;
-  EXPECT_DOUBLE_EQ(HostValue(68), 0.3);
+  for (int i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(HostValue(P::kVolumeEnvelopeAttack + i), 0.05 * (i + 1)) << i;
+  EXPECT_DOUBLE_EQ(HostValue(P::kVolumeEnvelopeVelocity), 0.3);
 }
 
 TEST_F(ButtonsTest, SyncButtonTunesTheRingToMultiplesOfTheLastNote) {
@@ -92,8 +92,8 @@ TEST_F(ButtonsTest, SyncButtonTunesTheRingToMultiplesOfTheLastNote) {
   for (double hz : expected) {
     Click(sync);
     EXPECT_NEAR(plug->GetRingModulator().FrequencyHz(), hz, 1e-9);
-    EXPECT_NEAR(Slot(123), hz / 4000.0, 1e-12);
-    EXPECT_NEAR(HostValue(123), hz / 4000.0, 1e-12);
+    EXPECT_NEAR(Slot(P::kRingModulationFrequency), hz / 4000.0, 1e-12);
+    EXPECT_NEAR(HostValue(P::kRingModulationFrequency), hz / 4000.0, 1e-12);
   }
   EXPECT_DOUBLE_EQ(sync->GetValue(), 0.0) << "momentary";
 }
@@ -126,7 +126,7 @@ TEST_F(ButtonsTest, TransposeDoubleClickStepsByHalfOctavesAndWraps) {
     g->OnMouseDoubleClick(580, 650, Left());
     g->OnMouseUp(580, 650, MouseState{});
     EXPECT_DOUBLE_EQ(knob->GetValue(), s[1]);
-    EXPECT_DOUBLE_EQ(HostValue(85), s[1]);
+    EXPECT_DOUBLE_EQ(HostValue(P::kGlobalTranspose), s[1]);
   }
   EXPECT_NEAR(plug->CurrentValues()[ProgramSlot::kTransposeRatio], 0.5, 1e-12) << "one octave down";
 }
