@@ -300,7 +300,7 @@ TEST(KromVeltoTest, AStateMadeReadyIsWhatTheEngineStoresAfterLoadingIt) {
     }
     states.push_back(Body(*source));
   }
-  // Out-of-range values and curve points, parameter 137 set, links and syncs at random.
+  // Out-of-range values and curve points, the never-declared parameter set, links and syncs at random.
   for (int n = 0; n < 24; ++n) {
     StateChunk c;
     c.PutInt32(672);

@@ -81,10 +81,10 @@ void HeldChordWithALongRelease(VoiceRig& rig) {
   rig.values.slots[Note::Slot::kSubAmount] = 0.5;
   // Both envelopes (the filter one opens the filters) at full sustain, a time scale of 1 s and a
   // release of 0.8 s.
-  for (int envelope : {63, 70}) {
-    rig.values.slots[envelope + 2] = 1.0;
-    rig.values.slots[envelope + 3] = 0.8;
-    rig.values.slots[envelope + 4] = 0.2;
+  for (bool volume : {true, false}) {
+    rig.values.slots[SlotOf(volume ? P::kVolumeEnvelopeSustain : P::kFilterEnvelopeSustain)] = 1.0;
+    rig.values.slots[SlotOf(volume ? P::kVolumeEnvelopeRelease : P::kFilterEnvelopeRelease)] = 0.8;
+    rig.values.slots[SlotOf(volume ? P::kVolumeEnvelopeDuration : P::kFilterEnvelopeDuration)] = 0.2;
   }
   rig.Apply();
   rig.NoteOn(0, 57);
