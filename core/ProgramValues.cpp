@@ -37,7 +37,7 @@ struct ParameterDefault {
   double value;
 };
 
-// Parameters 63-138 with a slot, in record-slot order.
+// The parameters after the oscillators that have a slot, in record-slot order.
 constexpr ParameterDefault kOtherDefaults[] = {
     {P::kVolumeEnvelopeAttack, 0.01},       {P::kVolumeEnvelopeDecay, 0.5},
     {P::kVolumeEnvelopeSustain, 0.2},       {P::kVolumeEnvelopeRelease, 0.05},
@@ -78,8 +78,8 @@ constexpr ParameterDefault kOtherDefaults[] = {
     {P::kOutputSaturation, 0.0},            {P::kOutputDryWetMix, 1.0},
     {P::kOutputVolume, 0.5}};
 
-// The rows name every slot from 63 to 138 but the unused one, each once and in slot order, so a
-// wrong name or a lost row does not compile.
+// The rows name every slot between the oscillators and the spare ones but the unused one, each
+// once and in slot order, so a wrong name or a lost row does not compile.
 constexpr bool OtherDefaultsCoverTheirSlots() {
   int expected = P::kFirstAfterOscillators;
   for (const ParameterDefault& d : kOtherDefaults) {

@@ -51,7 +51,8 @@ constexpr RowText kOscillator1[kOscillatorRows] = {
     {OscillatorParameter(0, OscillatorRow::kLfoToPan), "Osc1 LFO1 to Pan", "", "OSC1", 0.001},
 };
 
-// Indices 63-138 in order; kNeverDeclared is the gap (null name).
+// The indices after the oscillators up to kLastNamed, in order; kNeverDeclared is the gap (null
+// name).
 constexpr RowText kUpper[kLastUpper - kFirstUpper + 1] = {
     {kVolumeEnvelopeAttack, "Volume Envelope Attack", "s", "", 0.001},
     {kVolumeEnvelopeDecay, "Volume Envelope Decay", "s", "", 0.001},

@@ -123,7 +123,7 @@ TEST_F(EditorFrameTest, PageButtonsShowOnePageAndKeepTheFrame) {
 
 TEST_F(EditorFrameTest, BoundControlsAreNamedAfterTheirParameter) {
   const BitmapStrip knob = g->LoadBitmapStrip(1010, "resources/img/quarnholt/knobs/QH_LFO_Knob_30px.png", 128);
-  auto* bound = new IKnobMultiControl(plug.get(), 100, 100, 13, knob);
+  auto* bound = new IKnobMultiControl(plug.get(), 100, 100, P::OscillatorParameter(0, Row::kLfoRate), knob);
   bound->SetTooltip("builder's text");
   auto* free = new IBitmapControl(plug.get(), 200, 100, -1, knob);
   free->SetTooltip("Waveform Selection");
