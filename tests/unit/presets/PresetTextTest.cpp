@@ -136,8 +136,8 @@ TEST(PresetTextTest, NameLineDataLinesAndSlotlessParameters) {
   ASSERT_TRUE(unchanged.FromText(FreshTextWith(-1, ""), curve));
   const ProgramValues before = unchanged.Values();
   VstXSynthProgram reserved;
-  ASSERT_TRUE(reserved.FromText(FreshTextWith(145, "Reserved_05 = 1;"), curve));
-  ASSERT_TRUE(reserved.FromText(FreshTextWith(138, "HqFilter = 7;"), curve));
+  ASSERT_TRUE(reserved.FromText(FreshTextWith(P::kFirstReserved + 5 + 1, "Reserved_05 = 1;"), curve));
+  ASSERT_TRUE(reserved.FromText(FreshTextWith(P::kHqFilter + 1, "HqFilter = 7;"), curve));
   for (int s = 0; s < ProgramSlot::kCount; ++s) EXPECT_EQ(reserved.Values()[s], before[s]) << s;
 }
 
@@ -150,7 +150,7 @@ TEST(PresetTextTest, NonFiniteNumbersTakeTheGivenValues) {
   for (int k = 0; k < 3; ++k) {
     VstXSynthProgram program;
     std::string curve;
-    const int index = 64 + k;
+    const int index = P::kVolumeEnvelopeDecay + k;
     ASSERT_TRUE(program.FromText(FreshTextWith(index + 1, lines[k]), curve, &fallback)) << lines[k];
     EXPECT_EQ(program.GetValueByIndex(index), fallback.GetValueByIndex(index)) << lines[k];
     // Without fallback values the line is passed over.
