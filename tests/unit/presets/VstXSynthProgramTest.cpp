@@ -260,6 +260,7 @@ TEST(VstXSynthProgramTest, StateVectorIsTheTypesFactoryCurveThenTheValues) {
     }
     EXPECT_EQ(state[512 + P::kHqFilter], 0.0);
     EXPECT_EQ(state[512 + P::kFirstReserved + 11], 0.0);
-    EXPECT_EQ(state[512 + 3], program.Values()[OscillatorSlot(0, Row::kTune)]);  // parameter order, not slot order
+    // parameter order, not slot order
+    EXPECT_EQ(state[512 + P::OscillatorParameter(0, Row::kTune)], program.Values()[OscillatorSlot(0, Row::kTune)]);
   }
 }
