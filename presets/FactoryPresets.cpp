@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "core/ParameterIds.h"
 #include "core/Random.h"
 #include "effects/Distortion.h"
 #include "effects/DistortionDataProvider.h"
@@ -18,7 +19,7 @@ namespace {
 // The index of a key of a stored parameter; a misspelt key does not compile.
 consteval int StoredIndexOfKey(std::string_view key) {
   const int index = Quarnholt::ParameterIndexOfKey(key);
-  if (index < 0 || index == 137) throw "not the preset-text key of a stored parameter";
+  if (index < 0 || index == ParameterIndex::kHqFilter) throw "not the preset-text key of a stored parameter";
   return index;
 }
 
@@ -1447,8 +1448,6 @@ constexpr bool BasesComeFirst() {
 }
 static_assert(BasesComeFirst());
 
-constexpr int kGlobalTransposeIndex = 85;
-
 void Lay(VstXSynthProgram& record, Settings settings) {
   for (const Setting& s : settings) record.Values()[ProgramValues::SlotForIndex(s.index)] = s.value;
 }
@@ -1482,7 +1481,7 @@ std::vector<VstXSynthProgram> BuildFactoryPresets() {
   for (int number = 0; number < kFactoryProgramCount; ++number) {
     Produce(number, working);
     working.Values()[ProgramSlot::kTransposeRatio] =
-        TransposeRatio(working.GetValueByIndex(kGlobalTransposeIndex));
+        TransposeRatio(working.GetValueByIndex(ParameterIndex::kGlobalTranspose));
     list.push_back(working);
   }
   return list;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/KromVelto.h"
+#include "core/ParameterIds.h"
 #include "platform/Utf8Path.h"
 #include "effects/Distortion.h"
 #include "platform/iplug/IGraphicsWin.h"
@@ -221,7 +222,7 @@ bool KromVelto::SavePresetTextFile(const std::string& path) {
     // The sound as one whole: no block or host call may change it halfway.
     auto lock = Lock();
     curveText = m_DisplayDistortion.DistortionUnit().CurveToText();
-    waveform = GetParam(1)->Value();
+    waveform = GetParam(ParameterIndex::OscillatorParameter(0, ParameterIndex::OscillatorRow::kWaveform))->Value();
     const PresetSlot* preset = GetPreset(CurrentPresetIndex());
     program.SetName(preset ? preset->Name() : "");
     program.Values() = m_Values;
@@ -339,7 +340,7 @@ bool KromVelto::LoadFxpFile(const std::string& path) {
     // A program file of parameters holds no curve: the loaded curve type's factory curve goes
     // with it, not whatever curve was showing before.
     const double* curve =
-        m_DisplayDistortion.DistortionUnit().FactoryCurveData(Quarnholt::CurveTypeOfValue(values[102]));
+        m_DisplayDistortion.DistortionUnit().FactoryCurveData(Quarnholt::CurveTypeOfValue(values[ParameterIndex::kDistortionType]));
     state.PutInt32(kStateCount);
     for (int k = 0; k < kCurvePoints; ++k) state.PutDouble(curve[k]);
     for (double v : values) state.PutDouble(v);

@@ -16,8 +16,8 @@ const std::string kOscWaveDataKey = "OscWaveData";
 
 namespace {
 
-constexpr int kCurveTypeIndex = 102;
-constexpr int kFirstReservedIndex = 139;
+namespace P = ParameterIndex;
+using Row = P::OscillatorRow;
 
 struct StartingValue {
   int index;
@@ -26,13 +26,26 @@ struct StartingValue {
 
 // Over the defaults: three sines at slightly different tunes with a pitch sweep.
 constexpr StartingValue kStartingValues[] = {
-    {4, 0.3},   {13, 0.05}, {21, 1.0},  {24, 0.55}, {25, 0.3},  {33, 0.25}, {34, 0.05}, {42, 1.0},
-    {45, 0.45}, {46, 0.3},  {55, 0.05}, {89, 0.4},  {90, 0.15}, {91, 0.7},  {94, 0.0}};
+    {P::OscillatorParameter(0, Row::kVolume), 0.3},
+    {P::OscillatorParameter(0, Row::kLfoRate), 0.05},
+    {P::OscillatorParameter(1, Row::kOnOff), 1.0},
+    {P::OscillatorParameter(1, Row::kTune), 0.55},
+    {P::OscillatorParameter(1, Row::kVolume), 0.3},
+    {P::OscillatorParameter(1, Row::kFilterTypeRight), 0.25},
+    {P::OscillatorParameter(1, Row::kLfoRate), 0.05},
+    {P::OscillatorParameter(2, Row::kOnOff), 1.0},
+    {P::OscillatorParameter(2, Row::kTune), 0.45},
+    {P::OscillatorParameter(2, Row::kVolume), 0.3},
+    {P::OscillatorParameter(2, Row::kLfoRate), 0.05},
+    {P::kPitchEnvelopeAmount, 0.4},
+    {P::kPitchEnvelopeDuration, 0.15},
+    {P::kPitchEnvelopePower, 0.7},
+    {P::kUnisonDetune, 0.0}};
 
 constexpr const char* kNameKey = "Name";
-constexpr int kFilterMode1Index = 118;
-constexpr int kFilterMode2Index = 119;
-constexpr bool IsWaveformIndex(int i) { return i == 1 || i == 22 || i == 43; }
+constexpr bool IsWaveformIndex(int i) {
+  return P::IsOscillatorParameter(i) && P::OscillatorRowOf(i) == Row::kWaveform;
+}
 constexpr std::size_t kMaxNameReadLength = 32;
 
 const char* const kFilterMode1Names[] = {"RBJ LowPass", "RBJ HighPass", "RBJ BandPass 1",
@@ -52,12 +65,12 @@ const char* SelectorName(int index, double v) {
     const int w = StepOf(v, 40);
     return WaveformName(w < 0 ? 0 : w);
   }
-  if (index == 102) return CurveTypeName(static_cast<unsigned>(CurveTypeOfValue(v)));
-  if (index == kFilterMode1Index) {
+  if (index == P::kDistortionType) return CurveTypeName(static_cast<unsigned>(CurveTypeOfValue(v)));
+  if (index == P::kFilter1Type) {
     const int t = StepOf(v, 3);
     return t < 0 ? "" : kFilterMode1Names[t];
   }
-  if (index == kFilterMode2Index) {
+  if (index == P::kFilter2Type) {
     const int t = StepOf(v, 5);
     return t < 0 ? "" : kFilterMode2Names[t];
   }
@@ -138,9 +151,9 @@ void VstXSynthProgram::BuildKeyTable() { m_KeyTable = &SharedKeyTable(); }
 const std::map<int, std::string>& VstXSynthProgram::SharedKeyTable() {
   static const std::map<int, std::string> table = [] {
     std::map<int, std::string> keys;
-    for (int i = 0; i < kNamedKeyCount; ++i) keys[i] = std::string(kParameterKeys[static_cast<std::size_t>(i)]);
-    for (int i = kFirstReservedIndex; i < kParameterCount; ++i) {
-      const int n = i - kFirstReservedIndex;  // two digits, 00 to 20
+    for (int i = 0; i < kNamedKeyCount; ++i) keys[i] = std::string(kParameterKeys[static_cast<std::size_t>(i)].key);
+    for (int i = P::kFirstReserved; i <= P::kLastReserved; ++i) {
+      const int n = i - P::kFirstReserved;  // two digits, 00 to 20
       std::string key = "Reserved_";
       key += static_cast<char>('0' + n / 10);
       key += static_cast<char>('0' + n % 10);
@@ -167,7 +180,7 @@ std::vector<double> VstXSynthProgram::BuildStateVector(const Distortion& curveSo
   std::vector<double> state;
   state.reserve(kStateDoubles);
   const double* curve =
-      curveSource.FactoryCurveData(CurveTypeOfValue(GetValueByIndex(kCurveTypeIndex)));
+      curveSource.FactoryCurveData(CurveTypeOfValue(GetValueByIndex(P::kDistortionType)));
   state.assign(curve, curve + Distortion::kPointCount);
   for (int i = 0; i < kParameterCount; ++i) state.push_back(GetValueByIndex(i));
   return state;
@@ -187,7 +200,7 @@ std::string VstXSynthProgram::ToText(const std::string& curveText,
     if (const char* name = SelectorName(i, v)) {
       text += name;
     } else {
-      AppendNumber(text, i == kSubOscAmountIndex ? v / kSubOscAmountMax : v);
+      AppendNumber(text, i == P::kSubOscAmount ? v / kSubOscAmountMax : v);
     }
     text += ";\n";
   }
@@ -234,11 +247,11 @@ bool VstXSynthProgram::FromText(std::string_view text, std::string& curveText,
     const int slot = ProgramValues::SlotForIndex(index);
     if (IsWaveformIndex(index)) {
       m_Values[slot] = WaveformIndexFromName(name) / 40.0;
-    } else if (index == 102) {
+    } else if (index == P::kDistortionType) {
       m_Values[slot] = CurveTypeFromName(name) / 41.0;
-    } else if (index == kFilterMode1Index) {
+    } else if (index == P::kFilter1Type) {
       m_Values[slot] = Filter1TypeFromName(name) / 3.0;
-    } else if (index == kFilterMode2Index) {
+    } else if (index == P::kFilter2Type) {
       m_Values[slot] = Filter2TypeFromName(name) / 5.0;
     } else {
       const double v = ReadNumber(value);

@@ -1,11 +1,18 @@
 #include "editor/controls/IQhArrowActionButton.h"
 
 #include "core/KromVelto.h"
+#include "core/ParameterIds.h"
 
 namespace {
-constexpr int kVolumeFirst = 63;  // attack, decay, sustain, release, duration
-constexpr int kFilterFirst = 70;
+namespace P = ParameterIndex;
+// What a copy carries, in the same order for both envelopes; velocity and amount stay.
 constexpr int kCopied = 5;
+constexpr int kVolumeParams[kCopied] = {P::kVolumeEnvelopeAttack, P::kVolumeEnvelopeDecay,
+                                        P::kVolumeEnvelopeSustain, P::kVolumeEnvelopeRelease,
+                                        P::kVolumeEnvelopeDuration};
+constexpr int kFilterParams[kCopied] = {P::kFilterEnvelopeAttack, P::kFilterEnvelopeDecay,
+                                        P::kFilterEnvelopeSustain, P::kFilterEnvelopeRelease,
+                                        P::kFilterEnvelopeDuration};
 }  // namespace
 
 IQhArrowActionButton::IQhArrowActionButton(KromVelto* plugin, int x, int y, const BitmapStrip& bitmap, int direction)
@@ -17,13 +24,13 @@ void IQhArrowActionButton::MousePressed(int, int, MouseState*) {
   SetValue(1.0);
   MarkChanged(true);
   if (!m_Plugin) return;
-  const int from = m_Direction == kFilterToVolume ? kFilterFirst : kVolumeFirst;
-  const int to = m_Direction == kFilterToVolume ? kVolumeFirst : kFilterFirst;
+  const int* from = m_Direction == kFilterToVolume ? kFilterParams : kVolumeParams;
+  const int* to = m_Direction == kFilterToVolume ? kVolumeParams : kFilterParams;
   for (int i = 0; i < kCopied; ++i) {
-    const double v = m_Plugin->CurrentValues().Load(ProgramValues::SlotForIndex(from + i));
-    const PluginParameter* p = m_Plugin->GetParam(to + i);
+    const double v = m_Plugin->CurrentValues().Load(ProgramSlot::SlotOf(from[i]));
+    const PluginParameter* p = m_Plugin->GetParam(to[i]);
     // The slot holds the parameter's own value; the framework takes it normalised.
     const double span = p ? p->Max() - p->Min() : 1.0;
-    m_Plugin->SetParamFromEditor(to + i, span > 0.0 && p ? (v - p->Min()) / span : v);
+    m_Plugin->SetParamFromEditor(to[i], span > 0.0 && p ? (v - p->Min()) / span : v);
   }
 }

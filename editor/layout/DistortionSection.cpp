@@ -1,12 +1,15 @@
 #include "editor/layout/DistortionSection.h"
 
 #include "core/KromVelto.h"
+#include "core/ParameterIds.h"
 #include "editor/controls/IQhCurve2.h"
 #include "editor/controls/IQhDistoPresetMenu.h"
 #include "editor/controls/IQhModeSwitch.h"
 #include "editor/controls/IQhRestoreCurveButton.h"
 #include "editor/layout/SectionKit.h"
 #include "platform/iplug/ITextControl.h"
+
+namespace P = ParameterIndex;
 
 using namespace DistortionSection;
 
@@ -20,7 +23,7 @@ void KromVelto::BuildDistortionSection() {
                        kNext, kInterpolationStepper, kShaperModeStepper, kModeSwitch, kInvertSwitch, kPolaritySwitch,
                        kRestoreButton, kPreviewFrame, kEditorFrame, kMenuFrame})
     kit.Bitmap(resource);
-  DeclareParams(100, 112);
+  DeclareParams(P::kDistortionUnitOnOff, P::kGateCrackLevel);
 
   kit.Picture(kMenuFrame, 834, 366);
   kit.Picture(kEditorFrame, 826, 380);
@@ -41,7 +44,7 @@ void KromVelto::BuildDistortionSection() {
   kit.Label(IntRect{837, 525, 965, 541}, "Distortion Curve");
   kit.Label(IntRect{653, 432, 782, 448}, "Curve Preview");
   InterpolationText = kit.Label(IntRect{653, 447, 782, 463}, "interpolation");
-  // The menu reads and writes the curve type (102) itself; no control is bound to it.
+  // The menu reads and writes the curve type itself; no control is bound to it.
   auto* menu = new IQhDistoPresetMenu(this, IntRect{837, 369, 966, 385}, &LabelTextStyle, kTransparent);
   menu->SetTextEntryLength(kMenuEntryLength);
   menu->SetTooltip("Distortion Curve Selection");
@@ -50,34 +53,34 @@ void KromVelto::BuildDistortionSection() {
   RateText = kit.MakeLabel(IntRect{683, 525, 743, 541}, "44100 Hz");
   GateText = kit.MakeLabel(IntRect{727, 525, 787, 541}, "-oo dB");
   kit.Label(IntRect{776, 470, 836, 486}, "Amount");
-  kit.Caption(IntRect{776, 525, 836, 541}, 101);
+  kit.Caption(IntRect{776, 525, 836, 541}, P::kDistortionAmount);
   kit.Label(IntRect{639, 481, 699, 497}, "BitCrash");
   kit.Add(BitText);
   kit.Label(IntRect{683, 481, 743, 497}, "SmpRate");
   kit.Add(RateText);
   kit.Label(IntRect{727, 481, 787, 497}, "Gate");
   kit.Add(GateText);
-  kit.Switch(100, kOnOffSwitch, 652, 347);
-  kit.Knob(101, kAmountKnob, 786, 485);
-  kit.Stepper(kPrevious, 817, 366, 102, kCurveTypeCount, false, false);
-  kit.Stepper(kNext, 966, 366, 102, kCurveTypeCount, false, true);
-  kit.Stepper(kInterpolationStepper, 779, 408, 104, kInterpolationCount, true, true)
+  kit.Switch(P::kDistortionUnitOnOff, kOnOffSwitch, 652, 347);
+  kit.Knob(P::kDistortionAmount, kAmountKnob, 786, 485);
+  kit.Stepper(kPrevious, 817, 366, P::kDistortionType, kCurveTypeCount, false, false);
+  kit.Stepper(kNext, 966, 366, P::kDistortionType, kCurveTypeCount, false, true);
+  kit.Stepper(kInterpolationStepper, 779, 408, P::kDistortionCurveInterpolation, kInterpolationCount, true, true)
       ->SetTooltip("Distortion Curve Interpolation");
-  kit.Switch(103, kModeSwitch, 779, 387);
+  kit.Switch(P::kDistortionMode, kModeSwitch, 779, 387);
   auto* restore = new IQhRestoreCurveButton(this, 779, 429, kit.Bitmap(kRestoreButton));
   restore->SetTooltip("Restore Original Curve");
   kit.Add(restore);
-  kit.Knob(110, kBitCrushKnob, 654, 495);
-  kit.Knob(111, kSampleRateKnob, 698, 495);
-  kit.Knob(112, kGateKnob, 742, 495);
+  kit.Knob(P::kBitCrusherQuantization, kBitCrushKnob, 654, 495);
+  kit.Knob(P::kSampleRateReduction, kSampleRateKnob, 698, 495);
+  kit.Knob(P::kGateCrackLevel, kGateKnob, 742, 495);
   kit.Label(IntRect{967, 470, 1027, 486}, "Amount");
-  kit.Knob(105, kAmountKnob, 977, 485);
-  kit.Caption(IntRect{967, 525, 1027, 541}, 105);
-  kit.Switch(106, kInvertSwitch, 976, 408);
-  kit.Stepper(kShaperModeStepper, 976, 387, 108, kShaperModeCount, true, true);
-  kit.Switch(109, kPolaritySwitch, 976, 429);
+  kit.Knob(P::kDynamicShaperAmount, kAmountKnob, 977, 485);
+  kit.Caption(IntRect{967, 525, 1027, 541}, P::kDynamicShaperAmount);
+  kit.Switch(P::kDynamicShaperInvertShape, kInvertSwitch, 976, 408);
+  kit.Stepper(kShaperModeStepper, 976, 387, P::kDynamicShaperMode, kShaperModeCount, true, true);
+  kit.Switch(P::kDynamicShaperPolarity, kPolaritySwitch, 976, 429);
   kit.Label(IntRect{1025, 470, 1085, 486}, "Shape");
-  kit.Knob(107, kShapeKnob, 1035, 485);
+  kit.Knob(P::kDynamicShaperWaveform, kShapeKnob, 1035, 485);
   ShaperWaveformText = kit.MakeLabel(IntRect{1025, 525, 1085, 541}, "shape");
   ShaperModeText = kit.MakeLabel(IntRect{835, 507, 964, 523}, "shaper mode", &RightLabelTextStyle);
   kit.Add(ShaperWaveformText);

@@ -1,6 +1,7 @@
 #include "editor/layout/EnvelopeSections.h"
 
 #include "core/KromVelto.h"
+#include "core/ParameterIds.h"
 #include "editor/controls/IQhArrowActionButton.h"
 #include "editor/controls/IQhCaptionControl.h"
 #include "editor/controls/IQhCurve.h"
@@ -8,7 +9,20 @@
 #include "platform/iplug/ITextControl.h"
 
 namespace {
-enum Offset { kAttack = 0, kDecay = 1, kSustain = 2, kRelease = 3, kDuration = 4, kVelocity = 5, kAmount = 6 };
+namespace P = ParameterIndex;
+
+// The seven parameters both envelopes have.
+struct EnvelopeParams {
+  int attack, decay, sustain, release, duration, velocity, amount;
+};
+constexpr EnvelopeParams kVolume{P::kVolumeEnvelopeAttack,   P::kVolumeEnvelopeDecay,
+                                 P::kVolumeEnvelopeSustain,  P::kVolumeEnvelopeRelease,
+                                 P::kVolumeEnvelopeDuration, P::kVolumeEnvelopeVelocity,
+                                 P::kVolumeEnvelopeAmount};
+constexpr EnvelopeParams kFilter{P::kFilterEnvelopeAttack,   P::kFilterEnvelopeDecay,
+                                 P::kFilterEnvelopeSustain,  P::kFilterEnvelopeRelease,
+                                 P::kFilterEnvelopeDuration, P::kFilterEnvelopeVelocity,
+                                 P::kFilterEnvelopeAmount};
 enum Direction { kVolumeToFilter = 0, kFilterToVolume = 1 };
 }  // namespace
 
@@ -17,12 +31,13 @@ void KromVelto::BuildFilterEnvelopeSection() { BuildEnvelopeSection(false); }
 
 void KromVelto::BuildEnvelopeSection(bool volume) {
   using namespace EnvelopeSections;
-  const int first = volume ? kFirstVolumeParam : kFirstFilterParam;
+  const EnvelopeParams& params = volume ? kVolume : kFilter;
   if (volume) {
-    DeclareParams(kFirstVolumeParam, kFirstVolumeParam + kAmount);
-    DeclareParams(kShapeParam, kShapeParam);
+    DeclareParams(kVolume.attack, kVolume.amount);
+    DeclareParams(P::kAdsrEnvelopeShape, P::kAdsrEnvelopeShape);
   } else {
-    DeclareParams(kFirstFilterParam, kLastFilterParam);
+    // the two feeds to the distortion stage have no control
+    DeclareParams(kFilter.attack, P::kFilterEnvelopeToDynamicShaper);
   }
   SectionKit kit(*this, SynthPageControls);
   const int dx = volume ? 0 : kFilterShift;
@@ -53,8 +68,8 @@ void KromVelto::BuildEnvelopeSection(bool volume) {
   amount = kit.MakeLabel(box(262, 612, 322, 628), "0.0");
   for (ITextControl* text : {attack, decay, release, velocity, amount}) kit.Add(text);
 
-  kit.Caption(box(166, 612, 226, 628), first + kSustain, 1);
-  kit.Caption(box(214, 548, 274, 564), first + kDuration, 5, 5.0, "s");
+  kit.Caption(box(166, 612, 226, 628), params.sustain, 1);
+  kit.Caption(box(214, 548, 274, 564), params.duration, 5, 5.0, "s");
   kit.Label(box(70, 569, 130, 585), "Attack");
   kit.Label(box(118, 569, 178, 585), "Decay");
   kit.Label(box(166, 569, 226, 585), "Sustain");
@@ -65,17 +80,18 @@ void KromVelto::BuildEnvelopeSection(bool volume) {
   if (volume) {
     kit.Label(IntRect{326, 490, 386, 506}, "ADSR Copy");
     kit.Label(IntRect{325, 569, 385, 585}, "ADSR Shape");
-    kit.Caption(IntRect{325, 612, 385, 628}, kShapeParam);
+    kit.Caption(IntRect{325, 612, 385, 628}, P::kAdsrEnvelopeShape);
   }
   // Attack, decay, sustain and release in the bottom row; duration and velocity above release
   // and amount.
-  for (int j = 0; j < 4; ++j) kit.Knob(first + j, knob, 85 + 48 * j + dx, 582);
-  kit.Knob(first + kDuration, knob, 229 + dx, 518);
-  kit.Knob(first + kVelocity, knob, 277 + dx, 518);
-  kit.Knob(first + kAmount, knob, 277 + dx, 582);
+  const int bottomRow[] = {params.attack, params.decay, params.sustain, params.release};
+  for (int j = 0; j < 4; ++j) kit.Knob(bottomRow[j], knob, 85 + 48 * j + dx, 582);
+  kit.Knob(params.duration, knob, 229 + dx, 518);
+  kit.Knob(params.velocity, knob, 277 + dx, 518);
+  kit.Knob(params.amount, knob, 277 + dx, 582);
   if (volume) {
     kit.Add(new IQhArrowActionButton(this, 332, 505, kit.Bitmap(kCopyToFilter), kVolumeToFilter));
     kit.Add(new IQhArrowActionButton(this, 332, 527, kit.Bitmap(kCopyToVolume), kFilterToVolume));
-    kit.Knob(kShapeParam, kVolumeKnob, 340, 582);
+    kit.Knob(P::kAdsrEnvelopeShape, kVolumeKnob, 340, 582);
   }
 }

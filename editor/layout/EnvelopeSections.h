@@ -11,8 +11,4 @@ constexpr int kFilterKnob = 1012;
 constexpr int kFilterPlotFrame = 1106;
 constexpr int kFilterShift = 315;       // pixels the filter section lies right of the volume one
 constexpr double kPlotScale = 41.0;     // 0 on the plot's bottom edge, 1 on its top edge
-constexpr int kFirstVolumeParam = 63;   // attack, decay, sustain, release, duration, velocity, amount
-constexpr int kFirstFilterParam = 70;
-constexpr int kShapeParam = 79;
-constexpr int kLastFilterParam = 78;    // 77 and 78 have no control
 }  // namespace EnvelopeSections

@@ -1,9 +1,12 @@
 #include "editor/layout/EqOutputSections.h"
 
 #include "core/KromVelto.h"
+#include "core/ParameterIds.h"
 #include "editor/controls/IQhCaptionControl.h"
 #include "editor/layout/SectionKit.h"
 #include "platform/iplug/ITextControl.h"
+
+namespace P = ParameterIndex;
 
 using namespace EqOutputSections;
 
@@ -16,15 +19,15 @@ void KromVelto::BuildEqSection() {
   SectionKit kit(*this, SynthPageControls);
   for (int resource : {kValueFrame, kBassKnob, kMidKnob, kHighKnob, kSweepKnob}) kit.Bitmap(resource);
   kit.Picture(kValueFrame, 908, 643);
-  DeclareParams(96, 99);
+  DeclareParams(P::kEqBassRange, P::kEqLowPassHighPassFilter);
   struct Band {
     int param, knob, x;
     const char* label;
     ITextControl*& text;
   };
-  const Band bands[] = {{96, kBassKnob, 924, "Bass", EqBassText},
-                        {97, kMidKnob, 974, "Mid", EqMidText},
-                        {98, kHighKnob, 1024, "High", EqHighText}};
+  const Band bands[] = {{P::kEqBassRange, kBassKnob, 924, "Bass", EqBassText},
+                        {P::kEqMidRange, kMidKnob, 974, "Mid", EqMidText},
+                        {P::kEqHighRange, kHighKnob, 1024, "High", EqHighText}};
   for (const Band& band : bands) {
     kit.Knob(band.param, band.knob, band.x, 608);
     const int left = band.x - 13;
@@ -33,7 +36,7 @@ void KromVelto::BuildEqSection() {
   }
   // The sweep's boxes centre on its knob, whatever its bitmap's width.
   const int sweepX = 1081;
-  kit.Knob(99, kSweepKnob, sweepX, 608);
+  kit.Knob(P::kEqLowPassHighPassFilter, kSweepKnob, sweepX, 608);
   const int left = sweepX + (kit.Bitmap(kSweepKnob).Width - kBoxWidth) / 2;
   kit.Label(IntRect{left, 594, left + kBoxWidth, 610}, "LP/HP");
   SweepText = kit.Label(IntRect{left, 647, left + kBoxWidth, 663}, "freq.");
@@ -42,25 +45,25 @@ void KromVelto::BuildEqSection() {
 void KromVelto::BuildOutputSection() {
   SectionKit kit(*this, SynthPageControls);
   for (int resource : {kVolumeKnob, kPanKnob, kSaturationKnob, kDryWetKnob, kBypassSwitch}) kit.Bitmap(resource);
-  DeclareParams(132, 132);
-  DeclareParams(134, 136);
-  DeclareParams(138, 138);
-  kit.Switch(132, kBypassSwitch, 1058, 546);
+  DeclareParams(P::kBypassAllEffects, P::kBypassAllEffects);
+  DeclareParams(P::kOutputStereoPanning, P::kOutputDryWetMix);
+  DeclareParams(P::kOutputVolume, P::kOutputVolume);
+  kit.Switch(P::kBypassAllEffects, kBypassSwitch, 1058, 546);
   struct Column {
     int param, knob, x;
     const char* label;
     int format;
   };
-  static constexpr Column kColumns[] = {{134, kPanKnob, 924, "Pan", kCentred},
-                                        {135, kSaturationKnob, 974, "Sat", kPercent},
-                                        {136, kDryWetKnob, 1024, "Dry/Wet", kPercent}};
+  static constexpr Column kColumns[] = {{P::kOutputStereoPanning, kPanKnob, 924, "Pan", kCentred},
+                                        {P::kOutputSaturation, kSaturationKnob, 974, "Sat", kPercent},
+                                        {P::kOutputDryWetMix, kDryWetKnob, 1024, "Dry/Wet", kPercent}};
   for (const Column& c : kColumns) {
     kit.Knob(c.param, c.knob, c.x, 698);
     const int left = c.x - 13;
     kit.Label(IntRect{left, 684, left + kBoxWidth, 700}, c.label);
     kit.Caption(IntRect{left, 733, left + kBoxWidth, 749}, c.param, c.format);
   }
-  kit.Knob(138, kVolumeKnob, 1074, 690);
+  kit.Knob(P::kOutputVolume, kVolumeKnob, 1074, 690);
   kit.Label(IntRect{1069, 673, 1129, 689}, "Volume");
-  kit.Caption(IntRect{1069, 740, 1129, 756}, 138, kDecibels);
+  kit.Caption(IntRect{1069, 740, 1129, 756}, P::kOutputVolume, kDecibels);
 }

@@ -1,6 +1,7 @@
 #include "editor/layout/OscillatorSections.h"
 
 #include "core/KromVelto.h"
+#include "core/ParameterIds.h"
 #include "editor/controls/IQhCaptionControl.h"
 #include "editor/controls/IQhCurve.h"
 #include "editor/controls/IQhFilterUnitMenu.h"
@@ -16,18 +17,12 @@
 namespace {
 
 using namespace OscillatorSections;
+using Row = ParameterIndex::OscillatorRow;
 
 // Caption formats of the oscillator rows.
 enum Format { kDecibels = 0, kPercent = 1, kPitchSemitones = 2, kPlusMinusOne = 3, kCentred = 4, kScaled = 5, kSyncMultiplier = 7 };
 
 constexpr ArgbColor kTransparent{0, 0, 0, 0};
-
-// Parameter offsets inside an oscillator's 21.
-enum Offset {
-  kOn = 0, kWaveform = 1, kPhase = 2, kTune = 3, kVolume = 4, kSaturation = 5, kPan = 6, kPitch = 7,
-  kBalance = 8, kCutoff = 9, kResonance = 10, kTypeLeft = 11, kTypeRight = 12, kLfoRate = 13, kLfoLink = 14,
-  kLfoSync = 15, kLfoToVolume = 17, kLfoToTune = 18, kLfoToFilter = 19, kLfoToPan = 20,
-};
 
 }  // namespace
 
@@ -36,12 +31,12 @@ void KromVelto::BuildOscillator2Section() { BuildOscillatorSection(2); }
 void KromVelto::BuildOscillator3Section() { BuildOscillatorSection(3); }
 
 void KromVelto::BuildOscillatorSection(int k) {
-  const int first = kParamsPerOscillator * (k - 1);
-  DeclareParams(first, first + kParamsPerOscillator - 1);
+  DeclareParams(ParameterIndex::OscillatorParameter(k - 1, Row::kOnOff),
+                ParameterIndex::OscillatorParameter(k - 1, Row::kLfoToPan));
   OscillatorControls& osc = Oscillators[k - 1];
   SectionKit kit(*this, SynthPageControls);
   const int dy = kRowStep * (k - 1);
-  auto p = [first](int offset) { return first + offset; };
+  auto p = [k](Row row) { return ParameterIndex::OscillatorParameter(k - 1, row); };
   auto box = [dy](int left, int top, int right, int bottom) { return IntRect{left, top + dy, right, bottom + dy}; };
   const TextStyle* menuStyles[] = {&Osc1MenuTextStyle, &Osc2MenuTextStyle, &Osc3MenuTextStyle};
   const TextStyle* numberStyles[] = {&Osc1NumberTextStyle, &Osc2NumberTextStyle, &Osc3NumberTextStyle};
@@ -55,59 +50,60 @@ void KromVelto::BuildOscillatorSection(int k) {
       kit.Add(new IQhWaveformPresetMenu(this, k - 1, box(90, 127, 195, 143), menuStyles[k - 1], kTransparent));
   waveformMenu->SetTooltip("Waveform Selection");
   kit.Label(box(197, 69, 257, 85), "Pitch");
-  kit.Caption(box(197, 113, 257, 129), p(kPitch), kPitchSemitones);
+  kit.Caption(box(197, 113, 257, 129), p(Row::kPitch), kPitchSemitones);
   kit.Label(box(237, 69, 297, 85), "Tune");
-  kit.Caption(box(237, 113, 297, 129), p(kTune), kPlusMinusOne);
+  kit.Caption(box(237, 113, 297, 129), p(Row::kTune), kPlusMinusOne);
   kit.Label(box(197, 132, 257, 148), "Phase");
-  kit.Caption(box(197, 176, 257, 192), p(kPhase), kPlusMinusOne);
+  kit.Caption(box(197, 176, 257, 192), p(Row::kStartPhase), kPlusMinusOne);
   kit.Label(box(421, 69, 481, 85), k == 3 ? "Freq" : "Freq.");
-  kit.Caption(box(421, 113, 481, 129), p(kLfoRate), kScaled, 20.0, "Hz");
+  kit.Caption(box(421, 113, 481, 129), p(Row::kLfoRate), kScaled, 20.0, "Hz");
   kit.Label(box(303, 76, 363, 92), "Cutoff");
-  kit.Caption(box(303, 131, 363, 147), p(kCutoff));
+  kit.Caption(box(303, 131, 363, 147), p(Row::kFilterCutoff));
   kit.Label(box(358, 76, 418, 92), "Reso/BW");
-  kit.Caption(box(358, 131, 418, 147), p(kResonance));
+  kit.Caption(box(358, 131, 418, 147), p(Row::kFilterResonance));
   const BitmapStrip track = kit.Bitmap(kFaderTrack);
   kit.Add(new IBitmapControl(this, 318, 146 + dy, track));
-  kit.Add(new IFaderControl(this, 318, 146 + dy, track.Width, p(kBalance), kit.Bitmap(kFaderHandle)));
-  kit.Stepper(kFilterStepper, 261, 143 + dy, p(kTypeLeft), kFilterTypeCount, true, true)->SetTooltip("Select Next Filter");
-  kit.Stepper(kFilterStepper, 409, 143 + dy, p(kTypeRight), kFilterTypeCount, true, true)->SetTooltip("Select Next Filter");
+  kit.Add(new IFaderControl(this, 318, 146 + dy, track.Width, p(Row::kFilterBalance), kit.Bitmap(kFaderHandle)));
+  kit.Stepper(kFilterStepper, 261, 143 + dy, p(Row::kFilterTypeLeft), kFilterTypeCount, true, true)->SetTooltip("Select Next Filter");
+  kit.Stepper(kFilterStepper, 409, 143 + dy, p(Row::kFilterTypeRight), kFilterTypeCount, true, true)->SetTooltip("Select Next Filter");
   osc.FilterBalanceText = kit.Label(box(318, 169, 318 + track.Width, 185), "filter balance text");
   static constexpr const char* kLfoLabels[] = {"Amp", "Tune", "Filter", "Pan"};
+  static constexpr Row kLfoTargets[] = {Row::kLfoToVolume, Row::kLfoToTune, Row::kLfoToFilter, Row::kLfoToPan};
   for (int j = 0; j < 4; ++j) {
     const int left = 461 + 40 * j;
     kit.Label(box(left, 69, left + 60, 85), kLfoLabels[j]);
-    kit.Caption(box(left, 113, left + 60, 129), p(kLfoToVolume + j));
+    kit.Caption(box(left, 113, left + 60, 129), p(kLfoTargets[j]));
   }
   kit.Label(box(501, 132, 561, 148), "Pan");
-  kit.Caption(box(501, 176, 561, 192), p(kPan), kCentred);
+  kit.Caption(box(501, 176, 561, 192), p(Row::kPan), kCentred);
   kit.Label(box(541, 132, 601, 148), "Sat");
-  kit.Caption(box(541, 176, 601, 192), p(kSaturation), kPercent);
+  kit.Caption(box(541, 176, 601, 192), p(Row::kSaturation), kPercent);
   kit.Label(box(581, 132, 641, 148), "Vol");
-  kit.Caption(box(581, 176, 641, 192), p(kVolume), kDecibels);
-  kit.Switch(p(kOn), kOnOffSwitch, 78, 56 + dy);
-  kit.Stepper(kPrevious, 86, 124 + dy, p(kWaveform), kWaveformCount, false, false)
+  kit.Caption(box(581, 176, 641, 192), p(Row::kVolume), kDecibels);
+  kit.Switch(p(Row::kOnOff), kOnOffSwitch, 78, 56 + dy);
+  kit.Stepper(kPrevious, 86, 124 + dy, p(Row::kWaveform), kWaveformCount, false, false)
       ->SetTooltip(k == 1 ? "Select Previous Waveform" : "Previous Waveform");
-  kit.Stepper(kNext, 179, 124 + dy, p(kWaveform), kWaveformCount, false, true)
+  kit.Stepper(kNext, 179, 124 + dy, p(Row::kWaveform), kWaveformCount, false, true)
       ->SetTooltip(k == 1 ? "Select Next Waveform" : "Next Waveform");
   // The LFO mode display sits 4 pixels above its menu in the first row, 3 in the others.
   kit.Picture(kFilterTypeDisplay, 143, k == 1 ? 165 : 166 + dy);
   auto* lfoMenu = kit.Add(new IQhLfoSignalTypePresetMenu(this, k - 1, box(143, 169, 205, 185), &LfoMenuTextStyle, kTransparent));
   lfoMenu->SetTooltip("LFO Signal Mode Selection");
   kit.Label(box(143, 151, 205, 167), "LFO Mode");
-  kit.Switch(p(kLfoLink), kLfoLinkButton, 83, 166 + dy);
+  kit.Switch(p(Row::kLinkAllLfos), kLfoLinkButton, 83, 166 + dy);
   kit.Label(box(461, 132, 521, 148), "Sync.");
-  kit.Knob(p(kLfoSync), kLfoSyncKnob, 476, 146 + dy);
-  kit.Caption(box(461, 176, 521, 192), p(kLfoSync), kSyncMultiplier);
-  kit.Knob(p(kPitch), kPitchKnob, 212, 83 + dy);
-  kit.Knob(p(kTune), kTuneKnob, 252, 83 + dy);
-  kit.Knob(p(kPhase), kPitchKnob, 212, 146 + dy);
-  osc.LfoRateKnob = kit.Knob(p(kLfoRate), kLfoKnob, 436, 83 + dy);
-  kit.Knob(p(kCutoff), kCutoffKnob, 313, 91 + dy);
-  kit.Knob(p(kResonance), kResonanceKnob, 368, 91 + dy);
-  kit.Knob(p(kPan), kPanKnob, 516, 146 + dy);
-  kit.Knob(p(kSaturation), kSaturationKnob, 556, 146 + dy);
-  kit.Knob(p(kVolume), kVolumeKnob, 596, 146 + dy);
-  for (int j = 0; j < 4; ++j) kit.Knob(p(kLfoToVolume + j), kLfoKnob, 476 + 40 * j, 83 + dy);
+  kit.Knob(p(Row::kLfoTempoSync), kLfoSyncKnob, 476, 146 + dy);
+  kit.Caption(box(461, 176, 521, 192), p(Row::kLfoTempoSync), kSyncMultiplier);
+  kit.Knob(p(Row::kPitch), kPitchKnob, 212, 83 + dy);
+  kit.Knob(p(Row::kTune), kTuneKnob, 252, 83 + dy);
+  kit.Knob(p(Row::kStartPhase), kPitchKnob, 212, 146 + dy);
+  osc.LfoRateKnob = kit.Knob(p(Row::kLfoRate), kLfoKnob, 436, 83 + dy);
+  kit.Knob(p(Row::kFilterCutoff), kCutoffKnob, 313, 91 + dy);
+  kit.Knob(p(Row::kFilterResonance), kResonanceKnob, 368, 91 + dy);
+  kit.Knob(p(Row::kPan), kPanKnob, 516, 146 + dy);
+  kit.Knob(p(Row::kSaturation), kSaturationKnob, 556, 146 + dy);
+  kit.Knob(p(Row::kVolume), kVolumeKnob, 596, 146 + dy);
+  for (int j = 0; j < 4; ++j) kit.Knob(p(kLfoTargets[j]), kLfoKnob, 476 + 40 * j, 83 + dy);
   kit.Picture(kFilterTypeDisplay, 254, 165 + dy);
   kit.Picture(kFilterTypeDisplay, 402, 165 + dy);
   osc.LeftFilterTypeMenu = kit.Add(new IQhFilterUnitMenu(this, 2 * (k - 1), box(254, 169, 316, 185), nullptr, kTransparent));

@@ -4,7 +4,6 @@
 #pragma once
 
 namespace OscillatorSections {
-constexpr int kParamsPerOscillator = 21;
 constexpr int kRowStep = 145;  // pixels between the oscillator rows
 constexpr int kControlsPerSection = 63;
 constexpr int kWaveformCount = 41;

@@ -2,26 +2,30 @@
 
 #include "core/KromVelto.h"
 #include "editor/controls/IQhCurve.h"
-#include "editor/layout/ParameterTable.h"
+#include "core/ParameterIds.h"
 #include "editor/layout/SectionKit.h"
 
-void KromVelto::InitReservedParams() { DeclareParams(ParameterIndex::kFirstReserved, ParameterIndex::kCount - 1); }
+namespace P = ParameterIndex;
+
+void KromVelto::InitReservedParams() { DeclareParams(P::kFirstReserved, P::kLastReserved); }
 
 void KromVelto::BuildPitchEnvelopeSection() {
   using namespace PitchEnvelopeSection;
-  DeclareParams(kFirstParam, kLastParam);
+  DeclareParams(P::kPitchEnvelopeOnOff, P::kPitchEnvelopeDown);
   SectionKit kit(*this, SynthPageControls);
   static constexpr const char* kLabels[] = {"Amount", "Duration", "Power", "Down"};
+  static constexpr int kParams[] = {P::kPitchEnvelopeAmount, P::kPitchEnvelopeDuration,
+                                    P::kPitchEnvelopePower, P::kPitchEnvelopeDown};
   for (int j = 0; j < 4; ++j) {
     const int left = 653 + kColumnStep * j;
     kit.Label(IntRect{left, 130, left + 60, 146}, kLabels[j]);
-    kit.Caption(IntRect{left, 176, left + 60, 192}, kFirstParam + 1 + j);
+    kit.Caption(IntRect{left, 176, left + 60, 192}, kParams[j]);
   }
   kit.Picture(kDisplayFrame, 658, 66);
   // The preview has a picture from the start.
   m_PitchEnvelope.RenderDisplay(PitchEnvelopeDisplay);
   PitchEnvelopePreview =
       kit.Add(new IQhCurve(this, IntRect{668, 76, 866, 126}, PitchEnvelopeDisplay, kPitchEnvelopeDisplayPoints));
-  kit.Switch(kFirstParam, kOnOffSwitch, 652, 56);
-  for (int j = 0; j < 4; ++j) kit.Knob(kFirstParam + 1 + j, kKnob, 663 + kColumnStep * j, 139);
+  kit.Switch(P::kPitchEnvelopeOnOff, kOnOffSwitch, 652, 56);
+  for (int j = 0; j < 4; ++j) kit.Knob(kParams[j], kKnob, 663 + kColumnStep * j, 139);
 }

@@ -1,6 +1,7 @@
 #include "editor/layout/PresetInfoBars.h"
 
 #include "core/KromVelto.h"
+#include "core/ParameterIds.h"
 #include "editor/controls/IQhFileSelector.h"
 #include "editor/controls/IQhHostInfoText.h"
 #include "editor/controls/IQhMaxLevelText.h"
@@ -48,7 +49,7 @@ void KromVelto::BuildPresetBar() {
 void KromVelto::BuildInfoBar() {
   SectionKit kit(*this, SynthPageControls);
   const BitmapStrip frame = kit.Bitmap(kInfoFrame);
-  DeclareParams(kLimitParam, kLimitParam);
+  DeclareParams(ParameterIndex::kLimitOutput, ParameterIndex::kLimitOutput);
   const int x0 = 610 - frame.Width / 2;
   kit.Picture(kInfoFrame, x0, 741);
   HostInfoTextControl = new IQhHostInfoText(this, IntRect{x0 + 20, 758, x0 + 500, 774}, HostInfoTextStyle);
@@ -61,6 +62,6 @@ void KromVelto::BuildInfoBar() {
   auto* reset = new IQhResetButton(this, x0 + 613, 755, kit.Bitmap(kResetButton));
   reset->SetTooltip("Reset Max Signal Level");
   kit.Add(MaxLevelTextControl);
-  kit.Switch(kLimitParam, kLimitSwitch, x0 + 548, 750);
+  kit.Switch(ParameterIndex::kLimitOutput, kLimitSwitch, x0 + 548, 750);
   kit.Add(reset);
 }

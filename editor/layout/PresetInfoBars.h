@@ -14,7 +14,6 @@ constexpr int kPlayButton = 1328;
 constexpr int kInfoFrame = 1112;     // 900 x 50
 constexpr int kLimitSwitch = 1311;   // 60 x 30
 constexpr int kResetButton = 1312;
-constexpr int kLimitParam = 133;
 constexpr int kPresetEntryLength = 253;  // the rename entry's limit
 // The host values the info text shows until the editor first paints.
 constexpr double kFirstSampleRateHz = 44100.0;

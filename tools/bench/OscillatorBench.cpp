@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/KromVelto.h"
+#include "core/ParameterIds.h"
 #include "platform/iplug/DenormalGuard.h"
 #include "platform/vst/VstAbi.h"
 
@@ -34,8 +35,8 @@ struct HeldPad {
     if (program < 0) return;
     e->dispatcher(e, vst::effSetProgram, 0, program, nullptr, 0.0f);
     // The sub-oscillator at half its amount, into the filter, as the instrument figures set it.
-    e->setParameter(e, 80, 0.5f);
-    e->setParameter(e, 82, 1.0f);
+    e->setParameter(e, ParameterIndex::kSubOscAmount, 0.5f);
+    e->setParameter(e, ParameterIndex::kSubOscToFilter, 1.0f);
     // The bench owns the instance; the engine is reached as the plug-in's own calls reach it.
     voices = const_cast<VoiceManager*>(&plug->Voices());
     for (int k = 0; k < VoiceManager::kVoiceCount; ++k) voices->OnNoteOn(24 + k, 100, 0);

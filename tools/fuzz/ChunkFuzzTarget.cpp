@@ -6,6 +6,7 @@
 #include <cstring>
 #include <span>
 
+#include "core/ParameterIds.h"
 #include "fuzz/FuzzDriver.h"
 #include "harness/VstHost.h"
 
@@ -36,7 +37,7 @@ std::vector<std::uint8_t> Tagged(std::uint8_t form, const std::vector<std::uint8
 std::vector<std::vector<std::uint8_t>> FuzzSeeds() {
   harness::VstHost& host = Host();
   host.SetProgram(17);
-  host.SetParameter(102, 0.6f);
+  host.SetParameter(ParameterIndex::kDistortionType, 0.6f);
   const auto program = host.GetChunk(true);
   const auto bank = host.GetChunk(false);
   host.SetProgram(0);

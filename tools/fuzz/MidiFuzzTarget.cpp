@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "core/ParameterIds.h"
 #include "fuzz/FuzzDriver.h"
 #include "harness/VstHost.h"
 
@@ -109,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         host.SetBlockSize(kBlockSizes[in.Next() % std::size(kBlockSizes)]);
         break;
       default:
-        host.SetParameter(in.Next() % 160, in.Next() / 255.0f);
+        host.SetParameter(in.Next() % ParameterIndex::kCount, in.Next() / 255.0f);
         break;
     }
   }

@@ -1,10 +1,13 @@
 #include "harness/EffectSettings.h"
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
 
 namespace harness {
 
 namespace {
+
+namespace P = ParameterIndex;
 
 struct Setting {
   int index;
@@ -12,14 +15,52 @@ struct Setting {
 };
 
 constexpr Setting kAllEffectsOn[] = {
-    {96, 0.6f},  {97, 0.7f},  {98, 0.4f},  {99, 0.4f},                            // EQ, sweep
-    {100, 1.0f}, {101, 0.7f}, {102, 0.5f}, {103, 0.5f}, {104, 1.0f}, {105, 0.5f},  // distortion
-    {107, 0.5f}, {108, 1.0f}, {110, 0.8f}, {111, 0.95f}, {112, 0.05f},
-    {113, 1.0f}, {114, 0.4f}, {115, 0.5f}, {116, 0.6f}, {117, 0.4f}, {119, 0.6f},  // filter unit
-    {121, 1.0f}, {122, 0.5f}, {123, 0.1f}, {124, 1.0f}, {125, 0.8f}, {126, 0.5f}, {127, 0.1f},
-    {128, 0.5f}, {129, 0.5f}, {130, 0.7f}, {131, 0.6f},                          // delay
-    {82, 1.0f},  {80, 0.5f},                                                     // sub to filter
-    {132, 0.0f}, {133, 1.0f}, {135, 0.5f}, {136, 1.0f}};
+    // Equaliser, sweep
+    {P::kEqBassRange, 0.6f},
+    {P::kEqMidRange, 0.7f},
+    {P::kEqHighRange, 0.4f},
+    {P::kEqLowPassHighPassFilter, 0.4f},
+    // Distortion stage
+    {P::kDistortionUnitOnOff, 1.0f},
+    {P::kDistortionAmount, 0.7f},
+    {P::kDistortionType, 0.5f},
+    {P::kDistortionMode, 0.5f},
+    {P::kDistortionCurveInterpolation, 1.0f},
+    {P::kDynamicShaperAmount, 0.5f},
+    {P::kDynamicShaperWaveform, 0.5f},
+    {P::kDynamicShaperMode, 1.0f},
+    {P::kBitCrusherQuantization, 0.8f},
+    {P::kSampleRateReduction, 0.95f},
+    {P::kGateCrackLevel, 0.05f},
+    // Filter unit
+    {P::kFilterUnitOnOff, 1.0f},
+    {P::kFilterInputDrive, 0.4f},
+    {P::kFilterBalance, 0.5f},
+    {P::kFilterCutoffFrequency, 0.6f},
+    {P::kFilterResonanceBandwidth, 0.4f},
+    {P::kFilter2Type, 0.6f},
+    // Ring modulator, phaser
+    {P::kModulationFxOnOff, 1.0f},
+    {P::kRingModulationAmount, 0.5f},
+    {P::kRingModulationFrequency, 0.1f},
+    {P::kRingModulationWaveform, 1.0f},
+    {P::kPhaserDepth, 0.8f},
+    {P::kPhaserFeedback, 0.5f},
+    {P::kPhaserRate, 0.1f},
+    // Tempo delay
+    {P::kTempoDelayAmount, 0.5f},
+    {P::kTempoDelayFeedback, 0.5f},
+    {P::kTempoDelayDamping, 0.7f},
+    {P::kTempoDelaySpread, 0.6f},
+    // The sub layer into the filter unit
+    {P::kSubOscToFilter, 1.0f},
+    {P::kSubOscAmount, 0.5f},
+    // Output, limited
+    {P::kBypassAllEffects, 0.0f},
+    {P::kLimitOutput, 1.0f},
+    {P::kOutputSaturation, 0.5f},
+    {P::kOutputDryWetMix, 1.0f},
+};
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
 
 namespace {
@@ -80,7 +81,7 @@ struct Soak {
         Notes();
         return true;
       case 3: case 4: case 5:
-        host.SetParameter(static_cast<int>(Pick(160)), Value());
+        host.SetParameter(static_cast<int>(Pick(ParameterIndex::kCount)), Value());
         return true;
       case 6:
         host.SetProgram(static_cast<int>(Pick(128)));

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "editor/controls/IQhArrowActionButton.h"
 #include "editor/controls/IQhGlobalTransposeKnob.h"
 #include "editor/controls/IQhModeSwitch.h"
@@ -10,6 +11,8 @@
 #include "editor/controls/IQhTabButton.h"
 #include "editor/controls/IQhUrlButton.h"
 #include "tests/unit/controls/ControlRig.h"
+
+namespace P = ParameterIndex;
 
 namespace {
 
@@ -65,18 +68,18 @@ TEST_F(ButtonsTest, ArrowButtonsCopyOneEnvelopesTimesOntoTheOther) {
   auto* toFilter = Place(new IQhArrowActionButton(plug.get(), 332, 505, Bitmap(1330, 2), 0));
   auto* toVolume = Place(new IQhArrowActionButton(plug.get(), 332, 527, Bitmap(1329, 2), 1));
   for (int i = 0; i < 5; ++i) {
-    plug->SetParamFromHost(63 + i, 0.1 + 0.1 * i);
-    plug->SetParamFromHost(70 + i, 0.9 - 0.1 * i);
+    plug->SetParamFromHost(P::kVolumeEnvelopeAttack + i, 0.1 + 0.1 * i);
+    plug->SetParamFromHost(P::kFilterEnvelopeAttack + i, 0.9 - 0.1 * i);
   }
-  plug->SetParamFromHost(68, 0.3);  // velocity and amount stay
-  plug->SetParamFromHost(75, 0.6);
+  plug->SetParamFromHost(P::kVolumeEnvelopeVelocity, 0.3);  // velocity and amount stay
+  plug->SetParamFromHost(P::kFilterEnvelopeVelocity, 0.6);
   Click(toFilter);
-  for (int i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(HostValue(70 + i), 0.1 + 0.1 * i) << 70 + i;
-  EXPECT_DOUBLE_EQ(HostValue(75), 0.6);
-  for (int i = 0; i < 5; ++i) plug->SetParamFromHost(70 + i, 0.05 * (i + 1));
+  for (int i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(HostValue(P::kFilterEnvelopeAttack + i), 0.1 + 0.1 * i) << i;
+  EXPECT_DOUBLE_EQ(HostValue(P::kFilterEnvelopeVelocity), 0.6);
+  for (int i = 0; i < 5; ++i) plug->SetParamFromHost(P::kFilterEnvelopeAttack + i, 0.05 * (i + 1));
   Click(toVolume);
-  for (int i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(HostValue(63 + i), 0.05 * (i + 1)) << 63 + i;
-  EXPECT_DOUBLE_EQ(HostValue(68), 0.3);
+  for (int i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(HostValue(P::kVolumeEnvelopeAttack + i), 0.05 * (i + 1)) << i;
+  EXPECT_DOUBLE_EQ(HostValue(P::kVolumeEnvelopeVelocity), 0.3);
 }
 
 TEST_F(ButtonsTest, SyncButtonTunesTheRingToMultiplesOfTheLastNote) {
@@ -89,8 +92,8 @@ TEST_F(ButtonsTest, SyncButtonTunesTheRingToMultiplesOfTheLastNote) {
   for (double hz : expected) {
     Click(sync);
     EXPECT_NEAR(plug->GetRingModulator().FrequencyHz(), hz, 1e-9);
-    EXPECT_NEAR(Slot(123), hz / 4000.0, 1e-12);
-    EXPECT_NEAR(HostValue(123), hz / 4000.0, 1e-12);
+    EXPECT_NEAR(Slot(P::kRingModulationFrequency), hz / 4000.0, 1e-12);
+    EXPECT_NEAR(HostValue(P::kRingModulationFrequency), hz / 4000.0, 1e-12);
   }
   EXPECT_DOUBLE_EQ(sync->GetValue(), 0.0) << "momentary";
 }
@@ -119,11 +122,11 @@ TEST_F(ButtonsTest, TransposeDoubleClickStepsByHalfOctavesAndWraps) {
   auto* knob = Place(new IQhGlobalTransposeKnob(plug.get(), 569, 644, 85, Bitmap(1041, 128)));
   const double steps[][2] = {{0.1, 0.25}, {0.25, 0.5}, {0.6, 0.75}, {0.75, 1.0}, {1.0, 0.0}};
   for (const auto& s : steps) {
-    plug->SetParamFromHost(85, s[0]);
+    plug->SetParamFromHost(P::kGlobalTranspose, s[0]);
     g->OnMouseDoubleClick(580, 650, Left());
     g->OnMouseUp(580, 650, MouseState{});
     EXPECT_DOUBLE_EQ(knob->GetValue(), s[1]);
-    EXPECT_DOUBLE_EQ(HostValue(85), s[1]);
+    EXPECT_DOUBLE_EQ(HostValue(P::kGlobalTranspose), s[1]);
   }
   EXPECT_NEAR(plug->CurrentValues()[ProgramSlot::kTransposeRatio], 0.5, 1e-12) << "one octave down";
 }

@@ -10,8 +10,11 @@
 #include <memory>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "core/KromVelto.h"
 #include "platform/iplug/IGraphicsWin.h"
+
+namespace P = ParameterIndex;
 
 namespace controls_test {
 
@@ -68,7 +71,7 @@ class ControlRig : public ::testing::Test {
   }
   // A note at full volume, sounding from the next block.
   void PlayLoudNote() {
-    plug->SetParamFromHost(138, 1.0);
+    plug->SetParamFromHost(P::kOutputVolume, 1.0);
     MidiMessage on{0, 0x90, 48, 127};
     plug->ReceiveMidiMessage(&on);
   }

@@ -5,10 +5,13 @@
 #include <fstream>
 #include <string>
 
+#include "core/ParameterIds.h"
 #include "editor/controls/IQhCurve.h"
 #include "editor/controls/IQhCurve2.h"
 #include "editor/controls/IQhRestoreCurveButton.h"
 #include "tests/unit/controls/ControlRig.h"
+
+namespace P = ParameterIndex;
 
 namespace {
 
@@ -109,7 +112,7 @@ TEST_F(CurveEditorTest, DragFillsTheColumnsItJumpedOverAheadOfThePointer) {
 
 TEST_F(CurveEditorTest, WhileActiveAStrokeWaitsForTheNextBlockEvenWithEveryEffectBypassed) {
   plug->SetActive(true);
-  plug->SetParamFromHost(132, 1.0);  // bypass all effects
+  plug->SetParamFromHost(P::kBypassAllEffects, 1.0);  // bypass all effects
   const std::vector<double> linear = AudioCurve();
   Press(kEditorRect.Left + 60, kEditorRect.Top);
   Release(kEditorRect.Left + 60, kEditorRect.Top);

@@ -2,6 +2,7 @@
 // the host, the editor or the audio changed something.
 #include <string>
 
+#include "core/ParameterIds.h"
 #include "editor/controls/IQhCaptionControl.h"
 #include "editor/controls/IQhCurve.h"
 #include "editor/controls/IQhFreezeButton.h"
@@ -17,6 +18,9 @@
 #include "platform/iplug/IKnobMultiControl.h"
 #include "platform/iplug/ITextControl.h"
 #include "tests/unit/controls/ControlRig.h"
+
+namespace P = ParameterIndex;
+using Row = ParameterIndex::OscillatorRow;
 
 namespace {
 
@@ -70,10 +74,10 @@ TEST_F(DisplaysTest, CaptionFormats) {
 TEST_F(DisplaysTest, ACaptionRedrawsItsTextAfterAHostChange) {
   const IntRect r{300, 300, 360, 316};
   auto* caption = Place(new IQhCaptionControl(plug.get(), r, 5, plug->LabelTextStyle, IQhCaptionControl::kPercent));
-  plug->SetParamFromHost(5, 0.0);
+  plug->SetParamFromHost(P::OscillatorParameter(0, Row::kSaturation), 0.0);
   g->Redraw();
   const std::vector<uint32_t> before = Grab(r);
-  plug->SetParamFromHost(5, 1.0);
+  plug->SetParamFromHost(P::OscillatorParameter(0, Row::kSaturation), 1.0);
   EXPECT_TRUE(caption->IsDirty());
   const IntRect painted = g->Redraw();
   EXPECT_TRUE(painted.Intersects(r));
@@ -91,31 +95,31 @@ TEST_F(DisplaysTest, KeptTextsAndPreviewsFollowTheirParameters) {
   plug->GateText = Label();
   plug->BendRangeText = Label();
   plug->InterpolationText = Label();
-  plug->SetParamFromHost(1, 1.0);
+  plug->SetParamFromHost(P::OscillatorParameter(0, Row::kWaveform), 1.0);
   EXPECT_EQ(Text(plug->Oscillators[0].WaveformNumberText), "41");
-  plug->SetParamFromHost(1, 0.0);
+  plug->SetParamFromHost(P::OscillatorParameter(0, Row::kWaveform), 0.0);
   EXPECT_EQ(Text(plug->Oscillators[0].WaveformNumberText), "01");
-  plug->SetParamFromHost(69, 0.0);
+  plug->SetParamFromHost(P::kVolumeEnvelopeAmount, 0.0);
   EXPECT_EQ(Text(plug->VolumeAmountText), "-oo dB");
-  plug->SetParamFromHost(112, 0.0);
+  plug->SetParamFromHost(P::kGateCrackLevel, 0.0);
   EXPECT_EQ(Text(plug->GateText), "-oodB");
-  plug->SetParamFromHost(87, 1.0);
+  plug->SetParamFromHost(P::kPitchBendRange, 1.0);
   EXPECT_EQ(Text(plug->BendRangeText), "+/- 12");
   // A text is rewritten only when it changes.
   g->Redraw();
-  plug->SetParamFromHost(87, 1.0);
+  plug->SetParamFromHost(P::kPitchBendRange, 1.0);
   EXPECT_FALSE(plug->BendRangeText->IsDirty());
   // The preview follows the waveform: a new shape, marked for redraw.
   const std::vector<double> sine(plug->Oscillators[0].Preview, plug->Oscillators[0].Preview + 105);
-  plug->SetParamFromHost(1, 0.5);
+  plug->SetParamFromHost(P::OscillatorParameter(0, Row::kWaveform), 0.5);
   EXPECT_TRUE(plug->Oscillators[0].WaveformPreview->IsDirty());
   EXPECT_NE(std::vector<double>(plug->Oscillators[0].Preview, plug->Oscillators[0].Preview + 105), sine);
 }
 
 TEST_F(DisplaysTest, NoteFrequencyTextIsWrittenByTheEditorFromWhatTheBlockLeft) {
   plug->NoteFrequencyText = Label("0.0 Hz (-)");
-  plug->SetParamFromHost(85, 0.5);  // no transpose
-  plug->SetParamFromHost(86, 0.0);  // standard notes
+  plug->SetParamFromHost(P::kGlobalTranspose, 0.5);  // no transpose
+  plug->SetParamFromHost(P::kNoteTransposeMode, 0.0);  // standard notes
   plug->SetActive(true);
   MidiMessage on{0, 0x90, 60, 100};
   plug->ReceiveMidiMessage(&on);
@@ -128,19 +132,19 @@ TEST_F(DisplaysTest, NoteFrequencyTextIsWrittenByTheEditorFromWhatTheBlockLeft) 
 TEST_F(DisplaysTest, LfoRateKnobsGreyWhileSyncedOrLinkedAndSynced) {
   for (int k = 0; k < 3; ++k)
     plug->Oscillators[k].LfoRateKnob =
-        Place(new IKnobMultiControl(plug.get(), 100 + 50 * k, 600, 13 + 21 * k, Bitmap(1041, 128)));
+        Place(new IKnobMultiControl(plug.get(), 100 + 50 * k, 600, P::OscillatorParameter(k, Row::kLfoRate), Bitmap(1041, 128)));
   const auto greyed = [&] {
     return std::vector<bool>{plug->Oscillators[0].LfoRateKnob->IsGrayed(), plug->Oscillators[1].LfoRateKnob->IsGrayed(),
                              plug->Oscillators[2].LfoRateKnob->IsGrayed()};
   };
   for (int param : {14, 15, 35, 36, 56, 57}) plug->SetParamFromHost(param, 0.0);
   EXPECT_EQ(greyed(), (std::vector<bool>{false, false, false}));
-  plug->SetParamFromHost(15, 0.5);
+  plug->SetParamFromHost(P::OscillatorParameter(0, Row::kLfoTempoSync), 0.5);
   EXPECT_EQ(greyed(), (std::vector<bool>{true, false, false}));
-  plug->SetParamFromHost(14, 1.0);
+  plug->SetParamFromHost(P::OscillatorParameter(0, Row::kLinkAllLfos), 1.0);
   EXPECT_EQ(greyed(), (std::vector<bool>{true, true, true}));
-  plug->SetParamFromHost(15, 0.0);
-  plug->SetParamFromHost(14, 0.0);
+  plug->SetParamFromHost(P::OscillatorParameter(0, Row::kLfoTempoSync), 0.0);
+  plug->SetParamFromHost(P::OscillatorParameter(0, Row::kLinkAllLfos), 0.0);
   EXPECT_EQ(greyed(), (std::vector<bool>{false, false, false}));
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "core/KromVelto.h"
 #include "editor/controls/IQhFileSelector.h"
 #include "editor/controls/IQhPresetMenu.h"
@@ -15,6 +16,9 @@
 #include "editor/controls/IQhRestorePresetButton.h"
 #include "platform/iplug/IGraphicsWin.h"
 #include "tests/unit/presets/TempFolder.h"
+
+namespace P = ParameterIndex;
+using Row = ParameterIndex::OscillatorRow;
 
 namespace {
 
@@ -157,7 +161,7 @@ TEST_F(PresetControlsTest, RenameTakesTheWholeNameAndStoresTheSound) {
   // The rename stored the sound as it is: it survives a trip to another preset.
   plug->SelectPreset(5);
   plug->SelectPreset(0);
-  EXPECT_EQ(plug->GetParam(4)->Value(), 0.123);
+  EXPECT_EQ(plug->GetParam(P::OscillatorParameter(0, Row::kVolume))->Value(), 0.123);
 
   // Breaks and ';' would break the preset text; an empty name keeps the old one.
   menu->TextEntered("Bass;\r\nLine");

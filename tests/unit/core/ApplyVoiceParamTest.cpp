@@ -4,7 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "core/KromVelto.h"
+
+namespace P = ParameterIndex;
+using ProgramSlot::SlotOf;
+using Row = ParameterIndex::OscillatorRow;
+using ProgramSlot::OscillatorSlot;
 
 namespace {
 
@@ -31,7 +37,7 @@ class ApplyVoiceParamTest : public ::testing::Test {
     TestHost::tempo = 120.0;
     TestHost::automation.clear();
     plug = std::make_unique<KromVelto>(&TestHost::Callback);
-    for (int i = 0; i < 160; ++i) plug->HandleParamChange(i);
+    for (int i = 0; i < P::kCount; ++i) plug->HandleParamChange(i);
     TestHost::automation.clear();
   }
   // One block through the host's process entry, which reads the host's tempo.
@@ -60,11 +66,11 @@ TEST(PitchAndTuneFactorTest, Endpoints) {
 }
 
 TEST_F(ApplyVoiceParamTest, LinkedRateIsCopiedToTheOtherLfos) {
-  Set(14, 1.0);
-  Set(35, 0.0);
-  Set(56, 0.0);
+  Set(P::OscillatorParameter(0, Row::kLinkAllLfos), 1.0);
+  Set(P::OscillatorParameter(1, Row::kLinkAllLfos), 0.0);
+  Set(P::OscillatorParameter(2, Row::kLinkAllLfos), 0.0);
   TestHost::automation.clear();
-  Set(13, 0.3);
+  Set(P::OscillatorParameter(0, Row::kLfoRate), 0.3);
   EXPECT_DOUBLE_EQ(Value(34), 0.3);
   EXPECT_DOUBLE_EQ(Value(55), 0.3);
   ASSERT_EQ(TestHost::automation.size(), 2u);
@@ -73,22 +79,22 @@ TEST_F(ApplyVoiceParamTest, LinkedRateIsCopiedToTheOtherLfos) {
 }
 
 TEST_F(ApplyVoiceParamTest, WeakLinkCopiesNothingButStillExcludes) {
-  Set(14, 0.4);
-  Set(13, 0.3);
+  Set(P::OscillatorParameter(0, Row::kLinkAllLfos), 0.4);
+  Set(P::OscillatorParameter(0, Row::kLfoRate), 0.3);
   EXPECT_NE(Value(34), 0.3);
-  Set(35, 1.0);
+  Set(P::OscillatorParameter(1, Row::kLinkAllLfos), 1.0);
   EXPECT_EQ(Value(14), 0.0);
-  EXPECT_EQ(plug->CurrentValues()[14], 0.0);
+  EXPECT_EQ(plug->CurrentValues()[OscillatorSlot(0, Row::kLinkAllLfos)], 0.0);
 }
 
 TEST_F(ApplyVoiceParamTest, SwitchingOneLinkOnSwitchesTheOthersOffInOrder) {
-  Set(35, 1.0);
-  plug->GetParam(56)->Set(1.0);  // both on, as a loaded state could leave them
-  plug->HandleParamChange(56);
-  plug->GetParam(35)->Set(1.0);
-  plug->HandleParamChange(35);
+  Set(P::OscillatorParameter(1, Row::kLinkAllLfos), 1.0);
+  plug->GetParam(P::OscillatorParameter(2, Row::kLinkAllLfos))->Set(1.0);  // both on, as a loaded state could leave them
+  plug->HandleParamChange(P::OscillatorParameter(2, Row::kLinkAllLfos));
+  plug->GetParam(P::OscillatorParameter(1, Row::kLinkAllLfos))->Set(1.0);
+  plug->HandleParamChange(P::OscillatorParameter(1, Row::kLinkAllLfos));
   TestHost::automation.clear();
-  Set(14, 1.0);
+  Set(P::OscillatorParameter(0, Row::kLinkAllLfos), 1.0);
   EXPECT_EQ(Value(35), 0.0);
   EXPECT_EQ(Value(56), 0.0);
   ASSERT_GE(TestHost::automation.size(), 1u);
@@ -111,15 +117,15 @@ TEST_F(ApplyVoiceParamTest, TempoSyncedRates) {
   for (const Case& c : cases) {
     TestHost::tempo = c.tempo;
     Process();
-    Set(15, 0.0);
-    Set(13, c.before);
-    Set(15, c.sync);
+    Set(P::OscillatorParameter(0, Row::kLfoTempoSync), 0.0);
+    Set(P::OscillatorParameter(0, Row::kLfoRate), c.before);
+    Set(P::OscillatorParameter(0, Row::kLfoTempoSync), c.sync);
     EXPECT_NEAR(Value(13), c.rate, 1e-12) << c.tempo << " " << c.sync;
   }
 }
 
 TEST_F(ApplyVoiceParamTest, TempoChangeRefreshesSyncedRates) {
-  Set(15, 5.0 / 9.0);
+  Set(P::OscillatorParameter(0, Row::kLfoTempoSync), 5.0 / 9.0);
   TestHost::tempo = 60.0;
   plug->ResetEngine();
   Process();
@@ -131,31 +137,34 @@ TEST_F(ApplyVoiceParamTest, PitchBendRangeAndPitchEnvelope) {
   const std::pair<double, double> ranges[] = {{1.0 / 6.0, 2.0}, {3.0 / 7.0, 6.0}, {4.0 / 7.0, 6.0},
                                               {0.0, 0.0}, {1.0, 12.0}};
   for (auto [v, semitones] : ranges) {
-    Set(87, v);
+    Set(P::kPitchBendRange, v);
     EXPECT_EQ(plug->PitchBendRangeSemitones(), semitones) << v;
   }
-  Set(88, 0.0001);
+  Set(P::kPitchEnvelopeOnOff, 0.0001);
   EXPECT_FALSE(plug->GetPitchEnvelope().IsBypassed());
-  Set(88, 0.0);
+  Set(P::kPitchEnvelopeOnOff, 0.0);
   EXPECT_TRUE(plug->GetPitchEnvelope().IsBypassed());
-  Set(90, 0.25);
+  Set(P::kPitchEnvelopeDuration, 0.25);
   EXPECT_EQ(plug->GetPitchEnvelope().DurationSeconds(), 0.5);
-  Set(91, 0.0);
+  Set(P::kPitchEnvelopePower, 0.0);
   EXPECT_EQ(plug->GetPitchEnvelope().Power(), 0.002);
 }
 
 TEST_F(ApplyVoiceParamTest, DisplayEnvelopesFollowTheVoices) {
-  Set(67, 0.4);
-  Set(64, 0.5);
+  Set(P::kVolumeEnvelopeDuration, 0.4);
+  Set(P::kVolumeEnvelopeDecay, 0.5);
   EXPECT_DOUBLE_EQ(plug->VolumeDisplayEnvelope().TimeScaleSeconds(), 2.0);
   EXPECT_NEAR(plug->VolumeDisplayEnvelope().DecaySamples(), 0.5 * 2.0 * 44100.0, 1e-6);
-  Set(72, 0.7);
+  Set(P::kFilterEnvelopeSustain, 0.7);
   EXPECT_EQ(plug->FilterDisplayEnvelope().Sustain(), 0.7);
 }
 
 TEST_F(ApplyVoiceParamTest, EffectIndicesLeaveVoiceSlotsAlone) {
   const ProgramValues before = plug->CurrentValues();
-  plug->ApplyVoiceParam(96, 0.9);
+  plug->ApplyVoiceParam(P::kFirstEffect, 0.9);
   plug->ApplyVoiceParam(-4, 0.9);
-  for (int s = 0; s < 96; ++s) EXPECT_EQ(plug->CurrentValues()[s], before[s]) << s;
+  for (int i = 0; i < P::kFirstEffect; ++i) {
+    const int s = SlotOf(i);
+    EXPECT_EQ(plug->CurrentValues()[s], before[s]) << s;
+  }
 }

@@ -5,7 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "core/KromVelto.h"
+
+namespace P = ParameterIndex;
+using Row = ParameterIndex::OscillatorRow;
+using ProgramSlot::SlotOf;
+using ProgramSlot::OscillatorSlot;
 
 namespace {
 
@@ -27,8 +33,8 @@ StateChunk Body(KromVelto& plug) {
 
 TEST(KromVeltoTest, StateBodyLayout) {
   auto plug = MakePlug();
-  plug->GetParam(138)->Set(0.25);
-  plug->GetParam(80)->Set(1.259);
+  plug->GetParam(P::kOutputVolume)->Set(0.25);
+  plug->GetParam(P::kSubOscAmount)->Set(1.259);
   const StateChunk c = Body(*plug);
   ASSERT_EQ(c.Size(), 5380);
   std::int32_t count = 0;
@@ -43,15 +49,15 @@ TEST(KromVeltoTest, StateBodyLayout) {
 
 TEST(KromVeltoTest, LoadAppliesEveryValueToItsSlot) {
   auto source = MakePlug();
-  source->GetParam(138)->Set(0.125);
-  source->GetParam(85)->Set(1.0);
-  source->GetParam(7)->Set(0.3);  // pitch of oscillator 1 lives in slot 3
+  source->GetParam(P::kOutputVolume)->Set(0.125);
+  source->GetParam(P::kGlobalTranspose)->Set(1.0);
+  source->GetParam(P::OscillatorParameter(0, Row::kPitch))->Set(0.3);  // pitch of oscillator 1 lives in slot 3
   StateChunk c = Body(*source);
   auto plug = MakePlug();
   EXPECT_EQ(plug->LoadStateChunk(&c, 0), 5380);
-  EXPECT_EQ(plug->CurrentValues()[138], 0.125);
-  EXPECT_EQ(plug->CurrentValues()[3], 0.3);
-  EXPECT_NEAR(plug->CurrentValues()[160], 2.0, 1e-14);
+  EXPECT_EQ(plug->CurrentValues()[SlotOf(P::kOutputVolume)], 0.125);
+  EXPECT_EQ(plug->CurrentValues()[OscillatorSlot(0, Row::kPitch)], 0.3);
+  EXPECT_NEAR(plug->CurrentValues()[ProgramSlot::kTransposeRatio], 2.0, 1e-14);
   StateChunk again = Body(*plug);
   ASSERT_EQ(again.Size(), c.Size());
   EXPECT_EQ(std::memcmp(again.Data(), c.Data(), c.Size()), 0);
@@ -59,11 +65,11 @@ TEST(KromVeltoTest, LoadAppliesEveryValueToItsSlot) {
 
 TEST(KromVeltoTest, BadBodiesChangeNothing) {
   auto plug = MakePlug();
-  plug->GetParam(138)->Set(0.75);
-  plug->HandleParamChange(138);
+  plug->GetParam(P::kOutputVolume)->Set(0.75);
+  plug->HandleParamChange(P::kOutputVolume);
   const StateChunk good = [] {
     auto other = std::make_unique<KromVelto>(nullptr);
-    other->GetParam(138)->Set(0.1);
+    other->GetParam(P::kOutputVolume)->Set(0.1);
     StateChunk c;
     other->SaveStateChunk(&c);
     return c;
@@ -83,8 +89,8 @@ TEST(KromVeltoTest, BadBodiesChangeNothing) {
   bad.push_back(variant([&](StateChunk& c) { std::memcpy(c.Data() + 4100 + 8 * 138, &nan, 8); }));
   for (std::size_t i = 0; i < bad.size(); ++i) {
     EXPECT_EQ(plug->LoadStateChunk(&bad[i], 0), -1) << i;
-    EXPECT_EQ(plug->GetParam(138)->Value(), 0.75) << i;
-    EXPECT_EQ(plug->CurrentValues()[138], 0.75) << i;
+    EXPECT_EQ(plug->GetParam(P::kOutputVolume)->Value(), 0.75) << i;
+    EXPECT_EQ(plug->CurrentValues()[SlotOf(P::kOutputVolume)], 0.75) << i;
   }
 }
 
@@ -95,8 +101,8 @@ TEST(KromVeltoTest, OutOfRangeValuesAreClampedOnLoad) {
   std::memcpy(c.Data() + 4100 + 8 * 80, &big, 8);
   std::memcpy(c.Data() + 4100 + 8 * 5, &negative, 8);
   ASSERT_EQ(plug->LoadStateChunk(&c, 0), 5380);
-  EXPECT_EQ(plug->GetParam(80)->Value(), 1.259);
-  EXPECT_EQ(plug->GetParam(5)->Value(), 0.0);
+  EXPECT_EQ(plug->GetParam(P::kSubOscAmount)->Value(), 1.259);
+  EXPECT_EQ(plug->GetParam(P::OscillatorParameter(0, Row::kSaturation))->Value(), 0.0);
 }
 
 TEST(KromVeltoTest, ScopeRingDecimation) {
@@ -134,21 +140,21 @@ TEST(KromVeltoTest, FrozenScopeAndOtherPagesKeepTheRing) {
 TEST(KromVeltoTest, TransposeRatioFollowsParameter85) {
   auto plug = MakePlug();
   for (auto [v, ratio] : {std::pair{0.0, 0.5}, std::pair{0.5, 1.0}, std::pair{1.0, 2.0}}) {
-    plug->GetParam(85)->Set(v);
-    plug->HandleParamChange(85);
-    EXPECT_NEAR(plug->CurrentValues()[160], ratio, 1e-14);
-    EXPECT_EQ(plug->CurrentValues()[93], v);
+    plug->GetParam(P::kGlobalTranspose)->Set(v);
+    plug->HandleParamChange(P::kGlobalTranspose);
+    EXPECT_NEAR(plug->CurrentValues()[ProgramSlot::kTransposeRatio], ratio, 1e-14);
+    EXPECT_EQ(plug->CurrentValues()[SlotOf(P::kGlobalTranspose)], v);
   }
-  plug->GetParam(137)->SetNormalized(1.0);
+  plug->GetParam(P::kHqFilter)->SetNormalized(1.0);
   const ProgramValues before = plug->CurrentValues();
-  plug->HandleParamChange(137);
+  plug->HandleParamChange(P::kHqFilter);
   EXPECT_EQ(std::memcmp(&before, &plug->CurrentValues(), sizeof before), 0);
 }
 
 TEST(KromVeltoTest, StoredCurveWinsOverTheFactoryCurveInBothCopies) {
   auto source = MakePlug();
-  source->GetParam(102)->Set(5.0 / 41.0);
-  source->HandleParamChange(102);
+  source->GetParam(P::kDistortionType)->Set(5.0 / 41.0);
+  source->HandleParamChange(P::kDistortionType);
   double* edited = source->DisplayDistortionStage().DistortionUnit().CurrentCurve()->Points();
   for (int i = 0; i < 512; ++i) edited[i] = (i % 7) / 7.0 - 0.5;
   StateChunk c = Body(*source);
@@ -288,18 +294,18 @@ TEST(KromVeltoTest, AStateMadeReadyIsWhatTheEngineStoresAfterLoadingIt) {
   for (const Lfos& l : lfoCases) {
     source->SelectPreset(100);
     for (int k = 0; k < 3; ++k) {
-      source->GetParam(13 + 21 * k)->Set(l.rate[k]);
-      source->GetParam(14 + 21 * k)->Set(l.link[k]);
-      source->GetParam(15 + 21 * k)->Set(l.sync[k]);
+      source->GetParam(P::OscillatorParameter(k, Row::kLfoRate))->Set(l.rate[k]);
+      source->GetParam(P::OscillatorParameter(k, Row::kLinkAllLfos))->Set(l.link[k]);
+      source->GetParam(P::OscillatorParameter(k, Row::kLfoTempoSync))->Set(l.sync[k]);
     }
     states.push_back(Body(*source));
   }
-  // Out-of-range values and curve points, parameter 137 set, links and syncs at random.
+  // Out-of-range values and curve points, the never-declared parameter set, links and syncs at random.
   for (int n = 0; n < 24; ++n) {
     StateChunk c;
     c.PutInt32(672);
     for (int k = 0; k < 512; ++k) c.PutDouble(3.0 * next() - 1.5);
-    for (int i = 0; i < 160; ++i) c.PutDouble(1.6 * next() - 0.3);
+    for (int i = 0; i < P::kCount; ++i) c.PutDouble(1.6 * next() - 0.3);
     states.push_back(c);
   }
 

@@ -1,59 +1,98 @@
 #include <gtest/gtest.h>
 
+#include "core/ParameterIds.h"
 #include "core/ProgramValues.h"
+
+namespace P = ParameterIndex;
+using Row = ParameterIndex::OscillatorRow;
+using ProgramSlot::OscillatorSlot;
+using ProgramSlot::SlotOf;
 
 TEST(ProgramValuesTest, FreshBlockDefaults) {
   ProgramValues v;
-  EXPECT_EQ(v[0], 1.0);
-  EXPECT_EQ(v[21], 0.0);
-  EXPECT_EQ(v[42], 0.0);
-  EXPECT_EQ(v[160], 1.0);
-  EXPECT_EQ(v[100], 0.0);
-  for (int s = 139; s < 160; ++s) EXPECT_EQ(v[s], 0.0) << s;
-  // Oscillator groups: the pitch sits before tune, volume, saturation and pan.
-  for (int b : {0, 21, 42}) {
-    EXPECT_EQ(v[b + 5], 1.0);   // volume
-    EXPECT_EQ(v[b + 12], 0.75); // filter type right
+  EXPECT_EQ(v[OscillatorSlot(0, Row::kOnOff)], 1.0);
+  EXPECT_EQ(v[OscillatorSlot(1, Row::kOnOff)], 0.0);
+  EXPECT_EQ(v[OscillatorSlot(2, Row::kOnOff)], 0.0);
+  EXPECT_EQ(v[ProgramSlot::kTransposeRatio], 1.0);
+  EXPECT_EQ(v[ProgramSlot::kUnused], 0.0);
+  for (int s = ProgramSlot::kFirstSpare; s <= ProgramSlot::kLastSpare; ++s) EXPECT_EQ(v[s], 0.0) << s;
+  for (int osc = 0; osc < P::kOscillatorCount; ++osc) {
+    EXPECT_EQ(v[OscillatorSlot(osc, Row::kVolume)], 1.0);
+    EXPECT_EQ(v[OscillatorSlot(osc, Row::kFilterTypeRight)], 0.75);
   }
-  EXPECT_DOUBLE_EQ(v[94], 4.0 / 9.0);
-  EXPECT_DOUBLE_EQ(v[95], 1.0 / 6.0);
-  EXPECT_EQ(v[116], 1.0);  // distortion on
-  EXPECT_EQ(v[138], 0.5);
+  EXPECT_DOUBLE_EQ(v[SlotOf(P::kNoteTransposeMode)], 4.0 / 9.0);
+  EXPECT_DOUBLE_EQ(v[SlotOf(P::kPitchBendRange)], 1.0 / 6.0);
+  EXPECT_EQ(v[SlotOf(P::kDistortionUnitOnOff)], 1.0);
+  EXPECT_EQ(v[SlotOf(P::kOutputVolume)], 0.5);
 }
 
-TEST(ProgramValuesTest, SetDefaultsLeavesSlot100Alone) {
+TEST(ProgramValuesTest, SetDefaultsLeavesTheUnusedSlotAlone) {
   ProgramValues v;
-  v[100] = 0.25;
-  v[5] = 0.0;
+  v[ProgramSlot::kUnused] = 0.25;
+  v[OscillatorSlot(0, Row::kVolume)] = 0.0;
   v.SetDefaults();
-  EXPECT_EQ(v[100], 0.25);
-  EXPECT_EQ(v[5], 1.0);
+  EXPECT_EQ(v[ProgramSlot::kUnused], 0.25);
+  EXPECT_EQ(v[OscillatorSlot(0, Row::kVolume)], 1.0);
 }
 
+// The slots are the stored layout of every program record, so they stand here as numbers.
 TEST(ProgramValuesTest, IndexToSlotTable) {
   struct Case {
     int index;
     int slot;
   };
-  const Case cases[] = {{0, 0},     {3, 4},     {7, 3},     {6, 7},     {8, 8},     {24, 25},
-                        {28, 24},   {49, 45},   {62, 62},   {63, 63},   {84, 84},   {85, 93},
-                        {87, 95},   {88, 85},   {92, 89},   {93, 90},   {95, 92},   {99, 99},
-                        {100, 116}, {101, 112}, {104, 115}, {105, 117}, {109, 121}, {110, 109},
-                        {112, 111}, {113, 101}, {120, 108}, {121, 128}, {122, 122}, {127, 127},
-                        {128, 129}, {136, 137}, {138, 138}, {137, -1},  {139, -1},  {159, -1},
-                        {-1, -1},   {160, -1}};
+  const Case cases[] = {
+      {P::OscillatorParameter(0, Row::kOnOff), 0},
+      {P::OscillatorParameter(0, Row::kTune), 4},
+      {P::OscillatorParameter(0, Row::kPitch), 3},
+      {P::OscillatorParameter(0, Row::kPan), 7},
+      {P::OscillatorParameter(0, Row::kFilterBalance), 8},
+      {P::OscillatorParameter(1, Row::kTune), 25},
+      {P::OscillatorParameter(1, Row::kPitch), 24},
+      {P::OscillatorParameter(2, Row::kPitch), 45},
+      {P::OscillatorParameter(2, Row::kLfoToPan), 62},
+      {P::kVolumeEnvelopeAttack, 63},
+      {P::kSubOscClick, 84},
+      {P::kGlobalTranspose, 93},
+      {P::kPitchBendRange, 95},
+      {P::kPitchEnvelopeOnOff, 85},
+      {P::kPitchEnvelopeDown, 89},
+      {P::kUnisonVoices, 90},
+      {P::kFmCarrierAmount, 92},
+      {P::kEqLowPassHighPassFilter, 99},
+      {P::kDistortionUnitOnOff, 116},
+      {P::kDistortionAmount, 112},
+      {P::kDistortionCurveInterpolation, 115},
+      {P::kDynamicShaperAmount, 117},
+      {P::kDynamicShaperPolarity, 121},
+      {P::kBitCrusherQuantization, 109},
+      {P::kGateCrackLevel, 111},
+      {P::kFilterUnitOnOff, 101},
+      {P::kFilterTransitionSpeed, 108},
+      {P::kModulationFxOnOff, 128},
+      {P::kRingModulationAmount, 122},
+      {P::kPhaserRate, 127},
+      {P::kTempoDelayAmount, 129},
+      {P::kOutputDryWetMix, 137},
+      {P::kOutputVolume, 138},
+      {P::kHqFilter, ProgramSlot::kNone},
+      {P::kFirstReserved, ProgramSlot::kNone},
+      {P::kLastReserved, ProgramSlot::kNone},
+      {-1, ProgramSlot::kNone},
+      {P::kCount, ProgramSlot::kNone},
+  };
   for (const Case& c : cases) EXPECT_EQ(ProgramValues::SlotForIndex(c.index), c.slot) << c.index;
 }
 
 TEST(ProgramValuesTest, IndexToSlotIsOneToOne) {
   bool used[ProgramSlot::kCount] = {};
-  for (int i = 0; i < 160; ++i) {
+  for (int i = 0; i < P::kCount; ++i) {
     const int s = ProgramValues::SlotForIndex(i);
     if (s == ProgramSlot::kNone) continue;
     ASSERT_GE(s, 0);
-    ASSERT_LT(s, 139);
+    ASSERT_LT(s, ProgramSlot::kFirstSpare);
     EXPECT_FALSE(used[s]) << "slot " << s << " taken twice";
     used[s] = true;
   }
-  EXPECT_FALSE(used[100]);
+  EXPECT_FALSE(used[ProgramSlot::kUnused]);
 }

@@ -4,12 +4,16 @@
 
 #include <memory>
 
+#include "core/ParameterIds.h"
 #include "core/KromVelto.h"
 #include "editor/controls/IQhTabButton.h"
 #include "editor/layout/EditorFrame.h"
 #include "platform/iplug/BitmapCache.h"
 #include "platform/iplug/IGraphicsWin.h"
 #include "platform/iplug/IKnobMultiControl.h"
+
+namespace P = ParameterIndex;
+using Row = ParameterIndex::OscillatorRow;
 
 namespace {
 
@@ -119,14 +123,14 @@ TEST_F(EditorFrameTest, PageButtonsShowOnePageAndKeepTheFrame) {
 
 TEST_F(EditorFrameTest, BoundControlsAreNamedAfterTheirParameter) {
   const BitmapStrip knob = g->LoadBitmapStrip(1010, "resources/img/quarnholt/knobs/QH_LFO_Knob_30px.png", 128);
-  auto* bound = new IKnobMultiControl(plug.get(), 100, 100, 13, knob);
+  auto* bound = new IKnobMultiControl(plug.get(), 100, 100, P::OscillatorParameter(0, Row::kLfoRate), knob);
   bound->SetTooltip("builder's text");
   auto* free = new IBitmapControl(plug.get(), 200, 100, -1, knob);
   free->SetTooltip("Waveform Selection");
   g->AddControl(bound);
   g->AddControl(free);
   plug->AttachEditorWithTooltips();
-  EXPECT_STREQ(bound->Tooltip().Get(), plug->GetParam(13)->Name());
+  EXPECT_STREQ(bound->Tooltip().Get(), plug->GetParam(P::OscillatorParameter(0, Row::kLfoRate))->Name());
   EXPECT_STRNE(bound->Tooltip().Get(), "");
   EXPECT_STREQ(free->Tooltip().Get(), "Waveform Selection");
 }

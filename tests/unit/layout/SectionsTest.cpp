@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/KromVelto.h"
+#include "core/ParameterIds.h"
 #include "editor/controls/IQhCaptionControl.h"
 #include "editor/controls/IQhCurve.h"
 #include "editor/controls/IQhCurve2.h"
@@ -42,6 +43,8 @@
 #include "platform/iplug/IKnobMultiControl.h"
 #include "platform/iplug/ITextControl.h"
 #include "presets/FactoryPresets.h"
+
+namespace P = ParameterIndex;
 
 namespace {
 
@@ -251,7 +254,7 @@ TEST_F(SectionsTest, KeptControlsAreTheOnesTheEngineUpdates) {
       EXPECT_TRUE(text->TextEquals(k.firstText));
     }
   }
-  EXPECT_EQ(plug->Oscillators[1].LfoRateKnob->ParamIdx(), 34);
+  EXPECT_EQ(plug->Oscillators[1].LfoRateKnob->ParamIdx(), P::OscillatorParameter(1, P::OscillatorRow::kLfoRate));
   EXPECT_EQ(plug->CurveEditorView->LinkedView(), plug->CurvePreviewView);
   // The envelope plots put 0 on the bottom edge and 1 on the top edge of their 41 rows.
   EXPECT_DOUBLE_EQ(plug->VolumeEnvelopePreview->Scale(), 41.0);
@@ -261,29 +264,48 @@ TEST_F(SectionsTest, KeptControlsAreTheOnesTheEngineUpdates) {
 TEST_F(SectionsTest, ParametersHaveExactlyTheControlsTheLayoutGivesThem) {
   // 0 no control (a menu or stepper serves it, or only the host does), 1 a knob, switch or
   // fader alone, 2 a knob and its caption.
-  int expected[160] = {};
-  const int oscillator[21] = {1, 0, 2, 2, 2, 2, 2, 2, 1, 2, 2, 0, 0, 2, 1, 2, 0, 2, 2, 2, 2};
-  for (int k = 0; k < 3; ++k)
-    for (int o = 0; o < 21; ++o) expected[21 * k + o] = oscillator[o];
+  int expected[P::kCount] = {};
+  const int oscillator[P::kOscillatorRowCount] = {1, 0, 2, 2, 2, 2, 2, 2, 1, 2, 2, 0, 0, 2, 1, 2, 0, 2, 2, 2, 2};
+  for (int k = 0; k < P::kOscillatorCount; ++k)
+    for (int o = 0; o < P::kOscillatorRowCount; ++o)
+      expected[P::OscillatorParameter(k, static_cast<P::OscillatorRow>(o))] = oscillator[o];
   const std::pair<int, int> others[] = {
-      {63, 1},  {64, 1},  {65, 2},  {66, 1},  {67, 2},  {68, 1},  {69, 1},  {70, 1},  {71, 1},  {72, 2},
-      {73, 1},  {74, 2},  {75, 1},  {76, 1},  {77, 0},  {78, 0},  {79, 2},  {80, 2},  {81, 1},  {82, 1},
-      {83, 1},  {84, 2},  {85, 1},  {86, 0},  {87, 1},  {88, 1},  {89, 2},  {90, 2},  {91, 2},  {92, 2},
-      {93, 1},  {94, 2},  {95, 2},  {96, 1},  {97, 1},  {98, 1},  {99, 1},  {100, 1}, {101, 2}, {102, 0},
-      {103, 1}, {104, 0}, {105, 2}, {106, 1}, {107, 1}, {108, 0}, {109, 1}, {110, 1}, {111, 1}, {112, 1},
-      {113, 1}, {114, 2}, {115, 1}, {116, 1}, {117, 2}, {118, 0}, {119, 0}, {120, 1}, {121, 1}, {122, 2},
-      {123, 2}, {124, 1}, {125, 2}, {126, 2}, {127, 2}, {128, 2}, {129, 2}, {130, 2}, {131, 2}, {132, 1},
-      {133, 1}, {134, 2}, {135, 2}, {136, 2}, {137, 0}, {138, 2},
+      {P::kVolumeEnvelopeAttack, 1}, {P::kVolumeEnvelopeDecay, 1}, {P::kVolumeEnvelopeSustain, 2},
+      {P::kVolumeEnvelopeRelease, 1}, {P::kVolumeEnvelopeDuration, 2},
+      {P::kVolumeEnvelopeVelocity, 1}, {P::kVolumeEnvelopeAmount, 1}, {P::kFilterEnvelopeAttack, 1},
+      {P::kFilterEnvelopeDecay, 1}, {P::kFilterEnvelopeSustain, 2}, {P::kFilterEnvelopeRelease, 1},
+      {P::kFilterEnvelopeDuration, 2}, {P::kFilterEnvelopeVelocity, 1},
+      {P::kFilterEnvelopeAmount, 1}, {P::kFilterEnvelopeToDistortion, 0},
+      {P::kFilterEnvelopeToDynamicShaper, 0}, {P::kAdsrEnvelopeShape, 2}, {P::kSubOscAmount, 2},
+      {P::kSubOscSolo, 1}, {P::kSubOscToFilter, 1}, {P::kSubOscToFm, 1}, {P::kSubOscClick, 2},
+      {P::kGlobalTranspose, 1}, {P::kNoteTransposeMode, 0}, {P::kPitchBendRange, 1},
+      {P::kPitchEnvelopeOnOff, 1}, {P::kPitchEnvelopeAmount, 2}, {P::kPitchEnvelopeDuration, 2},
+      {P::kPitchEnvelopePower, 2}, {P::kPitchEnvelopeDown, 2}, {P::kUnisonVoices, 1},
+      {P::kUnisonDetune, 2}, {P::kFmCarrierAmount, 2}, {P::kEqBassRange, 1}, {P::kEqMidRange, 1},
+      {P::kEqHighRange, 1}, {P::kEqLowPassHighPassFilter, 1}, {P::kDistortionUnitOnOff, 1},
+      {P::kDistortionAmount, 2}, {P::kDistortionType, 0}, {P::kDistortionMode, 1},
+      {P::kDistortionCurveInterpolation, 0}, {P::kDynamicShaperAmount, 2},
+      {P::kDynamicShaperInvertShape, 1}, {P::kDynamicShaperWaveform, 1}, {P::kDynamicShaperMode, 0},
+      {P::kDynamicShaperPolarity, 1}, {P::kBitCrusherQuantization, 1}, {P::kSampleRateReduction, 1},
+      {P::kGateCrackLevel, 1}, {P::kFilterUnitOnOff, 1}, {P::kFilterInputDrive, 2},
+      {P::kFilterBalance, 1}, {P::kFilterCutoffFrequency, 1}, {P::kFilterResonanceBandwidth, 2},
+      {P::kFilter1Type, 0}, {P::kFilter2Type, 0}, {P::kFilterTransitionSpeed, 1},
+      {P::kModulationFxOnOff, 1}, {P::kRingModulationAmount, 2}, {P::kRingModulationFrequency, 2},
+      {P::kRingModulationWaveform, 1}, {P::kPhaserDepth, 2}, {P::kPhaserFeedback, 2},
+      {P::kPhaserRate, 2}, {P::kTempoDelayAmount, 2}, {P::kTempoDelayFeedback, 2},
+      {P::kTempoDelayDamping, 2}, {P::kTempoDelaySpread, 2}, {P::kBypassAllEffects, 1},
+      {P::kLimitOutput, 1}, {P::kOutputStereoPanning, 2}, {P::kOutputSaturation, 2},
+      {P::kOutputDryWetMix, 2}, {P::kHqFilter, 0}, {P::kOutputVolume, 2},
   };
   for (auto [index, count] : others) expected[index] = count;
-  std::vector<std::vector<const IControl*>> bound(160);
+  std::vector<std::vector<const IControl*>> bound(P::kCount);
   for (int i = 0; i < g->NControls(); ++i) {
     const IControl* c = g->GetControl(i);
     if (c->ParamIdx() < 0) continue;
-    ASSERT_LT(c->ParamIdx(), 160);
+    ASSERT_LT(c->ParamIdx(), P::kCount);
     bound[static_cast<std::size_t>(c->ParamIdx())].push_back(c);
   }
-  for (int p = 0; p < 160; ++p) {
+  for (int p = 0; p < P::kCount; ++p) {
     SCOPED_TRACE(p);
     ASSERT_EQ(static_cast<int>(bound[p].size()), expected[p]);
     if (expected[p] == 2) {
@@ -333,12 +355,12 @@ TEST_F(SectionsTest, ToolTipsNameTheParameterOrTheBuildersText) {
 
 TEST_F(SectionsTest, EveryParameterIsDeclaredWithProgramZerosValue) {
   const ProgramValues first = BuildFactoryPresets()[0].Values();
-  for (int i = 0; i < 160; ++i) {
+  for (int i = 0; i < P::kCount; ++i) {
     SCOPED_TRACE(i);
     const PluginParameter* p = plug->GetParam(i);
     ASSERT_NE(p, nullptr);
     EXPECT_STREQ(p->Name(), ParameterName(i));
-    if (i == ParameterIndex::kNeverDeclared) {
+    if (i == P::kNeverDeclared) {
       EXPECT_STREQ(p->Name(), "");
       continue;
     }
@@ -374,13 +396,17 @@ TEST_F(SectionsTest, TheMouseReachesEveryInteractiveControl) {
 
 // The menus are bound to no parameter; each reads and writes the one it serves.
 TEST_F(SectionsTest, MenusServeTheirParameters) {
-  std::map<int, int> served = {{271, 86}, {309, 118}, {310, 119}, {339, 102}};
+  using Row = P::OscillatorRow;
+  std::map<int, int> served = {{271, P::kNoteTransposeMode},
+                               {309, P::kFilter1Type},
+                               {310, P::kFilter2Type},
+                               {339, P::kDistortionType}};
   for (int k = 0; k < 3; ++k) {
-    const int base = 20 + 63 * k, first = 21 * k;
-    served[base + 4] = first + 1;
-    served[base + 40] = first + 16;
-    served[base + 61] = first + 11;
-    served[base + 62] = first + 12;
+    const int base = 20 + 63 * k;
+    served[base + 4] = P::OscillatorParameter(k, Row::kWaveform);
+    served[base + 40] = P::OscillatorParameter(k, Row::kLfoWaveform);
+    served[base + 61] = P::OscillatorParameter(k, Row::kFilterTypeLeft);
+    served[base + 62] = P::OscillatorParameter(k, Row::kFilterTypeRight);
   }
   auto paramOf = [](const IControl* c) {
     if (auto* m = dynamic_cast<const IQhFilterUnitMenu*>(c)) return m->ParamIndex();
@@ -412,15 +438,20 @@ TEST_F(SectionsTest, SteppersStepTheirParameterThroughItsProgramSlot) {
     int direction;  // 1 next, 0 previous
   };
   std::vector<Row> rows = {
-      {300, 118, 4, true, 1},  {301, 119, 6, true, 1},  {350, 102, 42, false, 0}, {351, 102, 42, false, 1},
-      {352, 104, 5, true, 1},  {362, 108, 4, true, 1},
+      {300, P::kFilter1Type, 4, true, 1},
+      {301, P::kFilter2Type, 6, true, 1},
+      {350, P::kDistortionType, 42, false, 0},
+      {351, P::kDistortionType, 42, false, 1},
+      {352, P::kDistortionCurveInterpolation, 5, true, 1},
+      {362, P::kDynamicShaperMode, 4, true, 1},
   };
   for (int k = 0; k < 3; ++k) {
-    const int base = 20 + 63 * k, first = 21 * k;
-    rows.push_back({base + 19, first + 11, 5, true, 1});
-    rows.push_back({base + 20, first + 12, 5, true, 1});
-    rows.push_back({base + 37, first + 1, 41, false, 0});
-    rows.push_back({base + 38, first + 1, 41, false, 1});
+    const int base = 20 + 63 * k;
+    auto param = [k](P::OscillatorRow row) { return P::OscillatorParameter(k, row); };
+    rows.push_back({base + 19, param(P::OscillatorRow::kFilterTypeLeft), 5, true, 1});
+    rows.push_back({base + 20, param(P::OscillatorRow::kFilterTypeRight), 5, true, 1});
+    rows.push_back({base + 37, param(P::OscillatorRow::kWaveform), 41, false, 0});
+    rows.push_back({base + 38, param(P::OscillatorRow::kWaveform), 41, false, 1});
   }
   int steppers = 0;
   for (int i = 0; i < g->NControls(); ++i) steppers += dynamic_cast<const IQhModeSwitch*>(g->GetControl(i)) != nullptr;

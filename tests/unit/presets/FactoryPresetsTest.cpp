@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "effects/Distortion.h"
 #include "effects/DistortionDataProvider.h"
 #include "presets/FactoryPresets.h"
+
+namespace P = ParameterIndex;
+using Row = ParameterIndex::OscillatorRow;
 
 namespace {
 
@@ -73,24 +77,54 @@ constexpr double k59 = 5.0 / 9.0;
 
 // The published programs, each as every value that differs from the defaults.
 const std::initializer_list<Value> kProgram0 = {
-    {15, k59},   {36, k59}, {57, k59},  {63, 0.0},  {64, 0.25},  {65, 0.0},
-    {66, 0.005}, {70, 0.0}, {71, 0.25}, {72, 0.0},  {73, 0.005}, {79, 0.5},
-    {84, 0.1},   {89, 0.2}, {90, 0.25}, {91, 0.75}, {133, 1.0}};
+    {P::OscillatorParameter(0, Row::kLfoTempoSync), k59},
+    {P::OscillatorParameter(1, Row::kLfoTempoSync), k59},
+    {P::OscillatorParameter(2, Row::kLfoTempoSync), k59}, {P::kVolumeEnvelopeAttack, 0.0},
+    {P::kVolumeEnvelopeDecay, 0.25}, {P::kVolumeEnvelopeSustain, 0.0},
+    {P::kVolumeEnvelopeRelease, 0.005}, {P::kFilterEnvelopeAttack, 0.0},
+    {P::kFilterEnvelopeDecay, 0.25}, {P::kFilterEnvelopeSustain, 0.0},
+    {P::kFilterEnvelopeRelease, 0.005}, {P::kAdsrEnvelopeShape, 0.5}, {P::kSubOscClick, 0.1},
+    {P::kPitchEnvelopeAmount, 0.2}, {P::kPitchEnvelopeDuration, 0.25},
+    {P::kPitchEnvelopePower, 0.75}, {P::kLimitOutput, 1.0}};
 const std::initializer_list<Value> kProgram5 = {
-    {1, 0.125},  {4, 0.75},  {15, k59},  {36, k59}, {57, k59},  {63, 0.0},  {64, 1.0},
-    {65, 0.0},   {66, 0.025}, {70, 0.0}, {71, 0.25}, {72, 0.05}, {73, 0.025}, {79, 0.8},
-    {80, 0.25},  {84, 0.4},  {86, k59},  {89, 0.4}, {90, 0.24}, {91, 1.0},
-    {102, 0.4878048780487805}, {133, 1.0}};
+    {P::OscillatorParameter(0, Row::kWaveform), 0.125},
+    {P::OscillatorParameter(0, Row::kVolume), 0.75},
+    {P::OscillatorParameter(0, Row::kLfoTempoSync), k59},
+    {P::OscillatorParameter(1, Row::kLfoTempoSync), k59},
+    {P::OscillatorParameter(2, Row::kLfoTempoSync), k59}, {P::kVolumeEnvelopeAttack, 0.0},
+    {P::kVolumeEnvelopeDecay, 1.0}, {P::kVolumeEnvelopeSustain, 0.0},
+    {P::kVolumeEnvelopeRelease, 0.025}, {P::kFilterEnvelopeAttack, 0.0},
+    {P::kFilterEnvelopeDecay, 0.25}, {P::kFilterEnvelopeSustain, 0.05},
+    {P::kFilterEnvelopeRelease, 0.025}, {P::kAdsrEnvelopeShape, 0.8}, {P::kSubOscAmount, 0.25},
+    {P::kSubOscClick, 0.4}, {P::kNoteTransposeMode, k59}, {P::kPitchEnvelopeAmount, 0.4},
+    {P::kPitchEnvelopeDuration, 0.24}, {P::kPitchEnvelopePower, 1.0},
+    {P::kDistortionType, 0.4878048780487805}, {P::kLimitOutput, 1.0}};
 const std::initializer_list<Value> kProgram99 = {
-    {1, 0.025}, {22, 0.025}, {43, 0.025}, {4, 0.5}, {21, 1.0}, {25, 0.25}, {42, 1.0},
-    {46, 0.25}, {86, 0.0},   {88, 0.0},   {100, 0.0}};
+    {P::OscillatorParameter(0, Row::kWaveform), 0.025},
+    {P::OscillatorParameter(1, Row::kWaveform), 0.025},
+    {P::OscillatorParameter(2, Row::kWaveform), 0.025},
+    {P::OscillatorParameter(0, Row::kVolume), 0.5}, {P::OscillatorParameter(1, Row::kOnOff), 1.0},
+    {P::OscillatorParameter(1, Row::kVolume), 0.25}, {P::OscillatorParameter(2, Row::kOnOff), 1.0},
+    {P::OscillatorParameter(2, Row::kVolume), 0.25}, {P::kNoteTransposeMode, 0.0},
+    {P::kPitchEnvelopeOnOff, 0.0}, {P::kDistortionUnitOnOff, 0.0}};
 const std::initializer_list<Value> kProgram100 = {
-    {1, 0.025}, {22, 0.025}, {43, 0.025}, {25, 0.0},    {46, 0.0},  {63, 0.0},   {64, 2e-05},
-    {65, 1.0},  {66, 0.1},   {70, 0.0},   {72, 0.5},    {73, 0.1},  {86, 0.0},   {88, 0.0},
-    {100, 0.0}, {123, 0.1},  {126, 0.5},  {128, 0.075}, {129, 0.5}, {131, 0.625}};
+    {P::OscillatorParameter(0, Row::kWaveform), 0.025},
+    {P::OscillatorParameter(1, Row::kWaveform), 0.025},
+    {P::OscillatorParameter(2, Row::kWaveform), 0.025},
+    {P::OscillatorParameter(1, Row::kVolume), 0.0}, {P::OscillatorParameter(2, Row::kVolume), 0.0},
+    {P::kVolumeEnvelopeAttack, 0.0}, {P::kVolumeEnvelopeDecay, 2e-05},
+    {P::kVolumeEnvelopeSustain, 1.0}, {P::kVolumeEnvelopeRelease, 0.1},
+    {P::kFilterEnvelopeAttack, 0.0}, {P::kFilterEnvelopeSustain, 0.5},
+    {P::kFilterEnvelopeRelease, 0.1}, {P::kNoteTransposeMode, 0.0}, {P::kPitchEnvelopeOnOff, 0.0},
+    {P::kDistortionUnitOnOff, 0.0}, {P::kRingModulationFrequency, 0.1}, {P::kPhaserFeedback, 0.5},
+    {P::kTempoDelayAmount, 0.075}, {P::kTempoDelayFeedback, 0.5}, {P::kTempoDelaySpread, 0.625}};
 const std::initializer_list<Value> kProgram127 = {
-    {25, 0.0}, {46, 0.0}, {63, 0.05}, {65, 0.5},  {66, 0.1},  {70, 0.05}, {72, 0.5},
-    {73, 0.1}, {86, 0.0}, {100, 0.0}, {113, 0.0}, {115, 1.0}, {116, 0.0}};
+    {P::OscillatorParameter(1, Row::kVolume), 0.0}, {P::OscillatorParameter(2, Row::kVolume), 0.0},
+    {P::kVolumeEnvelopeAttack, 0.05}, {P::kVolumeEnvelopeSustain, 0.5},
+    {P::kVolumeEnvelopeRelease, 0.1}, {P::kFilterEnvelopeAttack, 0.05},
+    {P::kFilterEnvelopeSustain, 0.5}, {P::kFilterEnvelopeRelease, 0.1},
+    {P::kNoteTransposeMode, 0.0}, {P::kDistortionUnitOnOff, 0.0}, {P::kFilterUnitOnOff, 0.0},
+    {P::kFilterBalance, 1.0}, {P::kFilterCutoffFrequency, 0.0}};
 
 }  // namespace
 
@@ -112,10 +146,13 @@ TEST(FactoryPresetsTest, PublishedProgramsHoldExactlyTheirValues) {
   const Case cases[] = {
       {0, OverDefaults({kProgram0})},
       {5, OverDefaults({kProgram5})},
-      {14, OverDefaults({kProgram5, {{101, 0.4}, {120, 0.0}}})},
+      {14, OverDefaults({kProgram5, {{P::kDistortionAmount, 0.4}, {P::kFilterTransitionSpeed, 0.0}}})},
       {99, OverDefaults({kProgram99})},
       {100, OverDefaults({kProgram100})},
-      {109, OverDefaults({kProgram100, {{1, 0.05}, {22, 0.05}, {43, 0.05}}})},
+      {109, OverDefaults({kProgram100,
+                          {{P::OscillatorParameter(0, Row::kWaveform), 0.05},
+                           {P::OscillatorParameter(1, Row::kWaveform), 0.05},
+                           {P::OscillatorParameter(2, Row::kWaveform), 0.05}}})},
       {111, OverDefaults({kProgram100, {{1, 0.05}, {22, 0.05}, {43, 0.05}, {86, 8.0 / 9.0}}})},
       {112, OverDefaults({kProgram100, {{1, 0.05}, {22, 0.05}, {43, 0.05}, {86, 1.0}}})},
       {127, OverDefaults({kProgram127})},
@@ -127,9 +164,9 @@ TEST(FactoryPresetsTest, PublishedProgramsHoldExactlyTheirValues) {
     }
   }
   // Program 0: oscillator 1 alone plays a sine.
-  EXPECT_EQ(List()[0].GetValueByIndex(0), 1.0);
-  EXPECT_EQ(List()[0].GetValueByIndex(21), 0.0);
-  EXPECT_EQ(List()[0].GetValueByIndex(42), 0.0);
+  EXPECT_EQ(List()[0].GetValueByIndex(P::OscillatorParameter(0, Row::kOnOff)), 1.0);
+  EXPECT_EQ(List()[0].GetValueByIndex(P::OscillatorParameter(1, Row::kOnOff)), 0.0);
+  EXPECT_EQ(List()[0].GetValueByIndex(P::OscillatorParameter(2, Row::kOnOff)), 0.0);
 }
 
 TEST(FactoryPresetsTest, DerivedProgramsDifferOnlyWhereTheySay) {
@@ -142,7 +179,7 @@ TEST(FactoryPresetsTest, DerivedProgramsDifferOnlyWhereTheySay) {
       {14, 5, {101, 120}}, {111, 109, {86}}, {112, 109, {86}}, {109, 100, {1, 22, 43}}};
   for (const Case& c : cases) {
     std::set<int> changed;
-    for (int i = 0; i < 160; ++i) {
+    for (int i = 0; i < P::kCount; ++i) {
       if (List()[c.program].GetValueByIndex(i) != List()[c.base].GetValueByIndex(i))
         changed.insert(i);
     }
@@ -160,7 +197,7 @@ TEST(FactoryPresetsTest, EveryValueIsInRangeAndMultiWayValuesAreExactSteps) {
   for (int k = 0; k < 128; ++k) {
     const VstXSynthProgram& p = List()[k];
     SCOPED_TRACE(kNames[k]);
-    for (int i = 0; i < 160; ++i) {
+    for (int i = 0; i < P::kCount; ++i) {
       const double v = p.GetValueByIndex(i);
       EXPECT_TRUE(std::isfinite(v) && v >= 0.0 && v <= 1.0) << "index " << i << " = " << v;
     }
@@ -168,7 +205,7 @@ TEST(FactoryPresetsTest, EveryValueIsInRangeAndMultiWayValuesAreExactSteps) {
       const double scaled = p.GetValueByIndex(s.index) * s.count;
       EXPECT_NEAR(scaled, std::round(scaled), 1e-9) << "index " << s.index;
     }
-    for (int slot = 139; slot < ProgramSlot::kTransposeRatio; ++slot)
+    for (int slot = ProgramSlot::kFirstSpare; slot <= ProgramSlot::kLastSpare; ++slot)
       EXPECT_EQ(p.Values()[slot], 0.0);
   }
 }
@@ -181,13 +218,13 @@ TEST(FactoryPresetsTest, StateVectorsCarryTheFactoryCurveAndTheValues) {
     SCOPED_TRACE(kNames[k]);
     const std::vector<double> state = p.BuildStateVector(source);
     ASSERT_EQ(state.size(), 672u);  // with the int32 count: 4 + 8 * 672 = 5,380 bytes
-    const int type = static_cast<int>(std::floor(p.GetValueByIndex(102) * 41.0 + 0.5));
+    const int type = static_cast<int>(std::floor(p.GetValueByIndex(P::kDistortionType) * 41.0 + 0.5));
     const double* curve = source.FactoryCurveData(type);
     for (int n = 0; n < 512; ++n) ASSERT_EQ(state[n], curve[n]) << "point " << n;
-    for (int i = 0; i < 160; ++i) ASSERT_EQ(state[512 + i], p.GetValueByIndex(i)) << "index " << i;
+    for (int i = 0; i < P::kCount; ++i) ASSERT_EQ(state[512 + i], p.GetValueByIndex(i)) << "index " << i;
 
     // Slot 160 is the transpose ratio 2^(2v - 1) of "GlobalTranspose".
-    const double v = p.GetValueByIndex(85);
+    const double v = p.GetValueByIndex(P::kGlobalTranspose);
     EXPECT_DOUBLE_EQ(p.Values()[ProgramSlot::kTransposeRatio], std::pow(2.0, 2.0 * v - 1.0));
   }
   EXPECT_EQ(List()[5].BuildStateVector(source)[100], source.FactoryCurveData(20)[100]);

@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "presets/FactoryPresets.h"
 #include "presets/ProgramFiles.h"
 #include "presets/VstXSynthProgram.h"
 #include "tests/unit/presets/TempFolder.h"
+
+namespace P = ParameterIndex;
+using Row = ParameterIndex::OscillatorRow;
 
 namespace {
 
@@ -67,7 +71,7 @@ TEST(PresetTextTest, FactoryProgramZeroLineByLine) {
   };
   for (const Line& e : expected) EXPECT_EQ(lines[e.number - 1], e.text) << "line " << e.number;
   // Every parameter line names its key in index order.
-  for (int i = 0; i < 160; ++i)
+  for (int i = 0; i < P::kCount; ++i)
     EXPECT_EQ(lines[i + 1].rfind(program.KeyOf(i) + " = ", 0), 0u) << "line " << i + 2;
 }
 
@@ -80,23 +84,26 @@ TEST(PresetTextTest, ReadsPositionallyAndByTheWritersLayout) {
     int index;
     double expected;
   };
+  constexpr int kAttack = P::kVolumeEnvelopeAttack;
+  constexpr int kDecay = P::kVolumeEnvelopeDecay;
+  constexpr int kWaveform2 = P::OscillatorParameter(1, Row::kWaveform);
   const VstXSynthProgram fresh;
   const Case cases[] = {
-      {"selector by name", 119, "FilterMode1 = RBJ HighPass;", 118, 1.0 / 3.0},
-      {"waveform by name", 23, "OscWaveform2 = User16;", 22, 1.0},
-      {"curve type by name", 103, "DistortionType = Noise-Gate 1;", 102, 1.0},
-      {"no blank after = loses a character", 119, "FilterMode1=RBJ HighPass;", 118, 0.0},
-      {"blank before = only", 65, "EnvDecay =0.7;", 64, 0.7},
-      {"nothing between = and ; is unused", 64, "EnvAttack = ;", 63, fresh.GetValueByIndex(63)},
-      {"above 1 is clamped", 81, "BassLayerAmount = 1.2;", 80, 1.0},
-      {"a comma ends the number", 65, "EnvDecay = 0,7;", 64, 0.0},
-      {"the longest numeric prefix", 65, "EnvDecay = 0.25abc;", 64, 0.25},
-      {"another key is unused", 65, "EnvAttack = 0.9;", 64, fresh.GetValueByIndex(64)},
-      // Line 63 missing: EnvAttack's line lands where index 62 is expected and every later line
-      // is one early; only keys that hold the expected key are used ("Distortion" in
-      // "DistortionType").
-      {"missing line shifts", 63, nullptr, 101, 0.0},
-      {"missing line keeps later values", 63, nullptr, 138, fresh.GetValueByIndex(138)},
+      {"selector by name", P::kFilter1Type + 1, "FilterMode1 = RBJ HighPass;", P::kFilter1Type, 1.0 / 3.0},
+      {"waveform by name", kWaveform2 + 1, "OscWaveform2 = User16;", kWaveform2, 1.0},
+      {"curve type by name", P::kDistortionType + 1, "DistortionType = Noise-Gate 1;", P::kDistortionType, 1.0},
+      {"no blank after = loses a character", P::kFilter1Type + 1, "FilterMode1=RBJ HighPass;", P::kFilter1Type, 0.0},
+      {"blank before = only", kDecay + 1, "EnvDecay =0.7;", kDecay, 0.7},
+      {"nothing between = and ; is unused", kAttack + 1, "EnvAttack = ;", kAttack, fresh.GetValueByIndex(kAttack)},
+      {"above 1 is clamped", P::kSubOscAmount + 1, "BassLayerAmount = 1.2;", P::kSubOscAmount, 1.0},
+      {"a comma ends the number", kDecay + 1, "EnvDecay = 0,7;", kDecay, 0.0},
+      {"the longest numeric prefix", kDecay + 1, "EnvDecay = 0.25abc;", kDecay, 0.25},
+      {"another key is unused", kDecay + 1, "EnvAttack = 0.9;", kDecay, fresh.GetValueByIndex(kDecay)},
+      // The line before EnvAttack's missing: EnvAttack's line lands where the last oscillator
+      // parameter is expected and every later line is one early; only keys that hold the
+      // expected key are used ("Distortion" in "DistortionType").
+      {"missing line shifts", kAttack, nullptr, P::kDistortionAmount, 0.0},
+      {"missing line keeps later values", kAttack, nullptr, P::kOutputVolume, fresh.GetValueByIndex(P::kOutputVolume)},
   };
   for (const Case& c : cases) {
     VstXSynthProgram program;
@@ -129,21 +136,21 @@ TEST(PresetTextTest, NameLineDataLinesAndSlotlessParameters) {
   ASSERT_TRUE(unchanged.FromText(FreshTextWith(-1, ""), curve));
   const ProgramValues before = unchanged.Values();
   VstXSynthProgram reserved;
-  ASSERT_TRUE(reserved.FromText(FreshTextWith(145, "Reserved_05 = 1;"), curve));
-  ASSERT_TRUE(reserved.FromText(FreshTextWith(138, "HqFilter = 7;"), curve));
+  ASSERT_TRUE(reserved.FromText(FreshTextWith(P::kFirstReserved + 5 + 1, "Reserved_05 = 1;"), curve));
+  ASSERT_TRUE(reserved.FromText(FreshTextWith(P::kHqFilter + 1, "HqFilter = 7;"), curve));
   for (int s = 0; s < ProgramSlot::kCount; ++s) EXPECT_EQ(reserved.Values()[s], before[s]) << s;
 }
 
 TEST(PresetTextTest, NonFiniteNumbersTakeTheGivenValues) {
   VstXSynthProgram fallback;
-  fallback.SetValueByIndex(64, 0.125);
-  fallback.SetValueByIndex(65, 0.375);
-  fallback.SetValueByIndex(66, 0.625);
+  fallback.SetValueByIndex(P::kVolumeEnvelopeDecay, 0.125);
+  fallback.SetValueByIndex(P::kVolumeEnvelopeSustain, 0.375);
+  fallback.SetValueByIndex(P::kVolumeEnvelopeRelease, 0.625);
   const char* const lines[] = {"EnvDecay = nan;", "EnvSustain = -inf;", "EnvRelease = 1e999;"};
   for (int k = 0; k < 3; ++k) {
     VstXSynthProgram program;
     std::string curve;
-    const int index = 64 + k;
+    const int index = P::kVolumeEnvelopeDecay + k;
     ASSERT_TRUE(program.FromText(FreshTextWith(index + 1, lines[k]), curve, &fallback)) << lines[k];
     EXPECT_EQ(program.GetValueByIndex(index), fallback.GetValueByIndex(index)) << lines[k];
     // Without fallback values the line is passed over.
@@ -162,10 +169,10 @@ TEST(PresetTextTest, WhatIsNoPresetTextIsRefusedAndChangesNothing) {
   cases.push_back(std::string("Name = x;\n\0\0", 12));
   for (const std::string& text : cases) {
     VstXSynthProgram program;
-    program.SetValueByIndex(4, 0.9);
+    program.SetValueByIndex(P::OscillatorParameter(0, Row::kVolume), 0.9);
     std::string curve = "kept";
     EXPECT_FALSE(program.FromText(text, curve)) << text;
-    EXPECT_EQ(program.GetValueByIndex(4), 0.9);
+    EXPECT_EQ(program.GetValueByIndex(P::OscillatorParameter(0, Row::kVolume)), 0.9);
     EXPECT_EQ(program.Name(), "Basic Bass Drum");
     EXPECT_EQ(curve, "kept");
   }
@@ -174,8 +181,8 @@ TEST(PresetTextTest, WhatIsNoPresetTextIsRefusedAndChangesNothing) {
 TEST(PresetTextTest, FileRoundTripKeepsSixDigitsAndTheCurveText) {
   TempFolder folder;
   VstXSynthProgram written = BuildFactoryPresets()[5];
-  written.SetValueByIndex(4, 5.0 / 9.0);
-  written.SetValueByIndex(118, 2.0 / 3.0);
+  written.SetValueByIndex(P::OscillatorParameter(0, Row::kVolume), 5.0 / 9.0);
+  written.SetValueByIndex(P::kFilter1Type, 2.0 / 3.0);
   written.SetName("Crunch; with\nbreaks");
   const std::string curveText = "-1.0000000000,0.1234567891";
   ASSERT_TRUE(written.WriteTextFile(folder / "crunch.qh", curveText, "0.5"));
@@ -184,14 +191,14 @@ TEST(PresetTextTest, FileRoundTripKeepsSixDigitsAndTheCurveText) {
   ASSERT_TRUE(read.ReadTextFile(folder / "crunch.qh", curve));
   EXPECT_EQ(curve, curveText);
   EXPECT_EQ(read.Name(), "Crunch  with breaks");
-  EXPECT_EQ(read.GetValueByIndex(4), 0.555556);
-  for (int i = 0; i < 160; ++i) {
-    if (i == Quarnholt::kSubOscAmountIndex) continue;
+  EXPECT_EQ(read.GetValueByIndex(P::OscillatorParameter(0, Row::kVolume)), 0.555556);
+  for (int i = 0; i < P::kCount; ++i) {
+    if (i == P::kSubOscAmount) continue;
     const double v = written.GetValueByIndex(i);
     EXPECT_NEAR(read.GetValueByIndex(i), v, 5e-6 * std::max(std::abs(v), 1e-4)) << i;
   }
   // The sub-oscillator amount is held normalised.
-  EXPECT_NEAR(read.GetValueByIndex(80) * Quarnholt::kSubOscAmountMax, written.GetValueByIndex(80), 1e-6);
+  EXPECT_NEAR(read.GetValueByIndex(P::kSubOscAmount) * Quarnholt::kSubOscAmountMax, written.GetValueByIndex(P::kSubOscAmount), 1e-6);
   // The writer leaves no file of its own behind.
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"crunch.qh"});
 }
@@ -228,6 +235,6 @@ TEST(PresetTextTest, LineEndsAreTheWritersOnEverySystemAndCrLfReadsAlike) {
   ASSERT_TRUE(fromCrLf.FromText(crlf, curveCrLf));
   EXPECT_EQ(fromCrLf.Name(), fromLf.Name());
   EXPECT_EQ(curveCrLf, curveLf);
-  for (int index = 0; index < 160; ++index)
+  for (int index = 0; index < P::kCount; ++index)
     EXPECT_EQ(fromCrLf.GetValueByIndex(index), fromLf.GetValueByIndex(index)) << index;
 }

@@ -19,11 +19,16 @@
 #include <utility>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "core/KromVelto.h"
 #include "effects/Distortion.h"
 #include "presets/ProgramFiles.h"
 #include "voice/WaveformProvider.h"
 #include "tests/unit/presets/TempFolder.h"
+
+namespace P = ParameterIndex;
+using Row = ParameterIndex::OscillatorRow;
+using ProgramSlot::SlotOf;
 
 namespace {
 
@@ -170,11 +175,14 @@ TEST(ProgramFilesTest, EveryFactoryProgramSurvivesBothFileForms) {
       EXPECT_NEAR(DoubleAt(loaded, 4 + 8 * k), DoubleAt(original, 4 + 8 * k), 5.1e-11)
           << "program " << program << " point " << k;
     }
-    for (int i = 0; i < 160; ++i) {
+    for (int i = 0; i < P::kCount; ++i) {
       const double v = DoubleAt(original, kValues + 8 * i);
       // Waveforms, curve type and filter types travel by name, exactly.
-      const bool byName = i == 1 || i == 22 || i == 43 || i == 102 || i == 118 || i == 119;
-      const double expected = byName ? v : i == 80 ? SixDigits(v / 1.259) * 1.259 : SixDigits(v);
+      const bool waveform = P::IsOscillatorParameter(i) && P::OscillatorRowOf(i) == Row::kWaveform;
+      const bool byName = waveform || i == P::kDistortionType || i == P::kFilter1Type || i == P::kFilter2Type;
+      const double expected = byName                  ? v
+                              : i == P::kSubOscAmount ? SixDigits(v / 1.259) * 1.259
+                                                      : SixDigits(v);
       EXPECT_DOUBLE_EQ(DoubleAt(loaded, kValues + 8 * i), expected) << "program " << program << " index " << i;
     }
     // Saved again, the loaded program writes the same text, its waveform listing included.
@@ -213,12 +221,12 @@ TEST(ProgramFilesTest, SubOscillatorAmountReadsBackToItself) {
   TempFolder folder;
   auto plug = MakePlug();
   for (double amount : {1.259, 1.0, 0.6295, 0.0}) {
-    plug->GetParam(80)->Set(amount);
-    plug->HandleParamChange(80);
+    plug->GetParam(P::kSubOscAmount)->Set(amount);
+    plug->HandleParamChange(P::kSubOscAmount);
     ASSERT_TRUE(plug->SavePresetTextFile(folder / "sub.qh"));
-    plug->GetParam(80)->Set(0.3);
+    plug->GetParam(P::kSubOscAmount)->Set(0.3);
     ASSERT_TRUE(plug->LoadPresetTextFile(folder / "sub.qh"));
-    EXPECT_NEAR(plug->GetParam(80)->Value(), amount, 1e-6) << amount;
+    EXPECT_NEAR(plug->GetParam(P::kSubOscAmount)->Value(), amount, 1e-6) << amount;
   }
   // A file holding the raw value reads it as normalised, as older files did.
   std::string text = TempFolder::Read(folder / "sub.qh");
@@ -226,7 +234,7 @@ TEST(ProgramFilesTest, SubOscillatorAmountReadsBackToItself) {
   text.replace(line, text.find(';', line) - line, "BassLayerAmount = 0.5");
   TempFolder::Write(folder / "raw.qh", text);
   ASSERT_TRUE(plug->LoadPresetTextFile(folder / "raw.qh"));
-  EXPECT_NEAR(plug->GetParam(80)->Value(), 0.6295, 1e-12);
+  EXPECT_NEAR(plug->GetParam(P::kSubOscAmount)->Value(), 0.6295, 1e-12);
 }
 
 TEST(ProgramFilesTest, ParameterFormProgramFileLoadsWithItsTypesFactoryCurve) {
@@ -234,21 +242,21 @@ TEST(ProgramFilesTest, ParameterFormProgramFileLoadsWithItsTypesFactoryCurve) {
   auto source = MakePlug();
   ASSERT_TRUE(source->SelectPreset(17));
   std::vector<float> values;
-  for (int i = 0; i < 160; ++i) values.push_back(static_cast<float>(source->GetParam(i)->GetNormalized()));
-  values[80] = 0.5f;
-  values[102] = 20.0f / 41.0f;  // curve type 20
+  for (int i = 0; i < P::kCount; ++i) values.push_back(static_cast<float>(source->GetParam(i)->GetNormalized()));
+  values[P::kSubOscAmount] = 0.5f;
+  values[P::kDistortionType] = 20.0f / 41.0f;  // curve type 20
   TempFolder::Write(folder / "bank.fxp", ParameterFormFile(values));
 
   auto plug = MakePlug();
   // An edited curve of type 20 and a curve on screen must not survive into the loaded sound.
-  plug->GetParam(102)->Set(20.0 / 41.0);
-  plug->HandleParamChange(102);
+  plug->GetParam(P::kDistortionType)->Set(20.0 / 41.0);
+  plug->HandleParamChange(P::kDistortionType);
   plug->ApplyCurveOperationNow(Quarnholt::Distortion::kResetToLinear);
   ASSERT_TRUE(plug->LoadFxpFile(folder / "bank.fxp"));
   EXPECT_EQ(plug->GetPreset(0)->Name(), "Bank Sound");
-  EXPECT_NEAR(plug->GetParam(80)->Value(), 0.6295, 1e-7);
-  for (int i = 0; i < 160; ++i) {
-    if (i == 80 || i == 102 || i == 137) continue;
+  EXPECT_NEAR(plug->GetParam(P::kSubOscAmount)->Value(), 0.6295, 1e-7);
+  for (int i = 0; i < P::kCount; ++i) {
+    if (i == P::kSubOscAmount || i == P::kDistortionType || i == P::kHqFilter) continue;
     EXPECT_NEAR(plug->GetParam(i)->Value(), source->GetParam(i)->Value(), 1e-7) << i;
   }
   const double* factory = plug->DisplayDistortionStage().DistortionUnit().FactoryCurveData(20);
@@ -257,10 +265,10 @@ TEST(ProgramFilesTest, ParameterFormProgramFileLoadsWithItsTypesFactoryCurve) {
     for (int k = 0; k < 512; ++k) ASSERT_EQ(d->CurrentCurve()->Points()[k], factory[k]) << k;
   }
   // The preset holds the loaded sound: reselecting it brings that back.
-  plug->GetParam(4)->Set(0.01);
-  plug->HandleParamChange(4);
+  plug->GetParam(P::OscillatorParameter(0, Row::kVolume))->Set(0.01);
+  plug->HandleParamChange(P::OscillatorParameter(0, Row::kVolume));
   ASSERT_TRUE(plug->SelectPreset(0));
-  EXPECT_NEAR(plug->GetParam(4)->Value(), source->GetParam(4)->Value(), 1e-7);
+  EXPECT_NEAR(plug->GetParam(P::OscillatorParameter(0, Row::kVolume))->Value(), source->GetParam(P::OscillatorParameter(0, Row::kVolume))->Value(), 1e-7);
 }
 
 TEST(ProgramFilesTest, PresetTextLoadNamesThePresetButKeepsTheOldStateInIt) {
@@ -308,10 +316,11 @@ TEST(ProgramFilesTest, BadFilesAreRefusedAndChangeNothing) {
   };
   // A value that is no number, first, in the curve type and last: the file is whole but
   // refused, and nothing of it may reach the sound, the curve, the presets or their names.
-  for (int index : {0, 102, 159}) {
+  for (int index : {0, P::kDistortionType, P::kLastReserved}) {
     std::vector<float> bad = values;
-    bad[static_cast<std::size_t>(index)] = index == 102 ? std::numeric_limits<float>::infinity() : std::nanf("");
-    cases.push_back({index == 0 ? "nan-first.fxp" : index == 102 ? "inf-type.fxp" : "nan-last.fxp",
+    const bool type = index == P::kDistortionType;
+    bad[static_cast<std::size_t>(index)] = type ? std::numeric_limits<float>::infinity() : std::nanf("");
+    cases.push_back({index == 0 ? "nan-first.fxp" : type ? "inf-type.fxp" : "nan-last.fxp",
                      ParameterFormFile(bad)});
   }
   for (const Case& c : cases) TempFolder::Write(folder / c.name, c.bytes);
@@ -364,8 +373,8 @@ TEST(ProgramFilesTest, OpaqueProgramFilesLoadWhateverTheirCountAndByteSizeHold) 
   TempFolder folder;
   auto donor = MakePlug();
   ASSERT_TRUE(donor->SelectPreset(63));
-  donor->GetParam(116)->Set(0.3);
-  donor->HandleParamChange(116);
+  donor->GetParam(P::kFilterCutoffFrequency)->Set(0.3);
+  donor->HandleParamChange(P::kFilterCutoffFrequency);
   StateChunk state;
   donor->StartStateChunk(&state);
   ASSERT_TRUE(donor->SaveStateChunk(&state));
@@ -625,8 +634,8 @@ TEST(ProgramFilesTest, FailedSaveLeavesTheOldFile) {
 TEST(ProgramFilesTest, CurveExport) {
   TempFolder folder;
   auto plug = MakePlug();
-  plug->GetParam(102)->Set(20.0 / 41.0);
-  plug->HandleParamChange(102);
+  plug->GetParam(P::kDistortionType)->Set(20.0 / 41.0);
+  plug->HandleParamChange(P::kDistortionType);
   const std::string curve = plug->DisplayDistortionStage().DistortionUnit().CurveToText();
   struct Case {
     const char* name;

@@ -7,9 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "effects/Distortion.h"
 #include "effects/DistortionDataProvider.h"
 #include "presets/VstXSynthProgram.h"
+
+namespace P = ParameterIndex;
+using Row = ParameterIndex::OscillatorRow;
+using ProgramSlot::SlotOf;
+using ProgramSlot::OscillatorSlot;
 
 namespace {
 
@@ -34,17 +40,17 @@ TEST(VstXSynthProgramTest, KeyTableNamesEveryIndex) {
   ASSERT_EQ(program.KeyTable().size(), 160u);
 
   // Oscillator n's keys are oscillator 1's with the digit 1 replaced by n.
-  const char* const kOscillator1[21] = {
+  const char* const kOscillator1[P::kOscillatorRowCount] = {
       "Osc1OnOff", "OscWaveform1", "OscPhase1", "OscFreq1", "OscVolume1", "OscSat1", "OscPan1",
       "OscPitch1", "OscFilterType1", "OscFilterCutoff1", "OscFilterResonance1",
       "OscFilterType1Left", "OscFilterType1Right", "OscModFrequency1", "Osc1LfoLinkAll",
       "Osc1LfoTempoSync", "Osc1LfoMode", "OscLfoVolumeAmount1", "OscFreqModAmount1",
       "OscFiltModAmount1", "OscLfoPanAmount1"};
   for (int n = 1; n <= 3; ++n) {
-    for (int offset = 0; offset < 21; ++offset) {
+    for (int offset = 0; offset < P::kOscillatorRowCount; ++offset) {
       std::string key = kOscillator1[offset];
       key[key.find('1')] = static_cast<char>('0' + n);
-      EXPECT_EQ(program.KeyOf(21 * (n - 1) + offset), key)
+      EXPECT_EQ(program.KeyOf(P::OscillatorParameter(n - 1, static_cast<Row>(offset))), key)
           << "oscillator " << n << " offset " << offset;
     }
   }
@@ -66,14 +72,15 @@ TEST(VstXSynthProgramTest, KeyTableNamesEveryIndex) {
       "PhaserRate", "TempoDelayAmount", "TempoDelayFeedback", "TempoDelayDump", "TempoDelaySpread",
       "BypassFX", "LimitOutput", "Pan", "Saturation", "DryWet", "HqFilter", "Volume"};
   ASSERT_EQ(std::size(kUpper), 138u - 63u + 1u);
-  for (int i = 63; i <= 138; ++i) EXPECT_EQ(program.KeyOf(i), kUpper[i - 63]) << "index " << i;
+  for (int i = P::kFirstAfterOscillators; i <= P::kLastNamed; ++i)
+    EXPECT_EQ(program.KeyOf(i), kUpper[i - P::kFirstAfterOscillators]) << "index " << i;
 
-  EXPECT_EQ(program.KeyOf(139), "Reserved_00");
-  EXPECT_EQ(program.KeyOf(148), "Reserved_09");
-  EXPECT_EQ(program.KeyOf(149), "Reserved_10");
-  EXPECT_EQ(program.KeyOf(159), "Reserved_20");
+  EXPECT_EQ(program.KeyOf(P::kFirstReserved), "Reserved_00");
+  EXPECT_EQ(program.KeyOf(P::kFirstReserved + 9), "Reserved_09");
+  EXPECT_EQ(program.KeyOf(P::kFirstReserved + 10), "Reserved_10");
+  EXPECT_EQ(program.KeyOf(P::kLastReserved), "Reserved_20");
   EXPECT_EQ(program.KeyOf(-1), "");
-  EXPECT_EQ(program.KeyOf(160), "");
+  EXPECT_EQ(program.KeyOf(P::kCount), "");
 
   // The compile-time lookup the factory designs use agrees with the table.
   for (int i = 0; i < Quarnholt::kNamedKeyCount; ++i) {
@@ -92,9 +99,23 @@ TEST(VstXSynthProgramTest, FreshRecordIsABasicBassDrum) {
   const struct {
     int slot;
     double value;
-  } kStart[] = {{5, 0.3},   {13, 0.05}, {21, 1.0},  {25, 0.55}, {26, 0.3},
-                {33, 0.25}, {34, 0.05}, {42, 1.0},  {46, 0.45}, {47, 0.3},
-                {55, 0.05}, {86, 0.4},  {87, 0.15}, {88, 0.7},  {91, 0.0}};
+  } kStart[] = {
+      {OscillatorSlot(0, Row::kVolume), 0.3},
+      {OscillatorSlot(0, Row::kLfoRate), 0.05},
+      {OscillatorSlot(1, Row::kOnOff), 1.0},
+      {OscillatorSlot(1, Row::kTune), 0.55},
+      {OscillatorSlot(1, Row::kVolume), 0.3},
+      {OscillatorSlot(1, Row::kFilterTypeRight), 0.25},
+      {OscillatorSlot(1, Row::kLfoRate), 0.05},
+      {OscillatorSlot(2, Row::kOnOff), 1.0},
+      {OscillatorSlot(2, Row::kTune), 0.45},
+      {OscillatorSlot(2, Row::kVolume), 0.3},
+      {OscillatorSlot(2, Row::kLfoRate), 0.05},
+      {SlotOf(P::kPitchEnvelopeAmount), 0.4},
+      {SlotOf(P::kPitchEnvelopeDuration), 0.15},
+      {SlotOf(P::kPitchEnvelopePower), 0.7},
+      {SlotOf(P::kUnisonDetune), 0.0},
+  };
   for (const auto& s : kStart) expected[s.slot] = s.value;
   ExpectSameSlots(program.Values(), expected);
   EXPECT_EQ(program.Values()[ProgramSlot::kTransposeRatio], 1.0);
@@ -109,10 +130,22 @@ TEST(VstXSynthProgramTest, GetValueFollowsTheIndexToSlotTable) {
   };
   const ProgramValues& v = program.Values();
   const Case cases[] = {
-      {3, v[4]}, {7, v[3]}, {28, v[24]}, {85, v[93]}, {88, v[85]}, {100, v[116]}, {113, v[101]},
-      {138, v[138]},
+      // The slots are the stored layout, so they stand here as numbers.
+      {P::OscillatorParameter(0, Row::kTune), v[4]},
+      {P::OscillatorParameter(0, Row::kPitch), v[3]},
+      {P::OscillatorParameter(1, Row::kPitch), v[24]},
+      {P::kGlobalTranspose, v[93]},
+      {P::kPitchEnvelopeOnOff, v[85]},
+      {P::kDistortionUnitOnOff, v[116]},
+      {P::kFilterUnitOnOff, v[101]},
+      {P::kOutputVolume, v[138]},
       // No slot: spare slots hold values, but these indices never read them.
-      {137, 0.0}, {139, 0.0}, {159, 0.0}, {-1, 0.0}, {160, 0.0}, {INT_MIN, 0.0}};
+      {P::kHqFilter, 0.0},
+      {P::kFirstReserved, 0.0},
+      {P::kLastReserved, 0.0},
+      {-1, 0.0},
+      {P::kCount, 0.0},
+      {INT_MIN, 0.0}};
   for (const Case& c : cases) EXPECT_EQ(program.GetValueByIndex(c.index), c.expected) << c.index;
 }
 
@@ -124,14 +157,14 @@ TEST(VstXSynthProgramTest, SetValueClampsIntoItsSlot) {
     double stored;
   };
   const Case cases[] = {
-      {80, 1.259, 80, 1.0},  // the sub-oscillator amount is clamped like every other value
-      {80, 1.2, 80, 1.0},
-      {4, -0.5, 5, 0.0},
-      {4, 0.25, 5, 0.25},  // volume lives in slot 5, not 4
-      {85, 0.75, 93, 0.75},
-      {102, 0.4878048780487805, 113, 0.4878048780487805},
-      {0, std::nan(""), 0, 0.0},
-      {63, INFINITY, 63, 1.0},
+      {P::kSubOscAmount, 1.259, 80, 1.0},  // the sub-oscillator amount is clamped like every other value
+      {P::kSubOscAmount, 1.2, 80, 1.0},
+      {P::OscillatorParameter(0, Row::kVolume), -0.5, 5, 0.0},
+      {P::OscillatorParameter(0, Row::kVolume), 0.25, 5, 0.25},  // volume lives in slot 5, not 4
+      {P::kGlobalTranspose, 0.75, 93, 0.75},
+      {P::kDistortionType, 0.4878048780487805, 113, 0.4878048780487805},
+      {P::OscillatorParameter(0, Row::kOnOff), std::nan(""), 0, 0.0},
+      {P::kVolumeEnvelopeAttack, INFINITY, 63, 1.0},
   };
   for (const Case& c : cases) {
     VstXSynthProgram program;
@@ -144,7 +177,7 @@ TEST(VstXSynthProgramTest, SetValueClampsIntoItsSlot) {
 }
 
 TEST(VstXSynthProgramTest, SetValueWithoutSlotChangesNothing) {
-  for (int index : {137, 139, 150, 159, 160, -1, INT_MIN}) {
+  for (int index : {P::kHqFilter, P::kFirstReserved, P::kFirstReserved + 11, P::kLastReserved, P::kCount, -1, INT_MIN}) {
     VstXSynthProgram program;
     const ProgramValues before = program.Values();
     program.SetValueByIndex(index, 0.77);
@@ -177,15 +210,15 @@ TEST(VstXSynthProgramTest, NameIsCutAndLosesLineBreaksAndSemicolons) {
 TEST(VstXSynthProgramTest, CopyOwnsItsKeysAndValues) {
   auto original = std::make_unique<VstXSynthProgram>();
   original->SetName("Original");
-  original->SetValueByIndex(64, 0.75);
+  original->SetValueByIndex(P::kVolumeEnvelopeDecay, 0.75);
   const VstXSynthProgram copy(*original);
-  original->SetValueByIndex(64, 0.1);
+  original->SetValueByIndex(P::kVolumeEnvelopeDecay, 0.1);
   original.reset();
   EXPECT_EQ(copy.Name(), "Original");
-  EXPECT_EQ(copy.GetValueByIndex(64), 0.75);
+  EXPECT_EQ(copy.GetValueByIndex(P::kVolumeEnvelopeDecay), 0.75);
   ASSERT_EQ(copy.KeyTable().size(), 160u);
-  EXPECT_EQ(copy.KeyOf(0), "Osc1OnOff");
-  EXPECT_EQ(copy.KeyOf(159), "Reserved_20");
+  EXPECT_EQ(copy.KeyOf(P::OscillatorParameter(0, Row::kOnOff)), "Osc1OnOff");
+  EXPECT_EQ(copy.KeyOf(P::kLastReserved), "Reserved_20");
 }
 
 TEST(VstXSynthProgramTest, StateVectorIsTheTypesFactoryCurveThenTheValues) {
@@ -200,7 +233,7 @@ TEST(VstXSynthProgramTest, StateVectorIsTheTypesFactoryCurveThenTheValues) {
   ASSERT_FALSE(sameCurve(41, 0));
 
   struct Case {
-    double typeValue;  // written straight into slot 113, unclamped
+    double typeValue;  // written straight into the curve type's slot, unclamped
     int type;
   };
   const Case cases[] = {{0.0, 0},          {0.4878048780487805, 20},
@@ -209,24 +242,25 @@ TEST(VstXSynthProgramTest, StateVectorIsTheTypesFactoryCurveThenTheValues) {
                         {-0.2, 0},         {std::nan(""), 0}};
   for (const Case& c : cases) {
     VstXSynthProgram program;
-    program.Values()[113] = c.typeValue;
-    program.Values()[150] = 0.9;  // a spare slot: never part of the state
+    program.Values()[SlotOf(P::kDistortionType)] = c.typeValue;
+    program.Values()[ProgramSlot::kFirstSpare + 11] = 0.9;  // a spare slot: never part of the state
     program.Values()[ProgramSlot::kTransposeRatio] = 2.0;
     const std::vector<double> state = program.BuildStateVector(source);
     SCOPED_TRACE(c.typeValue);
     ASSERT_EQ(state.size(), 672u);
     const double* curve = source.FactoryCurveData(c.type);
     for (int k = 0; k < 512; ++k) ASSERT_EQ(state[k], curve[k]) << "point " << k;
-    for (int i = 0; i < 160; ++i) {
-      const double expected = i == 102 ? c.typeValue : program.GetValueByIndex(i);
+    for (int i = 0; i < P::kCount; ++i) {
+      const double expected = i == P::kDistortionType ? c.typeValue : program.GetValueByIndex(i);
       if (std::isnan(expected)) {
         EXPECT_TRUE(std::isnan(state[512 + i]));
       } else {
         EXPECT_EQ(state[512 + i], expected) << "index " << i;
       }
     }
-    EXPECT_EQ(state[512 + 137], 0.0);
-    EXPECT_EQ(state[512 + 150], 0.0);
-    EXPECT_EQ(state[512 + 3], program.Values()[4]);  // parameter order, not slot order
+    EXPECT_EQ(state[512 + P::kHqFilter], 0.0);
+    EXPECT_EQ(state[512 + P::kFirstReserved + 11], 0.0);
+    // parameter order, not slot order
+    EXPECT_EQ(state[512 + P::OscillatorParameter(0, Row::kTune)], program.Values()[OscillatorSlot(0, Row::kTune)]);
   }
 }

@@ -6,8 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "core/ParameterIds.h"
 #include "tests/support/LaneSwitch.h"
 #include "tests/unit/voice/VoiceRig.h"
+
+namespace P = ParameterIndex;
+using Row = ParameterIndex::OscillatorRow;
+using ProgramSlot::SlotOf;
+using ProgramSlot::OscillatorSlot;
 
 namespace {
 
@@ -18,8 +24,8 @@ constexpr double kSemitone = 1.0594630943592953;
 
 // Both envelopes held at full level, so a note keeps a steady tone until its note off.
 void HoldFull(VoiceRig& rig) {
-  rig.values[65] = 1.0;
-  rig.values[72] = 1.0;
+  rig.values[SlotOf(P::kVolumeEnvelopeSustain)] = 1.0;
+  rig.values[SlotOf(P::kFilterEnvelopeSustain)] = 1.0;
   rig.Apply();
 }
 
@@ -47,7 +53,7 @@ TEST(Note, RenderedNoteSoundsAtItsFrequencyAndDecaysToFree) {
   };
   for (const Case& c : cases) {
     VoiceRig rig;
-    rig.values[1] = c.waveform;
+    rig.values[OscillatorSlot(0, Row::kWaveform)] = c.waveform;
     rig.values[Slot::kNoteMode] = c.mode / 9.0;
     HoldFull(rig);
     rig.NoteOn(0, c.note);
@@ -115,9 +121,9 @@ TEST(Note, GlobalTransposeEntersTheOscillatorsTwiceAndTheSubOnce) {
 TEST(Note, UnisonCopies) {
   auto render = [](double unisonValue, double detune) {
     auto rig = std::make_unique<VoiceRig>();
-    rig->values[90] = unisonValue;
-    rig->values[91] = detune;
-    rig->values[2] = 0.7;  // a start phase away from 0
+    rig->values[SlotOf(P::kUnisonVoices)] = unisonValue;
+    rig->values[SlotOf(P::kUnisonDetune)] = detune;
+    rig->values[OscillatorSlot(0, Row::kStartPhase)] = 0.7;  // a start phase away from 0
     HoldFull(*rig);
     rig->NoteOn(0, 57);
     rig->Run(0.6);
@@ -143,11 +149,11 @@ TEST(Note, UnisonCopies) {
 TEST(Note, VelocityScalesTheVoiceTwiceAndItsEnvelopeOnce) {
   auto render = [](int velocity) {
     auto rig = std::make_unique<VoiceRig>();
-    rig->values[1] = 1.0 / 40.0;
+    rig->values[OscillatorSlot(0, Row::kWaveform)] = 1.0 / 40.0;
     // The filter envelope follows velocity too and would move the cutoff: take it out, and
     // listen through the right-hand high-pass at its lowest cutoff.
-    rig->values[75] = 0.0;
-    rig->values[8] = 1.0;
+    rig->values[SlotOf(P::kFilterEnvelopeVelocity)] = 0.0;
+    rig->values[OscillatorSlot(0, Row::kFilterBalance)] = 1.0;
     rig->NoteOn(0, 45, velocity);
     rig->Run(0.3);
     return rig;
@@ -169,18 +175,18 @@ TEST(Note, VelocityScalesTheVoiceTwiceAndItsEnvelopeOnce) {
 TEST(Note, NoteOffsetInItsFirstBlockOnlyDelaysTheSound) {
   auto render = [](int offset) {
     auto rig = std::make_unique<VoiceRig>(128);
-    rig->values[1] = 1.0 / 40.0;  // saw
-    rig->values[2] = 0.75;        // start phase: declicked
-    rig->values[21] = 1.0;        // oscillator 2 on: quad pulse, panned left
-    rig->values[22] = 3.0 / 40.0;
-    rig->values[28] = 0.2;
-    rig->values[90] = 1.0;  // two detuned copies
-    rig->values[91] = 0.3;
+    rig->values[OscillatorSlot(0, Row::kWaveform)] = 1.0 / 40.0;  // saw
+    rig->values[OscillatorSlot(0, Row::kStartPhase)] = 0.75;        // start phase: declicked
+    rig->values[OscillatorSlot(1, Row::kOnOff)] = 1.0;        // oscillator 2 on: quad pulse, panned left
+    rig->values[OscillatorSlot(1, Row::kWaveform)] = 3.0 / 40.0;
+    rig->values[OscillatorSlot(1, Row::kPan)] = 0.2;
+    rig->values[SlotOf(P::kUnisonVoices)] = 1.0;  // two detuned copies
+    rig->values[SlotOf(P::kUnisonDetune)] = 0.3;
     rig->values[Slot::kSubAmount] = 0.5;
     rig->values[Slot::kSubClick] = 0.5;
-    rig->values[13] = 0.3;  // LFO 1 at 6 Hz on volume and filter
-    rig->values[17] = 0.5;
-    rig->values[19] = 0.5;
+    rig->values[OscillatorSlot(0, Row::kLfoRate)] = 0.3;  // LFO 1 at 6 Hz on volume and filter
+    rig->values[OscillatorSlot(0, Row::kLfoToVolume)] = 0.5;
+    rig->values[OscillatorSlot(0, Row::kLfoToFilter)] = 0.5;
     rig->Apply();
     rig->NoteOn(offset, 40);
     rig->Run(0.4);
@@ -247,8 +253,8 @@ TEST(Note, WaveformNumbersAreClampedAndStartPhasesStayBelowOne) {
   EXPECT_EQ(Note::StartPhaseFor(std::numeric_limits<double>::quiet_NaN()), 0.0);
 
   // A wavetable note started there reads inside its table and sounds.
-  rig->values[1] = 6.0 / 40.0;  // "Trapez"
-  rig->values[2] = justBelowCentre;
+  rig->values[OscillatorSlot(0, Row::kWaveform)] = 6.0 / 40.0;  // "Trapez"
+  rig->values[OscillatorSlot(0, Row::kStartPhase)] = justBelowCentre;
   HoldFull(*rig);
   rig->NoteOn(0, 57);
   rig->Block(1);
@@ -260,7 +266,7 @@ TEST(Note, WaveformNumbersAreClampedAndStartPhasesStayBelowOne) {
 
 TEST(Note, ALayerThatIsNotGeneratedHoldsSilence) {
   VoiceRig rig;
-  rig.values[1] = 1.0 / 40.0;
+  rig.values[OscillatorSlot(0, Row::kWaveform)] = 1.0 / 40.0;
   rig.values[Slot::kSubAmount] = 0.8;
   rig.values[Slot::kSubClick] = 0.5;
   HoldFull(rig);
@@ -277,7 +283,7 @@ TEST(Note, ALayerThatIsNotGeneratedHoldsSilence) {
   ASSERT_GT(layerPeak(Note::kClickLayer), 0.0);
 
   // Volume 0 and switched off: no generated sample, so nothing old is played again.
-  rig.values[5] = 0.0;
+  rig.values[OscillatorSlot(0, Row::kVolume)] = 0.0;
   rig.values[Slot::kSubAmount] = 0.0;
   rig.values[Slot::kSubClick] = 0.0;
   rig.Block(128);
@@ -285,8 +291,8 @@ TEST(Note, ALayerThatIsNotGeneratedHoldsSilence) {
   EXPECT_EQ(layerPeak(Note::kSubLayer), 0.0);
   EXPECT_EQ(layerPeak(Note::kClickLayer), 0.0);
   EXPECT_EQ(PeakAbs(rig.sub, rig.sub.size() - 128), 0.0);
-  rig.values[5] = 1.0;
-  rig.values[0] = 0.0;
+  rig.values[OscillatorSlot(0, Row::kVolume)] = 1.0;
+  rig.values[OscillatorSlot(0, Row::kOnOff)] = 0.0;
   rig.Block(128);
   EXPECT_EQ(layerPeak(0), 0.0);
   // With the only oscillator off and no sub or click, the voice is silent.
@@ -345,10 +351,10 @@ TEST(Note, ArpeggioStepsAtTheHostTempoOr120WithoutOne) {
 
 TEST(Note, HeldAtSustainZeroIsSilentUntilReleasedAndThenFree) {
   VoiceRig rig;
-  rig.values[1] = 1.0 / 40.0;
-  rig.values[64] = 0.05;  // 50 ms decay to sustain 0
-  rig.values[65] = 0.0;
-  rig.values[72] = 0.0;
+  rig.values[OscillatorSlot(0, Row::kWaveform)] = 1.0 / 40.0;
+  rig.values[SlotOf(P::kVolumeEnvelopeDecay)] = 0.05;  // 50 ms decay to sustain 0
+  rig.values[SlotOf(P::kVolumeEnvelopeSustain)] = 0.0;
+  rig.values[SlotOf(P::kFilterEnvelopeSustain)] = 0.0;
   rig.Apply();
   rig.NoteOn(0, 45);
   rig.Run(0.5);
@@ -374,8 +380,8 @@ TEST(Note, ScopeFeedCarriesTheLfosThatModulateSomething) {
                         Case{"to pan", Slot::kLfoToPan, true}, Case{"no amount", -1, false}}) {
     SCOPED_TRACE(c.what);
     VoiceRig rig;
-    rig.values[13] = 0.05;  // LFO 1 at 1 Hz
-    rig.values[34] = 0.05;  // LFO 2 runs too, with an amount, but oscillator 2 is off
+    rig.values[OscillatorSlot(0, Row::kLfoRate)] = 0.05;  // LFO 1 at 1 Hz
+    rig.values[OscillatorSlot(1, Row::kLfoRate)] = 0.05;  // LFO 2 runs too, with an amount, but oscillator 2 is off
     rig.values[21 + Slot::kLfoToPan] = 0.5;
     if (c.amountSlot >= 0) rig.values[c.amountSlot] = 0.01;
     rig.Apply();
@@ -395,8 +401,8 @@ TEST(Note, ScopeFeedCarriesTheLfosThatModulateSomething) {
 TEST(Note, AnLfoWithoutAmountsKeepsItsPhase) {
   auto makeRig = [](double panAmount) {
     auto rig = std::make_unique<VoiceRig>();
-    rig->values[1] = 1.0 / 40.0;  // sawtooth
-    rig->values[13] = 0.3;        // 6 Hz
+    rig->values[OscillatorSlot(0, Row::kWaveform)] = 1.0 / 40.0;  // sawtooth
+    rig->values[OscillatorSlot(0, Row::kLfoRate)] = 0.3;        // 6 Hz
     rig->values[Slot::kLfoToPan] = panAmount;
     HoldFull(*rig);
     rig->NoteOn(0, 45);
@@ -509,7 +515,7 @@ TEST(Note, ClickTransientsFitTheirTablesAndTheChirpAloneSoundsAtLowAmounts) {
 
   // "Sub-Osc Click" at 0.1 is the chirp alone, 0.05 of it; nothing sounds before its 1 ms delay.
   VoiceRig rig;
-  rig.values[0] = 0.0;  // no oscillator: only the click
+  rig.values[OscillatorSlot(0, Row::kOnOff)] = 0.0;  // no oscillator: only the click
   rig.values[Slot::kSubClick] = 0.1;
   HoldFull(rig);
   rig.NoteOn(0, 45);
@@ -537,7 +543,7 @@ TEST(Note, FinishedPiecesGiveTheSameBitsInEitherLaneWidth) {
       o[Slot::kFilterBalance] = 0.3;
       o[Slot::kFilterCutoff] = 0.7;
     }
-    rig.values[13] = 0.6;  // oscillator 1's LFO rate
+    rig.values[OscillatorSlot(0, Row::kLfoRate)] = 0.6;  // oscillator 1's LFO rate
     rig.values[Slot::kLfoToVolume] = 0.4;
     rig.values[Slot::kLfoToPan] = 0.7;
     rig.values[Slot::kSubAmount] = 0.5;

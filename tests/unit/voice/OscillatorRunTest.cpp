@@ -7,9 +7,15 @@
 #include <cstring>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "tests/support/LaneSwitch.h"
 #include "tests/unit/voice/VoiceRig.h"
 #include "voice/OscillatorRun.h"
+
+namespace P = ParameterIndex;
+using Row = ParameterIndex::OscillatorRow;
+using ProgramSlot::SlotOf;
+using ProgramSlot::OscillatorSlot;
 
 namespace {
 
@@ -47,12 +53,12 @@ void ExpectSameAsFrameByFrame(const Setting& s) {
     o[Slot::kFilterCutoff] = 0.8;
   }
   rig.values[Slot::kLfoToTune] = s.lfoToTune;
-  rig.values[13] = 0.3;  // oscillator 1's LFO rate
-  rig.values[65] = 1.0;  // both envelopes hold at full level
-  rig.values[72] = 1.0;
-  rig.values[90] = s.copies - 1.0;
-  rig.values[91] = 0.37;  // unison detune
-  rig.values[92] = s.fmDepth;
+  rig.values[OscillatorSlot(0, Row::kLfoRate)] = 0.3;  // oscillator 1's LFO rate
+  rig.values[SlotOf(P::kVolumeEnvelopeSustain)] = 1.0;  // both envelopes hold at full level
+  rig.values[SlotOf(P::kFilterEnvelopeSustain)] = 1.0;
+  rig.values[SlotOf(P::kUnisonVoices)] = s.copies - 1.0;
+  rig.values[SlotOf(P::kUnisonDetune)] = 0.37;  // unison detune
+  rig.values[SlotOf(P::kFmCarrierAmount)] = s.fmDepth;
   rig.values[Slot::kSubAmount] = s.subAmount;
   rig.values[Slot::kSubToFm] = 1.0;
   rig.values[Slot::kSubClick] = s.click;

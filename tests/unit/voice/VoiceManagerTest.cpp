@@ -4,8 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/ParameterIds.h"
 #include "tests/support/LaneSwitch.h"
 #include "tests/unit/voice/VoiceRig.h"
+
+namespace P = ParameterIndex;
+using ProgramSlot::SlotOf;
 
 namespace {
 
@@ -77,10 +81,10 @@ void HeldChordWithALongRelease(VoiceRig& rig) {
   rig.values.slots[Note::Slot::kSubAmount] = 0.5;
   // Both envelopes (the filter one opens the filters) at full sustain, a time scale of 1 s and a
   // release of 0.8 s.
-  for (int envelope : {63, 70}) {
-    rig.values.slots[envelope + 2] = 1.0;
-    rig.values.slots[envelope + 3] = 0.8;
-    rig.values.slots[envelope + 4] = 0.2;
+  for (bool volume : {true, false}) {
+    rig.values.slots[SlotOf(volume ? P::kVolumeEnvelopeSustain : P::kFilterEnvelopeSustain)] = 1.0;
+    rig.values.slots[SlotOf(volume ? P::kVolumeEnvelopeRelease : P::kFilterEnvelopeRelease)] = 0.8;
+    rig.values.slots[SlotOf(volume ? P::kVolumeEnvelopeDuration : P::kFilterEnvelopeDuration)] = 0.2;
   }
   rig.Apply();
   rig.NoteOn(0, 57);
@@ -299,11 +303,11 @@ TEST(VoiceManager, GroupedRenderGivesTheNumbersOfVoiceByVoice) {
     rig.values.slots[Note::Slot::kFilterEnvelopeVelocity] = 1.0;
     rig.values.slots[Note::Slot::kFilterEnvelopeAmount] = 1.0;
     rig.values.slots[Note::Slot::kSubAmount] = 0.5;
-    rig.values.slots[63] = 0.01;  // volume attack
-    rig.values.slots[65] = 0.7;   // volume sustain
-    rig.values.slots[66] = 0.05;  // volume release
-    rig.values.slots[70] = 0.05;  // filter attack
-    rig.values.slots[72] = 0.5;   // filter sustain
+    rig.values.slots[SlotOf(P::kVolumeEnvelopeAttack)] = 0.01;  // volume attack
+    rig.values.slots[SlotOf(P::kVolumeEnvelopeSustain)] = 0.7;   // volume sustain
+    rig.values.slots[SlotOf(P::kVolumeEnvelopeRelease)] = 0.05;  // volume release
+    rig.values.slots[SlotOf(P::kFilterEnvelopeAttack)] = 0.05;  // filter attack
+    rig.values.slots[SlotOf(P::kFilterEnvelopeSustain)] = 0.5;   // filter sustain
     rig.Apply();
   };
   // Both lane widths of the filters (where the processor has AVX2; elsewhere both runs take
@@ -360,10 +364,10 @@ TEST(VoiceManager, VoicesTickedSideBySideGiveTheNumbersOfVoiceByVoice) {
     rig.values.slots[Note::Slot::kVolumeEnvelopeVelocity] = 1.0;
     rig.values.slots[Note::Slot::kVolumeEnvelopeAmount] = 1.0;
     rig.values.slots[Note::Slot::kSubAmount] = 0.5;
-    rig.values.slots[63] = 0.01;  // volume attack
-    rig.values.slots[65] = 0.8;   // volume sustain
-    rig.values.slots[90] = 1.0;   // two unison copies
-    rig.values.slots[91] = 0.3;   // detune
+    rig.values.slots[SlotOf(P::kVolumeEnvelopeAttack)] = 0.01;  // volume attack
+    rig.values.slots[SlotOf(P::kVolumeEnvelopeSustain)] = 0.8;   // volume sustain
+    rig.values.slots[SlotOf(P::kUnisonVoices)] = 1.0;   // two unison copies
+    rig.values.slots[SlotOf(P::kUnisonDetune)] = 0.3;   // detune
     rig.Apply();
     rig.voices->Voice(5).SetUnisonCopies(1);
     for (int n = 0; n < 8; ++n) rig.NoteOn(n * 31, 36 + 5 * n, 70 + 6 * n);

@@ -10,6 +10,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "core/FrameBuffer.h"
 #include "core/ProgramValues.h"
 #include "core/StereoBuffer.h"
@@ -18,6 +19,11 @@
 #include "voice/PitchEnvelope.h"
 #include "voice/VoiceManager.h"
 #include "voice/WaveformProvider.h"
+
+namespace P = ParameterIndex;
+using Row = ParameterIndex::OscillatorRow;
+using ProgramSlot::OscillatorSlot;
+using ProgramSlot::SlotOf;
 
 struct VoiceRig {
   struct Started {
@@ -55,34 +61,35 @@ struct VoiceRig {
   // application does for the ones these tests change.
   void Apply() {
     for (int n = 1; n <= 3; ++n) {
-      const int b = (n - 1) * 21;
-      voices->SetLfoRate(n, values[b + 13]);
-      voices->SetLfoWaveform(n, values[b + 16]);
+      auto slot = [n](Row row) { return OscillatorSlot(n - 1, row); };
+      voices->SetLfoRate(n, values[slot(Row::kLfoRate)]);
+      voices->SetLfoWaveform(n, values[slot(Row::kLfoWaveform)]);
       for (int i = 0; i < VoiceManager::kVoiceCount; ++i) {
         Quarnholt::Note& v = voices->Voice(i);
-        v.SetOscillatorWaveform(n, values[b + 1]);
-        v.SetFilterTypeLeft(n, values[b + 11]);
-        v.SetFilterTypeRight(n, values[b + 12]);
+        v.SetOscillatorWaveform(n, values[slot(Row::kWaveform)]);
+        v.SetFilterTypeLeft(n, values[slot(Row::kFilterTypeLeft)]);
+        v.SetFilterTypeRight(n, values[slot(Row::kFilterTypeRight)]);
       }
     }
     for (int i = 0; i < VoiceManager::kVoiceCount; ++i) {
       Quarnholt::Note& v = voices->Voice(i);
       AdsrEnvelope* envelopes[2] = {&v.VolumeEnvelope(), &v.FilterEnvelope()};
       for (int e = 0; e < 2; ++e) {
-        const int s = e == 0 ? 63 : 70;
-        envelopes[e]->SetShape(values[79]);
-        envelopes[e]->SetTimeScale(values[s + 4]);
-        envelopes[e]->SetAttack(values[s]);
-        envelopes[e]->SetSustain(values[s + 2]);
+        const bool volume = e == 0;
+        envelopes[e]->SetShape(values[SlotOf(P::kAdsrEnvelopeShape)]);
+        envelopes[e]->SetTimeScale(
+            values[SlotOf(volume ? P::kVolumeEnvelopeDuration : P::kFilterEnvelopeDuration)]);
+        envelopes[e]->SetAttack(values[SlotOf(volume ? P::kVolumeEnvelopeAttack : P::kFilterEnvelopeAttack)]);
+        envelopes[e]->SetSustain(values[SlotOf(volume ? P::kVolumeEnvelopeSustain : P::kFilterEnvelopeSustain)]);
       }
-      v.SetUnisonCopies(static_cast<std::uint16_t>(std::floor(values[90] + 0.5) + 1));
-      v.SetFmDepth(values[92]);
+      v.SetUnisonCopies(static_cast<std::uint16_t>(std::floor(values[SlotOf(P::kUnisonVoices)] + 0.5) + 1));
+      v.SetFmDepth(values[SlotOf(P::kFmCarrierAmount)]);
     }
-    voices->SetVolumeDecay(values[64]);
-    voices->SetVolumeRelease(values[66]);
-    voices->SetFilterDecay(values[71]);
-    voices->SetFilterRelease(values[73]);
-    voices->SetUnisonDetune(values[91]);
+    voices->SetVolumeDecay(values[SlotOf(P::kVolumeEnvelopeDecay)]);
+    voices->SetVolumeRelease(values[SlotOf(P::kVolumeEnvelopeRelease)]);
+    voices->SetFilterDecay(values[SlotOf(P::kFilterEnvelopeDecay)]);
+    voices->SetFilterRelease(values[SlotOf(P::kFilterEnvelopeRelease)]);
+    voices->SetUnisonDetune(values[SlotOf(P::kUnisonDetune)]);
   }
 
   void Send(int offset, int status, int data1, int data2) {
