@@ -75,10 +75,12 @@ class PolyBLEP {
   // Frac for a double; for lanes x lies in [0, 2), where the select is the same.
   template <class T>
   static T Wrap(T x);
-  // Step residual around a jump at u = 0 (one increment dt either side).
+  // Residual around a jump at u = 0 (one increment dt either side): of a step (BLEP) or, Ramp,
+  // of a corner (BLAMP).
+  template <class T, bool Ramp>
+  static T Residual(T u, T dt);
   template <class T>
   static T Blep(T u, T dt);
-  // Ramp residual around a corner at u = 0.
   template <class T>
   static T Blamp(T u, T dt);
 
@@ -106,8 +108,8 @@ KV_LANES T PolyBLEP::Wrap(T x) {
 // Both sides' quotient, then the side picks: in lanes the division is taken in every lane and
 // only those near the jump keep it (skipping it costs more in mispredicted branches); a double
 // away from both sides spares it.
-template <class T>
-KV_LANES T PolyBLEP::Blep(T u, T dt) {
+template <class T, bool Ramp>
+KV_LANES T PolyBLEP::Residual(T u, T dt) {
   const auto low = u < dt;
   const auto high = u > 1.0 - dt;
   if constexpr (std::is_same_v<T, double>) {
@@ -115,21 +117,22 @@ KV_LANES T PolyBLEP::Blep(T u, T dt) {
   }
   const T q = (low ? u : u - 1.0) / dt;
   const T x = low ? q - 1.0 : q + 1.0;
-  const T r = x * x;
+  T r;
+  if constexpr (Ramp)
+    r = x * x * x / 3.0;
+  else
+    r = x * x;
   return low ? -r : (high ? r : Quarnholt::SimdLanes::Splat<T>(0.0));
 }
 
 template <class T>
+KV_LANES T PolyBLEP::Blep(T u, T dt) {
+  return Residual<T, false>(u, dt);
+}
+
+template <class T>
 KV_LANES T PolyBLEP::Blamp(T u, T dt) {
-  const auto low = u < dt;
-  const auto high = u > 1.0 - dt;
-  if constexpr (std::is_same_v<T, double>) {
-    if (!low && !high) return 0.0;
-  }
-  const T q = (low ? u : u - 1.0) / dt;
-  const T x = low ? q - 1.0 : q + 1.0;
-  const T r = x * x * x / 3.0;
-  return low ? -r : (high ? r : Quarnholt::SimdLanes::Splat<T>(0.0));
+  return Residual<T, true>(u, dt);
 }
 
 template <class T, int Shape>
