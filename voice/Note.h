@@ -7,6 +7,10 @@
 // Parameter values are read live from the plug-in's current ProgramValues; only derived values
 // (pitch and tune factors, waveforms, LFO settings, envelope times, unison) are pushed in through
 // the setters.
+//
+// The code goes by phase: set-up, note events and setters here (Note.cpp); the per-frame tick in
+// NoteTick.h/.cpp; Tick's stretches of frames in lanes in NoteChunk.h/.cpp; Render's pieces in
+// NotePieces.h/.cpp, whose last step is PieceMix; the click layer's tables in ClickTransients.
 #pragma once
 
 #include <algorithm>
@@ -368,7 +372,6 @@ class Note final : public AudioProcessingUnit {
   static constexpr int kTickChunk = 256;
   static constexpr double kArpGlideOnState = 0.442305198;
   static constexpr double kArpGlideOnTarget = 0.557694802;
-  static constexpr int kRenderChunk = 256;
   // The click layer's sample of the current frame; "Sub-Osc Click" a is above 0.
   double ClickSample(double a);
   void BindWaveTables(int k);
