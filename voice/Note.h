@@ -7,6 +7,10 @@
 // Parameter values are read live from the plug-in's current ProgramValues; only derived values
 // (pitch and tune factors, waveforms, LFO settings, envelope times, unison) are pushed in through
 // the setters.
+//
+// The code goes by phase: set-up, note events and setters here (Note.cpp); the per-frame tick in
+// NoteTick.h/.cpp; Tick's stretches of frames in lanes in NoteChunk.h/.cpp; Render's pieces in
+// NotePieces.h/.cpp, whose last step is PieceMix; the click layer's tables in ClickTransients.
 #pragma once
 
 #include <algorithm>
@@ -77,8 +81,6 @@ class Note final : public AudioProcessingUnit {
   static constexpr double kSmoothA = 0.9777;
   static constexpr double kArpBeatFraction = 0.0625;  // a sixteenth note per step
   static constexpr double kArpFallbackTempo = 120.0;  // beats per minute when the host gives none
-  static constexpr double kClickTableRate = 44100.0;  // the click transients' own sample rate
-  static constexpr int kClickTransientCount = 4;
 
   // Reads from ProgramValues slots (record-slot order) of oscillator k: base + k * 21.
   struct Slot {
@@ -147,30 +149,8 @@ class Note final : public AudioProcessingUnit {
   // shared field's: the voice manager runs a voice through a stretch of frames at once. Steady
   // says every ratio equals the first (and none is NaN), which spares the pitch pass.
   void TickFrames(const double* bendRatios, int frames, bool steadyBend = false);
-  // A stretch of ticks between its set-up and its values: every phase recurrence that runs in
-  // lanes has a slot (its increments, its phases, its start and end phase), taken in order, the
-  // sub-oscillator first, so the chains are the first `chains` slots. A chain whose increment
-  // stays the same through the stretch (no bend, pitch at rest: the usual case) keeps it in
-  // steadyIncrement; its increments are only written out when another chain needs them.
-  struct TickPlan {
-    static constexpr int kChains = 8;
-    static constexpr int kFrames = 256;
-    double increment[kChains][kFrames];
-    double phase[kChains][kFrames];
-    double chainPhase[kChains];
-    double steadyIncrement[kChains];
-    bool steady[kChains];
-    int chains;
-    bool allSteady;
-    int firstSlot[kOscillatorCount];
-    double lfoTune[kOscillatorCount];
-    double lastScale;
-    int frames;
-    std::uint32_t index;
-    int copies;
-    bool subChain;
-    bool sub;
-  };
+  // A stretch of ticks between its set-up and its values (voice/NoteChunk.h).
+  struct TickPlan;
   // TickFrames for `count` voices at once (none drawing noise), with a plan each: where all of
   // them have the same number of steady chains, their phase recurrences run side by side, one
   // voice to a lane (count must be OscillatorRun::AcrossLanes()); the same numbers as each
@@ -202,22 +182,7 @@ class Note final : public AudioProcessingUnit {
   // FinishPiece (cross-fades, panning, the sums into the plug-in's buffers); then EndPieces.
   // The same numbers as Render, which does just this for one voice.
   static constexpr int kPieceFrames = OscFilterLanes::kMaxFrames;
-  struct Piece {
-    double declick[kPieceFrames];
-    double volumeLevel[kPieceFrames];
-    double filterLevel[kPieceFrames];
-    double filterIn[kOscillatorCount][kPieceFrames];
-    double cutoff[kOscillatorCount][kPieceFrames];
-    double filteredLeft[kOscillatorCount][kPieceFrames];
-    double filteredRight[kOscillatorCount][kPieceFrames];
-    double volume[kOscillatorCount][kPieceFrames];
-    double pan[kOscillatorCount][kPieceFrames];
-    double lfo[kOscillatorCount][kPieceFrames];  // by oscillator number
-    const double* lfoOut[kOscillatorCount];       // lfo[k], or zeros for an LFO nobody hears
-    bool panSteady[kOscillatorCount];     // every pan[n][i] is pan[n][0], the only one written
-    bool volumeSteady[kOscillatorCount];  // every volume[n][i] is volume[n][0], likewise
-    bool declickDone;                     // every declick[i] is 1, and none is written
-  };
+  struct Piece;  // a piece's scratch (voice/NotePieces.h)
   // False where the block needs none of that (no values, no frames, a voice held silent): Render
   // then does it all.
   bool RendersInPieces(const StereoBuffer& voiceSum, int frames) const;
@@ -310,8 +275,6 @@ class Note final : public AudioProcessingUnit {
   static std::uint32_t ArpStepSamples(double tempoBpm, double sampleRateHz);
   // One pink-noise sample from three draws of the shared generator, on a state of three doubles.
   static double PinkNoise(double state[3]);
-  // Click transient k (0-3) at 44100 samples per second; its length in samples.
-  static const double* ClickTransient(int k, int* length);
   // The declick ramp (kDeclickSteps entries, 0 up to 1).
   static const double* DeclickRamp();
   // atan(x) within 1e-10 of std::atan, for the saturation: the library call was the largest
@@ -368,10 +331,35 @@ class Note final : public AudioProcessingUnit {
   static void RunChunkPhases(TickPlan& plan);
   void FinishChunk(TickPlan& plan);
   static void SubLayer(bool sounding, const double* phases, int frames, double* out);
+  // BeginChunk's steps, in its order: the click layer, the frames' pitch (the sub-oscillator's
+  // chain or layer; at rest, one pitch for all frames), then each oscillator (its chains, or its
+  // frames one by one through GenerateOscillator with their increments).
+  struct ChunkPitch;
+  void ClickChunk(double click, std::uint32_t index, int frames);
+  void PitchChunk(const double* bendRatios, bool steadyBend, TickPlan& plan, ChunkPitch& pitch);
+  // Whether the sub-oscillator got a chain; otherwise its phases before each frame are in
+  // subPhase.
+  bool RestingPitchChunk(const double* bendRatios, bool steadyBend, double pitchFactor,
+                         TickPlan& plan, ChunkPitch& pitch, double* subPhase);
+  void OscillatorChunk(int k, TickPlan& plan, ChunkPitch& pitch);
+  // Whether the oscillator's copies keep to the lanes' ranges through the chunk, from their
+  // first increments and the bounds of the scales.
+  bool CopiesFitLanes(const Oscillator& osc, double lfoTune, const ChunkPitch& pitch,
+                      double firstA, double firstB, int copies) const;
+  void GenerateFrames(Oscillator& osc, const double* a, const double* b, double* out, int frames);
   void UpdatePitchWithBend(double pitchFactor, double bendRatio);
   // The frame's pitch: the FM and arpeggio steps and the sub-oscillator's phase; returns the
   // oscillators' common increment scale.
   double StepPitch(double pitchFactor, double bendRatio);
+  // One frame's increment scale and sub-oscillator step for the given arpeggio and FM factors:
+  // StepPitch's formula, which the chunk planner takes as well.
+  struct FramePitch {
+    double scale;
+    double sub;  // cycles per sample
+  };
+  FramePitch PitchOf(double pitchFactor, double bend, double arp, double fm) const;
+  // x - floor(x), for the sub-oscillator's phase.
+  static double Frac(double x);
   // The LFO's tune factor of oscillator k (1 when it has no tune amount).
   double LfoTune(int k) const;
   void SetIncrements(Oscillator& osc, double a) {
@@ -382,7 +370,8 @@ class Note final : public AudioProcessingUnit {
     osc.table[1].SetIncrement(b);
   }
   static constexpr int kTickChunk = 256;
-  static constexpr int kRenderChunk = 256;
+  static constexpr double kArpGlideOnState = 0.442305198;
+  static constexpr double kArpGlideOnTarget = 0.557694802;
   // The click layer's sample of the current frame; "Sub-Osc Click" a is above 0.
   double ClickSample(double a);
   void BindWaveTables(int k);

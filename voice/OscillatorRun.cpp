@@ -25,29 +25,6 @@ KV_LANES V Wrap(V x) {
   return x < 1.0 ? x : x - 1.0;
 }
 
-// PolyBLEP::Blep with a division in every lane; only the lanes near the jump keep its result.
-// (Skipping the division where no lane is near a jump costs more in mispredicted branches.)
-template <class V>
-KV_LANES V Blep(V u, V dt) {
-  const MaskOf<V> low = u < dt;
-  const MaskOf<V> high = u > 1.0 - dt;
-  const V q = (low ? u : u - 1.0) / dt;
-  const V x = low ? q - 1.0 : q + 1.0;
-  const V r = x * x;
-  return low ? -r : (high ? r : Splat<V>(0.0));
-}
-
-// PolyBLEP::Blamp likewise.
-template <class V>
-KV_LANES V Blamp(V u, V dt) {
-  const MaskOf<V> low = u < dt;
-  const MaskOf<V> high = u > 1.0 - dt;
-  const V q = (low ? u : u - 1.0) / dt;
-  const V x = low ? q - 1.0 : q + 1.0;
-  const V r = x * x * x / 3.0;
-  return low ? -r : (high ? r : Splat<V>(0.0));
-}
-
 // Modulator::SineOfCycles for cycles in [0, 1), with minima for its selects: |u| is the smaller
 // of c and 1 - c (exact where it is the smaller; the magnitude clears the sign of a -0), and
 // min(a, 0.5 - a) is the quarter-wave fold (0.5 - a is exact where it is the smaller). u < 0
@@ -71,21 +48,10 @@ constexpr double kSawSkipBelow = 1.0 / 48.0;
 // PolyBLEP::ValueAt before the amplitude, for t in [0, 1) and dt in (0, 0.25).
 template <class V, int Shape>
 KV_LANES V ShapeValue(V t, V dt, double w) {
-  if constexpr (Shape == PolyBLEP::kSine) {
+  if constexpr (Shape == PolyBLEP::kSine)
     return SineOfCycles(t);
-  } else if constexpr (Shape == PolyBLEP::kTriangle) {
-    V y = 4.0 * t;
-    y = y >= 3.0 ? y - 4.0 : (y > 1.0 ? 2.0 - y : y);
-    return y + 4.0 * dt * (Blamp(Wrap(t + 0.25), dt) - Blamp(Wrap(t + 0.75), dt));
-  } else if constexpr (Shape == PolyBLEP::kSquare) {
-    return (t < 0.5 ? Splat<V>(1.0) : Splat<V>(-1.0)) + Blep(t, dt) - Blep(Wrap(t + 0.5), dt);
-  } else if constexpr (Shape == PolyBLEP::kRectangle) {
-    return (t < w ? Splat<V>(2.0 - 2.0 * w) : Splat<V>(-2.0 * w)) + Blep(t, dt) -
-           Blep(Wrap(t + 1.0 - w), dt);
-  } else {
-    const V u = Wrap(t + 0.5);
-    return 2.0 * u - 1.0 - Blep(u, dt);
-  }
+  else
+    return PolyBLEP::CorrectedShape<V, Shape>(t, dt, w);
 }
 
 // The one-frame sums: value + offset for the first copy, 0.5 * (first + value + offset) for the
@@ -304,14 +270,12 @@ KV_LANES void RestingPitchRun(const double* bend, int frames, double pitchTransp
   int f = 0;
   for (; f + kL <= frames; f += kL) {
     const V b = Load<V>(bend + f);
-    Store(scale + f, hz * (pitchTranspose * b * arp * fm) * inverseRate);
-    const V s = subBase * b;
-    Store(sub + f, subFactor ? s * *subFactor : s);
+    Store(scale + f, IncrementScale(hz, pitchTranspose, b, arp, fm, inverseRate));
+    Store(sub + f, SubStep(subBase, b, subFactor));
   }
   for (; f < frames; ++f) {
-    scale[f] = hz * (pitchTranspose * bend[f] * arp * fm) * inverseRate;
-    const double s = subBase * bend[f];
-    sub[f] = subFactor ? s * *subFactor : s;
+    scale[f] = IncrementScale(hz, pitchTranspose, bend[f], arp, fm, inverseRate);
+    sub[f] = SubStep(subBase, bend[f], subFactor);
   }
 }
 

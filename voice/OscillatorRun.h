@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/dsp/SimdLanes.h"
+
 namespace Quarnholt::OscillatorRun {
 
 constexpr int kMaxChains = 8;
@@ -62,10 +64,23 @@ void Table(const double* samples, std::uint32_t length, const double* phase, int
 void Increments(const double* scale, int frames, double pitch, double tune, double lfo,
                 double detune, double* first, double* second);
 
-// The pitch pass of frames whose pitch envelope, FM and arpeggio factors stay put:
-// scale[f] = hz * (pitchTranspose * bend[f] * arp * fm) * inverseRate and
-// sub[f] = subBase * bend[f] (times subFactor unless it is null), as Note::StepPitch computes them
-// (pitchTranspose = pitch factor x transpose, subBase = base increment x pitch x transpose).
+// One frame's pitch, for a double (Note::StepPitch) or for lanes of frames (RestingPitch): the
+// oscillators' increment scale hz * (pitchTranspose * bend * arp * fm) * inverseRate, and the
+// sub-oscillator's step subBase * bend, times subFactor unless it is null (pitchTranspose = pitch
+// factor x transpose, subBase = base increment x pitch x transpose, subFactor = arp x fm).
+template <class T>
+KV_LANES T IncrementScale(double hz, double pitchTranspose, T bend, double arp, double fm,
+                          double inverseRate) {
+  return hz * (pitchTranspose * bend * arp * fm) * inverseRate;
+}
+template <class T>
+KV_LANES T SubStep(double subBase, T bend, const double* subFactor) {
+  const T s = subBase * bend;
+  return subFactor ? s * *subFactor : s;
+}
+
+// The pitch pass of frames whose pitch envelope, FM and arpeggio factors stay put: scale[f] and
+// sub[f] of bend[f], as above.
 void RestingPitch(const double* bend, int frames, double pitchTranspose, double arp, double fm,
                   double hz, double inverseRate, double subBase, const double* subFactor,
                   double* scale, double* sub);

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <type_traits>
 
+#include "platform/dsp/SimdLanes.h"
 #include "voice/Modulator.h"
 
 class PolyBLEP {
@@ -34,6 +36,13 @@ class PolyBLEP {
   // width, for runs that keep the phases apart from the object.
   template <int Shape>
   static double ValueAt(double t, double dt, double amplitude, double w);
+  // The corrected shapes (triangle, square, rectangle, sawtooth; 0 for any other) before the
+  // amplitude, written once for a double (ValueAt's) and for a vector of lanes (the voices'
+  // oscillator runs), with the same operations in the same order. Lanes need t in [0, 1), dt in
+  // (0, 0.25) and, for the rectangle, w in (0, 1]: there their wrap is a select. The sine is not
+  // here: each side has its own.
+  template <class T, int Shape>
+  static T CorrectedShape(T t, T dt, double w);
 
   // phase += increment, wrapped into [0, 1).
   void AdvancePhase() { m_phase = Frac(m_phase + m_increment); }
@@ -63,10 +72,17 @@ class PolyBLEP {
     const double f = x - static_cast<double>(static_cast<std::int64_t>(x));
     return f < 0.0 ? f + 1.0 : f;
   }
-  // Step residual around a jump at u = 0 (one increment dt either side).
-  static double Blep(double u, double dt);
-  // Ramp residual around a corner at u = 0.
-  static double Blamp(double u, double dt);
+  // Frac for a double; for lanes x lies in [0, 2), where the select is the same.
+  template <class T>
+  static T Wrap(T x);
+  // Residual around a jump at u = 0 (one increment dt either side): of a step (BLEP) or, Ramp,
+  // of a corner (BLAMP).
+  template <class T, bool Ramp>
+  static T Residual(T u, T dt);
+  template <class T>
+  static T Blep(T u, T dt);
+  template <class T>
+  static T Blamp(T u, T dt);
 
   int m_shape = kSine;
   double m_sampleRateHz = 44100.0;
@@ -77,57 +93,75 @@ class PolyBLEP {
   double m_outputOffset = 0.0;
 };
 
-inline double PolyBLEP::Blep(double u, double dt) {
-  if (u < dt) {
-    const double x = u / dt - 1.0;
-    return -x * x;
-  }
-  if (u > 1.0 - dt) {
-    const double x = (u - 1.0) / dt + 1.0;
-    return x * x;
-  }
-  return 0.0;
+// Lane vectors pass by value only inside code compiled for them: always inlined.
+
+template <class T>
+KV_LANES T PolyBLEP::Wrap(T x) {
+  if constexpr (std::is_same_v<T, double>)
+    return Frac(x);
+  else
+    return x < 1.0 ? x : x - 1.0;
 }
 
-inline double PolyBLEP::Blamp(double u, double dt) {
-  if (u < dt) {
-    const double x = u / dt - 1.0;
-    return -x * x * x / 3.0;
+// Both sides' quotient, then the side picks: in lanes the division is taken in every lane and
+// only those near the jump keep it (skipping it costs more in mispredicted branches); a double
+// away from both sides spares it.
+template <class T, bool Ramp>
+KV_LANES T PolyBLEP::Residual(T u, T dt) {
+  const auto low = u < dt;
+  const auto high = u > 1.0 - dt;
+  if constexpr (std::is_same_v<T, double>) {
+    if (!low && !high) return 0.0;
   }
-  if (u > 1.0 - dt) {
-    const double x = (u - 1.0) / dt + 1.0;
-    return x * x * x / 3.0;
+  const T q = (low ? u : u - 1.0) / dt;
+  const T x = low ? q - 1.0 : q + 1.0;
+  T r;
+  if constexpr (Ramp)
+    r = x * x * x / 3.0;
+  else
+    r = x * x;
+  return low ? -r : (high ? r : Quarnholt::SimdLanes::Splat<T>(0.0));
+}
+
+template <class T>
+KV_LANES T PolyBLEP::Blep(T u, T dt) {
+  return Residual<T, false>(u, dt);
+}
+
+template <class T>
+KV_LANES T PolyBLEP::Blamp(T u, T dt) {
+  return Residual<T, true>(u, dt);
+}
+
+template <class T, int Shape>
+KV_LANES T PolyBLEP::CorrectedShape(T t, T dt, double w) {
+  using Quarnholt::SimdLanes::Splat;
+  if constexpr (Shape == kTriangle) {
+    T y = 4.0 * t;
+    y = y >= 3.0 ? y - 4.0 : (y > 1.0 ? 2.0 - y : y);
+    return y + 4.0 * dt * (Blamp(Wrap(t + 0.25), dt) - Blamp(Wrap(t + 0.75), dt));
+  } else if constexpr (Shape == kSquare) {
+    return (t < 0.5 ? Splat<T>(1.0) : Splat<T>(-1.0)) + Blep(t, dt) - Blep(Wrap(t + 0.5), dt);
+  } else if constexpr (Shape == kRectangle) {
+    return (t < w ? Splat<T>(2.0 - 2.0 * w) : Splat<T>(-2.0 * w)) + Blep(t, dt) -
+           Blep(Wrap(t + 1.0 - w), dt);
+  } else if constexpr (Shape == kSawtooth) {
+    const T u = Wrap(t + 0.5);
+    return 2.0 * u - 1.0 - Blep(u, dt);
+  } else {
+    // Shape numbers nothing selects give silence.
+    return Splat<T>(0.0);
   }
-  return 0.0;
 }
 
 template <int Shape>
 inline double PolyBLEP::ValueAt(double t, double dt, double amplitude, double w) {
   // The phase stays in [0, 1): the voices' own sine serves, far cheaper than the library's.
   if (dt >= 0.25) return amplitude * Quarnholt::Modulator::SineOfCycles(t);
-  double y;
-  if constexpr (Shape == kSine) {
-    y = Quarnholt::Modulator::SineOfCycles(t);
-  } else if constexpr (Shape == kTriangle) {
-    y = 4.0 * t;
-    if (y >= 3.0) {
-      y -= 4.0;
-    } else if (y > 1.0) {
-      y = 2.0 - y;
-    }
-    y += 4.0 * dt * (Blamp(Frac(t + 0.25), dt) - Blamp(Frac(t + 0.75), dt));
-  } else if constexpr (Shape == kSquare) {
-    y = (t < 0.5 ? 1.0 : -1.0) + Blep(t, dt) - Blep(Frac(t + 0.5), dt);
-  } else if constexpr (Shape == kRectangle) {
-    y = (t < w ? 2.0 - 2.0 * w : -2.0 * w) + Blep(t, dt) - Blep(Frac(t + 1.0 - w), dt);
-  } else if constexpr (Shape == kSawtooth) {
-    const double u = Frac(t + 0.5);
-    y = 2.0 * u - 1.0 - Blep(u, dt);
-  } else {
-    // Shape numbers nothing selects give silence.
-    y = 0.0;
-  }
-  return amplitude * y;
+  if constexpr (Shape == kSine)
+    return amplitude * Quarnholt::Modulator::SineOfCycles(t);
+  else
+    return amplitude * CorrectedShape<double, Shape>(t, dt, w);
 }
 
 inline double PolyBLEP::GetValue() const {

@@ -10,6 +10,8 @@
 
 #include "core/StereoBuffer.h"
 #include "voice/Note.h"
+#include "voice/NoteChunk.h"
+#include "voice/NotePieces.h"
 
 class MidiReceiver;
 

@@ -9,6 +9,8 @@
 #include "core/ParameterIds.h"
 #include "tests/support/LaneSwitch.h"
 #include "tests/unit/voice/VoiceRig.h"
+#include "voice/ClickTransients.h"
+#include "voice/OscillatorRun.h"
 
 namespace P = ParameterIndex;
 using Row = ParameterIndex::OscillatorRow;
@@ -485,10 +487,10 @@ TEST(Note, SampleRateChangeKeepsASoundingNotesPitch) {
 }
 
 TEST(Note, ClickTransientsFitTheirTablesAndTheChirpAloneSoundsAtLowAmounts) {
-  const int lengths[Note::kClickTransientCount] = {1460, 1953, 4174, 5030};
-  for (int k = 0; k < Note::kClickTransientCount; ++k) {
+  const int lengths[Quarnholt::kClickTransientCount] = {1460, 1953, 4174, 5030};
+  for (int k = 0; k < Quarnholt::kClickTransientCount; ++k) {
     int length = 0;
-    const double* t = Note::ClickTransient(k, &length);
+    const double* t = Quarnholt::ClickTransient(k, &length);
     EXPECT_EQ(length, lengths[k]);
     double peak = 0.0;
     for (int i = 0; i < length; ++i) peak = std::max(peak, std::fabs(t[i]));
@@ -497,7 +499,7 @@ TEST(Note, ClickTransientsFitTheirTablesAndTheChirpAloneSoundsAtLowAmounts) {
     EXPECT_LT(std::fabs(t[length - 1]), 1e-3) << k;  // tapered: no step where the table ends
   }
   int length = 0;
-  const double* last = Note::ClickTransient(3, &length);
+  const double* last = Quarnholt::ClickTransient(3, &length);
   double peak = 0.0;
   for (int i = 0; i < length; ++i) peak = std::max(peak, std::fabs(last[i]));
   EXPECT_DOUBLE_EQ(peak, 1.0);
@@ -505,7 +507,7 @@ TEST(Note, ClickTransientsFitTheirTablesAndTheChirpAloneSoundsAtLowAmounts) {
   const std::pair<int, std::vector<double>> starts[] = {{0, {-0.00678, 0.04291, 0.0488}},
                                                         {3, {0.0, -0.01732, -0.03742}}};
   for (const auto& [k, values] : starts) {
-    const double* t = Note::ClickTransient(k, nullptr);
+    const double* t = Quarnholt::ClickTransient(k, nullptr);
     for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(t[i], values[i]) << k << " " << i;
     // and the shape takes over without a step larger than its own steps
     double largestStep = 0.0;

@@ -11,6 +11,7 @@
 #include "tests/support/LaneSwitch.h"
 #include "tests/unit/voice/VoiceRig.h"
 #include "voice/OscillatorRun.h"
+#include "voice/PolyBLEP.h"
 
 namespace P = ParameterIndex;
 using Row = ParameterIndex::OscillatorRow;
@@ -177,6 +178,80 @@ TEST(OscillatorRun, LaneSinesGiveTheOneFrameSinesAtTheFoldsEdges) {
   }
 }
 
+TEST(OscillatorRun, LaneShapesGiveTheOneFrameValuesAroundTheirJumps) {
+  // Every shape the lanes take, at its jumps and corners (exactly there, within half an increment
+  // and one increment either side, one step off) and over a sweep; increments either side of the
+  // saw's skip bound and near the lanes' limit; steady and per-frame increments, first and second
+  // unison copy, both lane widths. Each value against PolyBLEP's one-frame form.
+  struct Shape {
+    const char* what;
+    int shape;
+    double width;
+    double offset;
+    std::vector<double> edges;
+  };
+  const Shape shapes[] = {
+      {"sawtooth", PolyBLEP::kSawtooth, 0.5, 0.0, {0.5}},
+      {"square", PolyBLEP::kSquare, 0.5, 0.0, {0.0, 0.5}},
+      {"quad pulse", PolyBLEP::kRectangle, 0.25, -0.5, {0.0, 0.25}},
+      {"oct pulse", PolyBLEP::kRectangle, 0.125, -0.75, {0.0, 0.125}},
+      {"full-width pulse", PolyBLEP::kRectangle, 1.0, 0.0, {0.0}},
+      {"triangle", PolyBLEP::kTriangle, 0.5, 0.0, {0.25, 0.75}},
+      {"sine", PolyBLEP::kSine, 0.5, 0.0, {0.0, 0.5}},
+  };
+  for (const Shape& sh : shapes) {
+    for (const double dt : {0.003, 1.0 / 48.0, 0.0209, 0.2499}) {
+      std::vector<double> phases;
+      for (const double edge : sh.edges) {
+        for (const double d : {0.0, 0.5 * dt, dt, -0.5 * dt, -dt}) {
+          const double t = edge + d;
+          for (const double u : {t, std::nextafter(t, -1.0), std::nextafter(t, 2.0)}) {
+            const double wrapped = u < 0.0 ? u + 1.0 : (u >= 1.0 ? u - 1.0 : u);
+            if (wrapped >= 0.0 && wrapped < 1.0) phases.push_back(wrapped);
+          }
+        }
+      }
+      for (int i = 0; i < 101; ++i) phases.push_back(i / 101.0);
+      const int frames = static_cast<int>(phases.size());
+      std::vector<double> increments(frames);
+      for (int f = 0; f < frames; ++f) increments[f] = dt * (1.0 - 0.3 * (f % 7) / 7.0);
+      for (const bool steady : {true, false}) {
+        std::vector<double> first(frames), both(frames);
+        PolyBLEP copy;
+        copy.SetShape(sh.shape);
+        copy.SetAmplitude(0.8);
+        copy.SetPulseWidth(sh.width);
+        for (int f = 0; f < frames; ++f) {
+          copy.SetPhase(phases[f]);
+          copy.SetIncrement(steady ? dt : increments[f]);
+          const double y = copy.GetValue();
+          first[f] = y + sh.offset;
+          both[f] = 0.5 * (0.25 + y + sh.offset);
+        }
+        ASSERT_TRUE(Quarnholt::OscillatorRun::HasLanes(sh.shape, sh.width)) << sh.what;
+        for (bool plain : {false, true}) {
+          SCOPED_TRACE(testing::Message() << sh.what << ", increment " << dt
+                                          << (steady ? ", steady" : ", moving")
+                                          << (plain ? ", two-double lanes" : ", widest lanes"));
+          const test_support::LaneSwitch laneSwitch(plain);
+          const double* d = steady ? &dt : increments.data();
+          std::vector<double> out(frames);
+          Quarnholt::OscillatorRun::PolyBlep(sh.shape, phases.data(), d, steady, frames, 0.8,
+                                             sh.width, sh.offset, false, out.data());
+          for (int f = 0; f < frames; ++f)
+            ASSERT_TRUE(SameBits(out[f], first[f])) << "phase " << phases[f] << ": " << out[f]
+                                                    << " vs " << first[f];
+          std::fill(out.begin(), out.end(), 0.25);
+          Quarnholt::OscillatorRun::PolyBlep(sh.shape, phases.data(), d, steady, frames, 0.8,
+                                             sh.width, sh.offset, true, out.data());
+          for (int f = 0; f < frames; ++f)
+            ASSERT_TRUE(SameBits(out[f], both[f])) << "second copy, phase " << phases[f];
+        }
+      }
+    }
+  }
+}
+
 TEST(OscillatorRun, MixedSteadySinesGiveTheOneFrameSinesAndPhases) {
   // Three chains: slow ones that seldom wrap, ones that wrap in most blocks of frames, one that
   // starts at the last phase below 1; pieces that are whole blocks of lanes, shorter, or end in a
@@ -192,18 +267,19 @@ TEST(OscillatorRun, MixedSteadySinesGiveTheOneFrameSinesAndPhases) {
   };
   for (const Case& c : cases) {
     for (const int frames : {1, 3, 4, 7, 9, 256}) {
-      double expectedPhase[3] = {c.phase[0], c.phase[1], c.phase[2]};
+      // The one-frame reference: the ring modulator's three sine carriers, read and advanced.
+      PolyBLEP carrier[3];
+      for (int k = 0; k < 3; ++k) {
+        carrier[k].SetShape(PolyBLEP::kSine);
+        carrier[k].SetPhase(c.phase[k]);
+        carrier[k].SetIncrement(c.increment[k]);
+      }
       std::vector<double> expected(frames);
       for (int f = 0; f < frames; ++f) {
-        const double s0 = Quarnholt::Modulator::SineOfCycles(expectedPhase[0]);
-        const double s1 = Quarnholt::Modulator::SineOfCycles(expectedPhase[1]);
-        const double s2 = Quarnholt::Modulator::SineOfCycles(expectedPhase[2]);
-        expected[f] = ((s1 - s0) + s2) * 0.3;
-        for (int k = 0; k < 3; ++k) {
-          const double x = expectedPhase[k] + c.increment[k];
-          expectedPhase[k] = x < 1.0 ? x : x - 1.0;
-        }
+        expected[f] = ((carrier[1].GetValue() - carrier[0].GetValue()) + carrier[2].GetValue()) * 0.3;
+        for (PolyBLEP& k : carrier) k.AdvancePhase();
       }
+      const double expectedPhase[3] = {carrier[0].Phase(), carrier[1].Phase(), carrier[2].Phase()};
       for (bool plain : {false, true}) {
         SCOPED_TRACE(testing::Message() << (plain ? "two-double lanes" : "widest lanes")
                                         << ", phase " << c.phase[0] << ", " << frames
@@ -238,13 +314,15 @@ TEST(OscillatorRun, SteadyChainsSideBySideGiveTheOneFrameWraps) {
         std::memcpy(p, start, sizeof p);
         Quarnholt::OscillatorRun::SteadyPhases(chains, p, increment, phase, frames);
         for (int c = 0; c < chains; ++c) {
-          double q = start[c];
+          // The one-frame wrap: a PolyBLEP copy's own advance.
+          PolyBLEP copy;
+          copy.SetPhase(start[c]);
+          copy.SetIncrement(increment[c]);
           for (int f = 0; f < frames; ++f) {
-            ASSERT_TRUE(SameBits(phase[c][f], q)) << "chain " << c << " frame " << f;
-            const double x = q + increment[c];
-            q = x < 1.0 ? x : x - 1.0;
+            ASSERT_TRUE(SameBits(phase[c][f], copy.Phase())) << "chain " << c << " frame " << f;
+            copy.AdvancePhase();
           }
-          ASSERT_TRUE(SameBits(p[c], q)) << "chain " << c;
+          ASSERT_TRUE(SameBits(p[c], copy.Phase())) << "chain " << c;
         }
       }
     }

@@ -1,0 +1,383 @@
+#include "voice/NotePieces.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <type_traits>
+
+#include "platform/dsp/SimdLanes.h"
+#include "voice/PieceMix.h"
+
+namespace Quarnholt {
+
+namespace {
+
+constexpr double kInverseAtanOne = 4.0 / std::numbers::pi;  // 1 / atan(1)
+constexpr double kSaturationGain = 7.77;
+constexpr double kMinSaturation = 1.0 / 7.77;
+
+// The output of an LFO nobody listens to.
+constexpr std::array<double, Note::kPieceFrames> kZeros{};
+
+inline double Clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
+
+// Note::Arctangent for one value or two side by side (the same operations lane by lane).
+template <typename T>
+inline T ArctangentOf(T x) {
+  // Reduce |x| to t in [-tan(pi/8), tan(pi/8)] with one division: atan(a) = pi/2 + atan(-1/a)
+  // above tan(3pi/8), pi/4 + atan((a-1)/(a+1)) above tan(pi/8). Selects rather than branches,
+  // since audio crosses the bounds all the time.
+  constexpr double kTanEighthPi = 0.41421356237309503;
+  constexpr double kTanThreeEighthsPi = 2.414213562373095;
+  const T a = SimdLanes::Magnitude(x);
+  const auto big = a > kTanThreeEighthsPi;
+  const auto mid = a > kTanEighthPi;
+  const T numerator = big ? SimdLanes::Splat<T>(-1.0) : (mid ? a - 1.0 : a);
+  const T denominator = big ? a : (mid ? a + 1.0 : SimdLanes::Splat<T>(1.0));
+  const T base = big ? SimdLanes::Splat<T>(std::numbers::pi / 2.0)
+                     : (mid ? SimdLanes::Splat<T>(std::numbers::pi / 4.0) : SimdLanes::Splat<T>(0.0));
+  const T t = numerator / denominator;
+  const T t2 = t * t;
+  // Taylor series to t^21; the first omitted term is below 7e-11 for |t| <= tan(pi/8).
+  constexpr double c[11] = {1.0,       -1.0 / 3,  1.0 / 5,  -1.0 / 7,  1.0 / 9,  -1.0 / 11,
+                            1.0 / 13,  -1.0 / 15, 1.0 / 17, -1.0 / 19, 1.0 / 21};
+  // Evaluated in pairs (Estrin) rather than one long chain, so the steps can overlap.
+  const T t4 = t2 * t2;
+  const T t8 = t4 * t4;
+  const T p01 = c[0] + c[1] * t2;
+  const T p23 = c[2] + c[3] * t2;
+  const T p45 = c[4] + c[5] * t2;
+  const T p67 = c[6] + c[7] * t2;
+  const T p89 = c[8] + c[9] * t2;
+  const T p = (p01 + p23 * t4) + t8 * ((p45 + p67 * t4) + t8 * (p89 + c[10] * t4));
+  const T r = base + t * p;
+  return x < 0.0 ? -r : r;
+}
+
+}  // namespace
+
+double Note::Arctangent(double x) { return ArctangentOf(x); }
+
+void Note::ArctangentRun(const double* x, double* out, int frames) {
+  SimdLanes::ForFrames(frames, [&](int j, auto type) { SimdLanes::Store(out + j, ArctangentOf(SimdLanes::Load<decltype(type)>(x + j))); });
+}
+
+bool Note::RendersInPieces(const StereoBuffer& voiceSum, int frames) const {
+  if (frames > static_cast<int>(m_blockSize)) frames = static_cast<int>(m_blockSize);
+  if (frames > voiceSum.size) frames = voiceSum.size;
+  if (!Values() || frames <= 0) return false;
+  return !(IsHeldSilent() && m_releaseFrame < 0);
+}
+
+int Note::BeginPieces(const StereoBuffer& voiceSum, int frames) {
+  Block& b = m_block;
+  // In the note's first block nothing sounds before the note's own frame: its envelopes and its
+  // declick start there, so a note sounds the same wherever it falls in the host's block.
+  b.first = PieceFirstFrame(voiceSum, frames);
+  if (frames > static_cast<int>(m_blockSize)) frames = static_cast<int>(m_blockSize);
+  if (frames > voiceSum.size) frames = voiceSum.size;
+  b.frames = frames;
+  m_noteOnOffset = 0;
+  m_framePosition = 0;
+  // Past the block's end (a block longer than the announced size) the release starts at once.
+  b.releaseFrame = m_releaseFrame < 0 ? -1 : std::min(m_releaseFrame, frames - 1);
+  b.fadeFrame = m_fadeFrame < 0 ? -1 : std::min(m_fadeFrame, frames - 1);
+  const double* v = Values();
+  b.volumeScale = m_velocity * v[Slot::kVolumeEnvelopeVelocity] * v[Slot::kVolumeEnvelopeAmount];
+  b.filterScale = m_velocity * v[Slot::kFilterEnvelopeVelocity] * v[Slot::kFilterEnvelopeAmount];
+  b.activeCount = 0;
+  for (int k = 0; k < kOscillatorCount; ++k) {
+    const double* o = v + k * Slot::kOscillatorStride;
+    if (!(o[Slot::kOnOff] > 0.5)) continue;
+    b.active[b.activeCount++] = {&m_osc[k],
+                                 &m_filter[k],
+                                 &m_lfo[k],
+                                 m_layer[k],
+                                 k,
+                                 o[Slot::kVolume],
+                                 o[Slot::kSaturation],
+                                 o[Slot::kPan],
+                                 o[Slot::kLfoToPan],
+                                 o[Slot::kFilterBalance],
+                                 o[Slot::kFilterCutoff],
+                                 o[Slot::kFilterResonance],
+                                 o[Slot::kLfoToVolume],
+                                 o[Slot::kLfoToFilter],
+                                 o[Slot::kStartPhase] != 0.5,
+                                 o[Slot::kLfoToVolume] != 0.0 || o[Slot::kLfoToTune] != 0.0 ||
+                                     o[Slot::kLfoToFilter] != 0.0 || o[Slot::kLfoToPan] != 0.0};
+  }
+  for (int n = 0; n < b.activeCount; ++n) b.active[n].filter->SetBalanceTarget(b.active[n].balance);
+  return b.first;
+}
+
+void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lanes) {
+  const Block& b = m_block;
+  // The envelopes through the piece. Held (or idle) with the declick done and no release due,
+  // a step changes nothing: every frame has the levels of now.
+  const bool releaseDue = b.releaseFrame >= start && b.releaseFrame < start + count;
+  const bool envelopesSteady =
+      !releaseDue && m_volumeEnvelope.IsSteady() && m_filterEnvelope.IsSteady();
+  piece.declickDone = m_declickStep >= kDeclickSteps;
+  if (envelopesSteady && piece.declickDone) {
+    SimdLanes::FillFrames(piece.volumeLevel, count, b.volumeScale * m_volumeEnvelope.Level());
+    SimdLanes::FillFrames(piece.filterLevel, count, b.filterScale * m_filterEnvelope.Level());
+  } else {
+    for (int j = 0; j < count; ++j) {
+      if (start + j == b.releaseFrame) ReleaseEnvelopes();
+      piece.declick[j] = 1.0;
+      if (m_declickStep < kDeclickSteps) {
+        piece.declick[j] = m_declickRamp[m_declickStep];
+        ++m_declickStep;
+      }
+      piece.volumeLevel[j] = b.volumeScale * m_volumeEnvelope.Level();
+      piece.filterLevel[j] = b.filterScale * m_filterEnvelope.Level();
+      m_volumeEnvelope.NextSample();
+      m_filterEnvelope.NextSample();
+    }
+  }
+
+  // Each oscillator's smoothers, LFO, saturation and cutoff; its filters run with the lanes.
+  for (int n = 0; n < b.activeCount; ++n) {
+    const Active& a = b.active[n];
+    Oscillator& osc = *a.osc;
+    double* volume = piece.volume[n];
+    double* pan = piece.pan[n];
+    double* cutoff = piece.cutoff[n];
+    double* filterIn = piece.filterIn[n];
+    const double* layer = a.layer + start;
+    // A settled smoother's value holds through the piece: only the first is written.
+    piece.volumeSteady[n] = osc.volume.IsSettled(a.volume);
+    if (piece.volumeSteady[n])
+      volume[0] = osc.volume.state;
+    else
+      osc.volume.Run(a.volume, volume, count);
+    const double* lfo = kZeros.data();
+    piece.panSteady[n] = false;
+    if (a.lfoHeard) {
+      double* out = piece.lfo[a.index];
+      for (int j = 0; j < count; ++j) {
+        const double l = a.lfo->Tick();
+        out[j] = l;
+        pan[j] = osc.pan.Next(a.pan + 0.5 * l * a.lfoToPan);
+      }
+      lfo = out;
+    } else {
+      // The heard target at l = 0 rather than a.pan alone: the same operations, so both branches
+      // give the smoother the bits (signed zeros too) the stored references were made with.
+      const double target = a.pan + 0.5 * 0.0 * a.lfoToPan;
+      piece.panSteady[n] = osc.pan.IsSettled(target);
+      if (piece.panSteady[n])
+        pan[0] = osc.pan.state;
+      else
+        osc.pan.Run(target, pan, count);
+    }
+    piece.lfoOut[a.index] = lfo;
+    // Settled at no saturation: every frame's value is that one and none saturates, so the layer
+    // goes to the filters as it is.
+    const double* unfiltered = layer;
+    if (!osc.saturation.IsSettled(a.saturation) || osc.saturation.state > 0.0) {
+      double saturation[kPieceFrames];
+      osc.saturation.Run(a.saturation, saturation, count);
+      unfiltered = filterIn;
+      // Every frame saturated, two at a time; a frame without saturation keeps its x.
+      double arctangent[kPieceFrames];
+      ArctangentRun(layer, arctangent, count);
+      SimdLanes::ForFrames(count, [&](int j, auto type) {
+        using T = decltype(type);
+        const T x = SimdLanes::Load<T>(layer + j);
+        const T amount = SimdLanes::Load<T>(saturation + j);
+        const T atLeast =
+            SimdLanes::Splat<T>(kMinSaturation) < amount ? amount : SimdLanes::Splat<T>(kMinSaturation);
+        const T shaped = SimdLanes::Load<T>(arctangent + j) * kInverseAtanOne * atLeast * kSaturationGain;
+        const T clamped = shaped < SimdLanes::Splat<T>(-1.0)
+                              ? SimdLanes::Splat<T>(-1.0)
+                              : (shaped > SimdLanes::Splat<T>(1.0) ? SimdLanes::Splat<T>(1.0) : shaped);
+        SimdLanes::Store(filterIn + j, amount > SimdLanes::Splat<T>(0.0) ? clamped : x);
+      });
+    }
+    const double cutoffValue = a.cutoff;
+    const double lfoToFilter = a.lfoToFilter;
+    const double lfoToVolume = a.lfoToVolume;
+    // With the filter envelope holding and no LFO heard, every frame has the same cutoff.
+    const bool cutoffConstant = envelopesSteady && !a.lfoHeard;
+    if (cutoffConstant) {
+      const double c = cutoffValue * piece.filterLevel[0];
+      // The lane form's operations at l = 0, for the same bits.
+      SimdLanes::FillFrames(cutoff, count, Clamp(c + c * 0.0 * lfoToFilter, 0.0, 1.0));
+    }
+    // Whether some filter input is exactly 0, found on the way: the lanes need not look again.
+    SimdLanes::V2 zeros{0.0, 0.0};
+    SimdLanes::ForFrames(count, [&](int j, auto type) {
+      using T = decltype(type);
+      const T l = SimdLanes::Load<T>(lfo + j);
+      const T x = SimdLanes::Load<T>(unfiltered + j);
+      if (!cutoffConstant) {
+        const T c = cutoffValue * SimdLanes::Load<T>(piece.filterLevel + j);
+        const T m = c + c * l * lfoToFilter;
+        // Clamp to [0, 1] as selects, in Clamp's order.
+        const T zero = SimdLanes::Splat<T>(0.0);
+        const T one = SimdLanes::Splat<T>(1.0);
+        SimdLanes::Store(cutoff + j, m < zero ? zero : (m > one ? one : m));
+      }
+      const T in = x + x * l * lfoToVolume;
+      SimdLanes::Store(filterIn + j, in);
+      if constexpr (std::is_same_v<T, double>)
+        zeros[0] += in == 0.0 ? 1.0 : 0.0;
+      else
+        zeros += in == SimdLanes::Splat<T>(0.0) ? SimdLanes::Splat<T>(1.0) : SimdLanes::Splat<T>(0.0);
+    });
+    lanes.Add(*a.filter, filterIn, cutoff, cutoffConstant, a.resonance, piece.filteredLeft[n],
+              piece.filteredRight[n], zeros[0] + zeros[1] == 0.0);
+  }
+  // Last: the cutoffs keep following the filter envelope through a fade-out.
+  if (m_fadeStep > 0.0 || (b.fadeFrame >= start && b.fadeFrame < start + count))
+    FadePiece(start, count, piece);
+}
+
+void Note::FadePiece(int start, int count, Piece& piece) {
+  int j = 0;
+  if (m_fadeStep == 0.0) {
+    j = m_block.fadeFrame - start;
+    StartFade();
+  }
+  // The gain from the frames left, not from repeated steps: it reaches exactly 0.
+  int left = m_fadeFramesLeft;
+  for (; j < count; ++j) {
+    left = std::max(0, left - 1);
+    const double gain = left * m_fadeStep;
+    piece.volumeLevel[j] *= gain;
+    piece.filterLevel[j] *= gain;
+  }
+  m_fadeFramesLeft = left;
+  if (left == 0) {
+    m_volumeEnvelope.Stop();
+    m_filterEnvelope.Stop();
+  }
+}
+
+void Note::FinishPiece(int start, int count, const Piece& piece, StereoBuffer& voiceSum,
+                       double* subLayer, double* volumeEnvelopeSum, double* filterEnvelopeSum,
+                       double* scopeFeed) {
+  const Block& b = m_block;
+  double left[kPieceFrames];
+  double right[kPieceFrames];
+  SimdLanes::FillFrames(left, count, 0.0);
+  SimdLanes::FillFrames(right, count, 0.0);
+  // Per oscillator: the filters' cross-fade, declick, volume and pan, added to the voice's two
+  // sides. Where the balance has settled the cross-fade is made here; where the pan holds, its
+  // side is known for the whole piece; where there is no declick, its factor 1 is left out.
+  double filtered[kPieceFrames];
+  for (int n = 0; n < b.activeCount; ++n) {
+    const Active& a = b.active[n];
+    const bool settledBalance = a.filter->BalanceSettled();
+    OscillatorMix m;
+    m.filteredLeft = piece.filteredLeft[n];
+    m.filteredRight = piece.filteredRight[n];
+    m.filtered = filtered;
+    m.balance = a.filter->BalanceState();
+    m.leftShare = 1.0 - m.balance;
+    if (!settledBalance) a.filter->Blend(m.filteredLeft, m.filteredRight, filtered, count);
+    m.volume = piece.volume[n];
+    m.pan = piece.pan[n];
+    m.declick = piece.declick;
+    const bool panLeft = m.pan[0] < 0.5;
+    m.nearSide = panLeft ? left : right;
+    m.farSide = panLeft ? right : left;
+    m.farGain = panLeft ? 2.0 * m.pan[0] : 2.0 - 2.0 * m.pan[0];
+    m.left = left;
+    m.right = right;
+    m.count = count;
+    const int flags = (settledBalance ? kMixSettledBalance : 0) |
+                      (piece.panSteady[n] ? kMixSteadyPan : 0) |
+                      (a.declicked && !piece.declickDone ? kMixDeclicked : 0) |
+                      (piece.volumeSteady[n] ? kMixSteadyVolume : 0);
+    MixOscillator(m, flags);
+  }
+
+  VoiceSum s;
+  s.outLeft = voiceSum.left;
+  s.outRight = voiceSum.right;
+  s.left = left;
+  s.right = right;
+  s.volumeLevel = piece.volumeLevel;
+  s.filterLevel = piece.filterLevel;
+  s.subIn = m_layer[kSubLayer];
+  s.clickIn = m_layer[kClickLayer];
+  s.subLayer = subLayer;
+  s.volumeEnvelopeSum = volumeEnvelopeSum;
+  s.filterEnvelopeSum = filterEnvelopeSum;
+  s.velocity = m_velocity;
+  s.start = start;
+  s.count = count;
+  AddVoiceSum(s);
+  if (scopeFeed) {
+    // An oscillator that is off feeds 0.
+    bool on[kOscillatorCount] = {false, false, false};
+    for (int n = 0; n < b.activeCount; ++n) on[b.active[n].index] = true;
+    double* feed = scopeFeed + static_cast<std::size_t>(start) * kScopeFeedWidth;
+    for (int k = 0; k < kOscillatorCount; ++k) {
+      if (on[k]) {
+        const double* lfo = piece.lfoOut[k];
+        for (int j = 0; j < count; ++j) feed[j * kScopeFeedWidth + k] = lfo[j];
+      } else {
+        for (int j = 0; j < count; ++j) feed[j * kScopeFeedWidth + k] = 0.0;
+      }
+    }
+  }
+}
+
+void Note::EndPieces() {
+  const Block& b = m_block;
+  for (int n = 0; n < b.activeCount; ++n) {
+    if (!b.active[n].lfoHeard) b.active[n].lfo->Advance(b.frames - b.first);
+  }
+  if (m_releaseFrame >= 0) ReleaseEnvelopes();
+  if (m_fadeFrame >= 0) StartFade();
+  m_framePosition = 0;
+}
+
+void Note::Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelopeSum,
+                  double* filterEnvelopeSum, double* scopeFeed, int frames) {
+  if (RendersInPieces(voiceSum, frames)) {
+    const int first = BeginPieces(voiceSum, frames);
+    const int end = m_block.frames;
+    Piece piece;
+    OscFilterLanes lanes;
+    for (int start = first; start < end; start += kPieceFrames) {
+      const int count = std::min(kPieceFrames, end - start);
+      lanes.Clear();
+      PreparePiece(start, count, piece, lanes);
+      lanes.Run(count);
+      FinishPiece(start, count, piece, voiceSum, subLayer, volumeEnvelopeSum, filterEnvelopeSum,
+                  scopeFeed);
+    }
+    EndPieces();
+    return;
+  }
+  if (frames > static_cast<int>(m_blockSize)) frames = static_cast<int>(m_blockSize);
+  if (frames > voiceSum.size) frames = voiceSum.size;
+  const int first = m_noteOnOffset < frames ? m_noteOnOffset : (frames > 0 ? frames : 0);
+  m_noteOnOffset = 0;
+  m_framePosition = 0;
+  const double* v = Values();
+  // Nothing of the voice is heard here: a fade-out has nothing to fade.
+  if (IsFadingOut()) {
+    m_volumeEnvelope.Stop();
+    m_filterEnvelope.Stop();
+  }
+  if (!v || frames <= 0) {
+    if (m_releaseFrame >= 0) ReleaseEnvelopes();
+    return;
+  }
+  // Held silent: nothing reaches the output; only the filter envelope still feeds its sum.
+  const double filterScale =
+      m_velocity * v[Slot::kFilterEnvelopeVelocity] * v[Slot::kFilterEnvelopeAmount];
+  for (int i = first; i < frames; ++i) {
+    if (filterEnvelopeSum) filterEnvelopeSum[i] += filterScale * m_filterEnvelope.Level();
+    m_filterEnvelope.NextSample();
+  }
+}
+
+}  // namespace Quarnholt
