@@ -20,7 +20,7 @@
 #include "voice/AdsrEnvelope.h"
 #include "voice/FmModulator.h"
 #include "voice/Modulator.h"
-#include "voice/OscFilterUnit.h"
+#include "voice/OscFilterLanes.h"
 #include "voice/PolyBLEP.h"
 #include "voice/WaveTableOscillator.h"
 

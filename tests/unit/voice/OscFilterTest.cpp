@@ -1,5 +1,6 @@
 #include "voice/BiquadTweakedButterworthHP.h"
 #include "voice/BiquadTweakedButterworthLP.h"
+#include "voice/OscFilterLanes.h"
 #include "voice/OscFilterUnit.h"
 #include "voice/QhFilterPaulKellett.h"
 #include "platform/dsp/SimdLanes.h"
