@@ -114,13 +114,6 @@ KV_LANES void RunFrames(const double* const* in, const double* const* cutoff, do
   }
 }
 
-// The cutoff as the filters' Process curves it: linear, square or cube.
-template <class W>
-KV_LANES W Curved(W c, MaskOf<W> square, MaskOf<W> cube) {
-  const W c2 = c * c;
-  return Select(square, c2, Select(cube, c2 * c, c));
-}
-
 // Every cutoff of the run lies in [0, 1] (no NaN): the Butterworth prewarp then stays on the
 // polynomial's side of SineAndCosine.
 bool InUnitRange(const double* x, int frames) {
@@ -141,35 +134,22 @@ OscFilterLanes::OscFilterLanes() {
   m_spareBiquad.Process(0.0, 0.0, 0.0);
 }
 
-void OscFilterLanes::AddLane(OscFilterBank& bank, OscFilterBank::Member member, const Lane& lane) {
-  switch (member) {
-    case OscFilterBank::kPaulKellettHighPass:
-      m_paulKellett[m_paulKellettCount] = lane;
-      m_paulKellett[m_paulKellettCount++].filter = &bank.paulKellettHighPass;
-      break;
-    case OscFilterBank::kButterworthHighPass:
-      m_butterworth[m_butterworthCount] = lane;
-      m_butterworth[m_butterworthCount].highPass = true;
-      m_butterworth[m_butterworthCount++].filter = &bank.butterworthHighPass;
-      break;
-    case OscFilterBank::kButterworthLowPass:
-      m_butterworth[m_butterworthCount] = lane;
-      m_butterworth[m_butterworthCount++].filter = &bank.butterworthLowPass;
-      break;
-    default:
-      m_paulKellett[m_paulKellettCount] = lane;
-      m_paulKellett[m_paulKellettCount++].filter = &bank.paulKellettLowPass;
-      break;
-  }
+void OscFilterLanes::AddLane(IQhFilter& filter, OscFilterBank::Member member, const Lane& lane) {
+  const bool butterworth =
+      member == OscFilterBank::kButterworthHighPass || member == OscFilterBank::kButterworthLowPass;
+  Lane& added = butterworth ? m_butterworth[m_butterworthCount++] : m_paulKellett[m_paulKellettCount++];
+  added = lane;
+  added.filter = &filter;
+  added.highPass = member == OscFilterBank::kButterworthHighPass;
 }
 
 bool OscFilterLanes::Add(OscFilterUnit& unit, const double* in, const double* cutoff,
                          bool cutoffConstant, double resonance, double* left, double* right,
                          bool noZeros) {
   if (m_paulKellettCount + m_butterworthCount >= kMaxLanes) return false;
-  AddLane(unit.m_bankA, unit.m_left,
+  AddLane(unit.LeftFilter(), unit.LeftMember(),
           {nullptr, false, in, cutoff, cutoffConstant, noZeros, resonance, left, false});
-  AddLane(unit.m_bankB, unit.m_right,
+  AddLane(unit.RightFilter(), unit.RightMember(),
           {nullptr, false, in, cutoff, cutoffConstant, noZeros, resonance, right, false});
   return true;
 }
@@ -182,7 +162,8 @@ KV_LANES void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
   const double* in[L * V];
   const double* cutoff[L * V];
   double* out[L * V];
-  W b0[V], b1[V], b2[V], b3[V], f[V], fb[V], r[V], offset[V], curved[V];
+  PaulKellettState<W> b[V];
+  W f[V], fb[V], r[V], offset[V], curved[V];
   M lowPass[V], highPass[V], bandPass[V], square[V], cube[V];
   for (int n = 0; n < L * V; ++n) {
     filter[n] = static_cast<QhFilterPaulKellett*>(lanes[n].filter);
@@ -193,53 +174,43 @@ KV_LANES void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
   for (int v = 0; v < V; ++v) {
     QhFilterPaulKellett* const* p = filter + L * v;
     const Lane* lane = lanes + L * v;
-    b0[v] = Gather<W>([&](int j) { return p[j]->m_b0; });
-    b1[v] = Gather<W>([&](int j) { return p[j]->m_b1; });
-    b2[v] = Gather<W>([&](int j) { return p[j]->m_b2; });
-    b3[v] = Gather<W>([&](int j) { return p[j]->m_b3; });
+    b[v].b0 = Gather<W>([&](int j) { return p[j]->State().b0; });
+    b[v].b1 = Gather<W>([&](int j) { return p[j]->State().b1; });
+    b[v].b2 = Gather<W>([&](int j) { return p[j]->State().b2; });
+    b[v].b3 = Gather<W>([&](int j) { return p[j]->State().b3; });
     f[v] = Gather<W>([&](int j) { return p[j]->LimitedCutoff(); });
-    fb[v] = Gather<W>([&](int j) { return p[j]->m_feedback; });
+    fb[v] = Gather<W>([&](int j) { return p[j]->Feedback(); });
     r[v] = Gather<W>([&](int j) { return lane[j].resonance; });
-    offset[v] = Gather<W>([&](int j) { return p[j]->m_cutoffOffset; });
-    curved[v] = Gather<W>([&](int j) { return p[j]->m_curvedCutoff; });
-    const W mode = Gather<W>([&](int j) { return static_cast<double>(p[j]->m_mode); });
-    const W curve = Gather<W>([&](int j) { return static_cast<double>(p[j]->m_cutoffCurve); });
+    offset[v] = Gather<W>([&](int j) { return p[j]->CutoffOffset(); });
+    curved[v] = Gather<W>([&](int j) { return p[j]->CurvedCutoff(); });
+    const W mode = Gather<W>([&](int j) { return static_cast<double>(p[j]->Mode()); });
+    const W curve = Gather<W>([&](int j) { return static_cast<double>(p[j]->CutoffCurve()); });
     lowPass[v] = mode == Splat<W>(QhFilterPaulKellett::kLowPass);
     highPass[v] = mode == Splat<W>(QhFilterPaulKellett::kHighPass);
     bandPass[v] = mode == Splat<W>(QhFilterPaulKellett::kBandPass);
     square[v] = curve == Splat<W>(QhFilterPaulKellett::kCurveSquare);
     cube[v] = curve == Splat<W>(QhFilterPaulKellett::kCurveCube);
   }
-  const W zero = Splat<W>(0.0);
   // One sample of register v's lanes: input x, cutoff c (read only where they move).
   const auto step = [&](int v, W x, W c) __attribute__((always_inline)) {
     if constexpr (kMoving) {
-      curved[v] = Curved<W>(c, square[v], cube[v]);
-      const W g = curved[v] + offset[v];
-      f[v] = Select<W>(g < Splat<W>(0.01), Splat<W>(0.01),
-                       Select<W>(g > Splat<W>(0.99), Splat<W>(0.99), g));
-      fb[v] = r[v] / (Splat<W>(1.0) - f[v]) + r[v];
+      curved[v] = CurvedCutoff(c, square[v], cube[v]);
+      f[v] = PaulKellett::Limited(curved[v] + offset[v]);
+      fb[v] = PaulKellett::Feedback(r[v], f[v]);
     }
-    const W n0 = b0[v] + f[v] * ((x - b0[v]) + fb[v] * (b0[v] - b1[v]));
-    const W n1 = b1[v] + f[v] * (n0 - b1[v]);
-    const W n2 = b2[v] + f[v] * (n1 - b2[v]);
-    const W n3 = b3[v] + f[v] * (n2 - b3[v]);
+    const PaulKellettState<W> n = PaulKellett::Step(b[v], x, f[v], fb[v]);
     if constexpr (kPlain) {
-      b0[v] = n0;
-      b1[v] = n1;
-      b2[v] = n2;
-      b3[v] = n3;
-      return n3;
+      b[v] = n;
+      return n.b3;
     } else {
       // An input of exactly 0 leaves the state and gives 0.
-      const M silent = x == zero;
-      const W y = Select<W>(lowPass[v], n3,
-                            Select<W>(highPass[v], x - n3, Select<W>(bandPass[v], n0 - n3, zero)));
-      b0[v] = Select<W>(silent, b0[v], n0);
-      b1[v] = Select<W>(silent, b1[v], n1);
-      b2[v] = Select<W>(silent, b2[v], n2);
-      b3[v] = Select<W>(silent, b3[v], n3);
-      return Select<W>(silent, zero, y);
+      const M silent = x == Splat<W>(0.0);
+      const W y = PaulKellett::Output(n, x, lowPass[v], highPass[v], bandPass[v]);
+      b[v].b0 = Select<W>(silent, b[v].b0, n.b0);
+      b[v].b1 = Select<W>(silent, b[v].b1, n.b1);
+      b[v].b2 = Select<W>(silent, b[v].b2, n.b2);
+      b[v].b3 = Select<W>(silent, b[v].b3, n.b3);
+      return Select<W>(silent, Splat<W>(0.0), y);
     }
   };
   RunFrames<W, V, kMoving>(in, cutoff, out, frames, step);
@@ -247,22 +218,14 @@ KV_LANES void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
     QhFilterPaulKellett& p = *filter[n];
     const int v = n / L;
     const int lane = n % L;
-    p.m_b0 = b0[v][lane];
-    p.m_b1 = b1[v][lane];
-    p.m_b2 = b2[v][lane];
-    p.m_b3 = b3[v][lane];
-    if (kMoving && frames > 0) {
-      p.m_processedCutoff = cutoff[n][frames - 1];
-      p.m_processedResonance = lanes[n].resonance;
-      p.m_curvedCutoff = curved[v][lane];
-      p.m_resonance = lanes[n].resonance;
-      p.m_feedback = fb[v][lane];
-    }
+    p.SetState({b[v].b0[lane], b[v].b1[lane], b[v].b2[lane], b[v].b3[lane]});
+    if (kMoving && frames > 0)
+      p.KeepProcessed(cutoff[n][frames - 1], lanes[n].resonance, curved[v][lane], fb[v][lane]);
   }
 }
 
-// The Butterworth biquads; the high-pass's "- b1 x1" is the same operation as "+ (-b1) x1", so
-// high- and low-pass lanes share one loop.
+// The Butterworth biquads, high- and low-pass lanes in one loop: their gains differ only by the
+// lanes' masks.
 template <class W, int V, bool kMoving>
 KV_LANES void OscFilterLanes::ButterworthLanes(const Lane* lanes, int frames) {
   using HighPass = BiquadTweakedButterworthHP<double>;
@@ -272,94 +235,70 @@ KV_LANES void OscFilterLanes::ButterworthLanes(const Lane* lanes, int frames) {
   const double* in[L * V];
   const double* cutoff[L * V];
   double* out[L * V];
-  HighPass* highPassFilter[L * V];
-  LowPass* lowPassFilter[L * V];
-  W x1[V], x2[V], y1[V], y2[V], b0[V], b1[V], a1[V], a2[V], k[V], r[V];
-  M lowPass[V], square[V], cube[V];
+  BiquadHistory<double> history[L * V];
+  BiquadGains<double> gains[L * V];
+  double curve[L * V];
+  double isLow[L * V];
   for (int n = 0; n < L * V; ++n) {
     in[n] = lanes[n].in;
     cutoff[n] = lanes[n].cutoff;
     out[n] = lanes[n].out;
-    highPassFilter[n] = lanes[n].highPass ? static_cast<HighPass*>(lanes[n].filter) : nullptr;
-    lowPassFilter[n] = lanes[n].highPass ? nullptr : static_cast<LowPass*>(lanes[n].filter);
+    const auto take = [&](const auto& filter) {
+      history[n] = filter.History();
+      gains[n] = filter.Gains();
+      curve[n] = static_cast<double>(filter.CutoffCurve());
+    };
+    if (lanes[n].highPass)
+      take(*static_cast<const HighPass*>(lanes[n].filter));
+    else
+      take(*static_cast<const LowPass*>(lanes[n].filter));
+    isLow[n] = lanes[n].highPass ? 0.0 : 1.0;
   }
-  double lane[8][L * V];
-  int curve[L * V];
-  double isLow[L * V];
-  for (int n = 0; n < L * V; ++n) {
-    if (const HighPass* h = highPassFilter[n]) {
-      const double s[8] = {h->m_x1, h->m_x2, h->m_y1, h->m_y2, h->m_b0, -h->m_b1, h->m_a1, h->m_a2};
-      for (int j = 0; j < 8; ++j) lane[j][n] = s[j];
-      curve[n] = h->m_cutoffCurve;
-      isLow[n] = 0.0;
-    } else {
-      const LowPass* l = lowPassFilter[n];
-      const double s[8] = {l->m_x1, l->m_x2, l->m_y1, l->m_y2, l->m_b0, l->m_b1, l->m_a1, l->m_a2};
-      for (int j = 0; j < 8; ++j) lane[j][n] = s[j];
-      curve[n] = l->m_cutoffCurve;
-      isLow[n] = 1.0;
-    }
-  }
+  BiquadHistory<W> h[V];
+  BiquadGains<W> g[V];
+  W r[V];
+  M lowPass[V], square[V], cube[V];
   for (int v = 0; v < V; ++v) {
     const int p = L * v;
-    W* const rows[8] = {x1 + v, x2 + v, y1 + v, y2 + v, b0 + v, b1 + v, a1 + v, a2 + v};
-    for (int m = 0; m < 8; ++m) *rows[m] = Gather<W>([&](int j) { return lane[m][p + j]; });
-    k[v] = Splat<W>(0.0);
+    h[v].x1 = Gather<W>([&](int j) { return history[p + j].x1; });
+    h[v].x2 = Gather<W>([&](int j) { return history[p + j].x2; });
+    h[v].y1 = Gather<W>([&](int j) { return history[p + j].y1; });
+    h[v].y2 = Gather<W>([&](int j) { return history[p + j].y2; });
+    g[v].b0 = Gather<W>([&](int j) { return gains[p + j].b0; });
+    g[v].b1 = Gather<W>([&](int j) { return gains[p + j].b1; });
+    g[v].a1 = Gather<W>([&](int j) { return gains[p + j].a1; });
+    g[v].a2 = Gather<W>([&](int j) { return gains[p + j].a2; });
+    g[v].k = Splat<W>(0.0);
     r[v] = Gather<W>([&](int j) { return lanes[p + j].resonance; });
     lowPass[v] = Gather<W>([&](int j) { return isLow[p + j]; }) == Splat<W>(1.0);
-    const W c = Gather<W>([&](int j) { return static_cast<double>(curve[p + j]); });
-    square[v] = c == Splat<W>(HighPass::kCurveSquare);
-    cube[v] = c == Splat<W>(HighPass::kCurveCube);
+    const W c = Gather<W>([&](int j) { return curve[p + j]; });
+    square[v] = c == Splat<W>(IQhFilter::kCurveSquare);
+    cube[v] = c == Splat<W>(IQhFilter::kCurveCube);
   }
   // One sample of register v's lanes: input x, cutoff c (read only where they move).
   const auto step = [&](int v, W x, W c) __attribute__((always_inline)) {
     if constexpr (kMoving) {
-      const W curved = Curved<W>(c, square[v], cube[v]);
-      const W scaled = curved * 0.5 * HighPass::kCutoffScale;
-      const W w = Select<W>(Splat<W>(HighPass::kMinCutoff) < scaled, scaled,
-                            Splat<W>(HighPass::kMinCutoff));
+      const W w = TweakedButterworth::Warp(CurvedCutoff(c, square[v], cube[v]));
       W sine, cosine;
       SineAndCosinePolynomial<W>(std::numbers::pi * w, sine, cosine);
-      k[v] = Select<W>(lowPass[v], cosine, sine) / Select<W>(lowPass[v], sine, cosine);
-      const W kk = k[v] * k[v];
-      const W q = (std::numbers::sqrt2 - r[v] * HighPass::kResonanceScale * std::numbers::sqrt2) * k[v];
-      const W n = 1.0 / (1.0 + q + kk);
-      b0[v] = n;
-      const W twice = 2.0 * n;
-      b1[v] = Select<W>(lowPass[v], twice, -twice);
-      a1[v] = 2.0 * Select<W>(lowPass[v], 1.0 - kk, kk - 1.0) * n;
-      a2[v] = (1.0 - q + kk) * n;
+      g[v] = TweakedButterworth::Gains(sine, cosine, r[v], lowPass[v]);
     }
-    const W y = b0[v] * x + b1[v] * x1[v] + b0[v] * x2[v] - a1[v] * y1[v] - a2[v] * y2[v];
-    x2[v] = x1[v];
-    x1[v] = x;
-    y2[v] = y1[v];
-    y1[v] = y;
-    return y;
+    return TweakedButterworth::Step(g[v], h[v], x);
   };
   RunFrames<W, V, kMoving>(in, cutoff, out, frames, step);
   for (int n = 0; n < L * V; ++n) {
     const int v = n / L;
     const int l = n % L;
     auto store = [&](auto& filter) {
-      filter.m_x1 = x1[v][l];
-      filter.m_x2 = x2[v][l];
-      filter.m_y1 = y1[v][l];
-      filter.m_y2 = y2[v][l];
-      if (kMoving && frames > 0) {
-        filter.m_lastCutoff = cutoff[n][frames - 1];
-        filter.m_lastResonance = lanes[n].resonance;
-        filter.m_k = k[v][l];
-        filter.m_b0 = b0[v][l];
-        filter.m_b1 = highPassFilter[n] ? -b1[v][l] : b1[v][l];
-        filter.m_a1 = a1[v][l];
-        filter.m_a2 = a2[v][l];
-      }
+      filter.SetHistory({h[v].x1[l], h[v].x2[l], h[v].y1[l], h[v].y2[l]});
+      if (kMoving && frames > 0)
+        filter.KeepGains({g[v].b0[l], g[v].b1[l], g[v].a1[l], g[v].a2[l], g[v].k[l]},
+                         cutoff[n][frames - 1], lanes[n].resonance);
     };
-    if (highPassFilter[n])
-      store(*highPassFilter[n]);
+    if (lanes[n].highPass)
+      store(*static_cast<HighPass*>(lanes[n].filter));
     else
-      store(*lowPassFilter[n]);
+      store(*static_cast<LowPass*>(lanes[n].filter));
   }
 }
 
@@ -469,7 +408,7 @@ void OscFilterLanes::RunPaulKellett(int frames) {
   while (count % width) m_paulKellett[count++] = {&m_spareLowPass, false, m_zeros, m_zeros, true, false, 0.0, m_sink, false};
   auto steady = [](const Lane& lane, int n) {
     const auto& p = *static_cast<const QhFilterPaulKellett*>(lane.filter);
-    return lane.resonance == p.m_processedResonance && SameThrough(lane, n, p.m_processedCutoff);
+    return lane.resonance == p.ProcessedResonance() && SameThrough(lane, n, p.ProcessedCutoff());
   };
   // Steady lanes first, so that the moving ones share registers with each other.
   Lane* list = m_paulKellett;
@@ -484,7 +423,7 @@ void OscFilterLanes::RunPaulKellett(int frames) {
     // The spare low-pass stays at 0 either way: zeros in, a state of zeros.
     for (int n = 0; n < lanes && plain; ++n) {
       if (l[n].filter == &m_spareLowPass) continue;
-      plain = static_cast<const QhFilterPaulKellett*>(l[n].filter)->m_mode ==
+      plain = static_cast<const QhFilterPaulKellett*>(l[n].filter)->Mode() ==
                   QhFilterPaulKellett::kLowPass &&
               (l[n].noZeros || !HasZero(l[n].in, frames));
     }
@@ -505,17 +444,11 @@ void OscFilterLanes::RunButterworth(int frames) {
   const int width = wide ? 4 : 2;
   while (count % width) m_butterworth[count++] = {&m_spareBiquad, false, m_zeros, m_zeros, true, false, 0.0, m_sink, false};
   auto steady = [](const Lane& lane, int n) {
-    double lastCutoff, lastResonance;
-    if (lane.highPass) {
-      auto* h = static_cast<const BiquadTweakedButterworthHP<double>*>(lane.filter);
-      lastCutoff = h->m_lastCutoff;
-      lastResonance = h->m_lastResonance;
-    } else {
-      auto* l = static_cast<const BiquadTweakedButterworthLP<double>*>(lane.filter);
-      lastCutoff = l->m_lastCutoff;
-      lastResonance = l->m_lastResonance;
-    }
-    return lane.resonance == lastResonance && SameThrough(lane, n, lastCutoff);
+    const auto madeFor = [&](const auto& filter) {
+      return lane.resonance == filter.GainsResonance() && SameThrough(lane, n, filter.GainsCutoff());
+    };
+    if (lane.highPass) return madeFor(*static_cast<const BiquadTweakedButterworthHP<double>*>(lane.filter));
+    return madeFor(*static_cast<const BiquadTweakedButterworthLP<double>*>(lane.filter));
   };
   // Steady lanes first, so that the moving ones share registers with each other.
   Lane* list = m_butterworth;

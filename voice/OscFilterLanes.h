@@ -43,7 +43,7 @@ class OscFilterLanes {
   static constexpr int kMaxLanes = 2 * kMaxUnits;
   static constexpr int kMaxSpares = 3;  // lanes that fill a last register of four
 
-  void AddLane(OscFilterBank& bank, OscFilterBank::Member member, const Lane& lane);
+  void AddLane(IQhFilter& filter, OscFilterBank::Member member, const Lane& lane);
   // The lanes in registers of W (two or four doubles), V registers per loop; a last register
   // not filled is filled with a spare filter fed zeros. Where a lane's cutoff or resonance moves
   // in the run, every lane of its loop makes its coefficients on every sample (the same numbers

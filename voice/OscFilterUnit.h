@@ -7,8 +7,7 @@
 #include <type_traits>
 
 #include "effects/AudioProcessingUnit.h"
-#include "voice/BiquadTweakedButterworthHP.h"
-#include "voice/BiquadTweakedButterworthLP.h"
+#include "voice/BiquadTweakedButterworth.h"
 #include "voice/IQhFilter.h"
 #include "voice/QhFilterPaulKellett.h"
 
@@ -137,8 +136,6 @@ class OscFilterUnit final : public AudioProcessingUnit {
   IQhFilter& RightFilter() { return m_bankB.Filter(m_right); }
 
  private:
-  friend class OscFilterLanes;
-
   double m_leftTypeValue = 0.0;
   double m_rightTypeValue = 0.75;
   double m_balanceTarget = 1.0;  // 0 left .. 1 right

@@ -1,5 +1,4 @@
-#include "voice/BiquadTweakedButterworthHP.h"
-#include "voice/BiquadTweakedButterworthLP.h"
+#include "voice/BiquadTweakedButterworth.h"
 #include "voice/OscFilterLanes.h"
 #include "voice/OscFilterUnit.h"
 #include "voice/QhFilterPaulKellett.h"
