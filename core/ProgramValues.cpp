@@ -1,5 +1,7 @@
 #include "core/ProgramValues.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr int kOscillatorSlots = 21;
@@ -70,4 +72,10 @@ int ProgramValues::SlotForIndex(int index) {
     return base + kOscillatorOffsetToSlot[index - base];
   }
   return kUpperIndexToSlot[index - 63];
+}
+
+double ProgramValues::TransposeRatio(double v) {
+  if (v == 0.5) return 1.0;
+  const double semitones = v > 0.5 ? 12.0 * 2.0 * (v - 0.5) : -12.0 * (1.0 - 2.0 * v);
+  return std::pow(1.0594630943592953, semitones);
 }

@@ -26,4 +26,8 @@ struct ProgramValues {
 
   // Parameter index -> record slot, or ProgramSlot::kNone for 137, 139-159 and out-of-range.
   static int SlotForIndex(int index);
+
+  // The ratio of a +-12 semitone value v (the global transpose kept in kTransposeRatio, the
+  // oscillators' pitch): 2^(1/12) to the power of the semitones, 0.5 to 2, exactly 1 at v = 0.5.
+  static double TransposeRatio(double v);
 };
