@@ -84,7 +84,6 @@ class BiquadTweakedButterworth final : public IQhFilter {
   static constexpr double kCutoffScale = TweakedButterworth::kCutoffScale;
   static constexpr double kMinCutoff = TweakedButterworth::kMinCutoff;
   static constexpr double kResonanceScale = TweakedButterworth::kResonanceScale;
-  static constexpr bool kIsHighPass = kHighPass;
 
   BiquadTweakedButterworth() = default;
   ~BiquadTweakedButterworth() override = default;
