@@ -25,7 +25,6 @@ constexpr std::int32_t kUniqueId = 0x6172746F;
 constexpr int kGlobalTransposeIndex = 85;
 constexpr int kOscillatorParams = 21;
 constexpr int kLfoCount = 3;
-constexpr double kSemitone = 1.0594630943592953;     // 2^(1/12)
 constexpr double kSemitoneStep = 0.05946309435929531;  // 2^(1/12) - 1
 constexpr double kLfoRangeHz = 20.0;
 
@@ -160,11 +159,7 @@ void KromVelto::HandleParamChange(int index) {
     UpdateEffectParamDisplay(index);
 }
 
-double KromVelto::PitchFactor(double v) {
-  if (v == 0.5) return 1.0;
-  const double semitones = v > 0.5 ? 12.0 * 2.0 * (v - 0.5) : -12.0 * (1.0 - 2.0 * v);
-  return std::pow(kSemitone, semitones);
-}
+double KromVelto::PitchFactor(double v) { return ProgramValues::TransposeRatio(v); }
 
 double KromVelto::TuneFactor(double v) {
   return v >= 0.5 ? 1.0 + kSemitoneStep * 2.0 * (v - 0.5) : 1.0 / (1.0 + kSemitoneStep * (1.0 - 2.0 * v));

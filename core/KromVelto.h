@@ -22,6 +22,7 @@
 #include "effects/Saturator.h"
 #include "effects/TempoDelay.h"
 #include "platform/draw/DrawTypes.h"
+#include "platform/dsp/OnePole.h"
 #include "platform/iplug/IPlugVST.h"
 #include "voice/AdsrEnvelope.h"
 #include "voice/MidiReceiver.h"
@@ -310,17 +311,6 @@ class KromVelto : public IPlugVST {
   TextStyle LfoMenuTextStyle;
 
  private:
-  struct OnePole {
-    double a;
-    double b;
-    double state;
-    double Next(double target) { return state = a * state + b * target; }
-    // The next step leaves the state bit for bit as it is: it holds for the whole block.
-    bool Settled(double target) const {
-      return Quarnholt::AudioProcessingUnit::StaysPut(a * state + b * target, state);
-    }
-  };
-
   // Declares parameters first to last from the parameter table, defaults from the current values.
   void DeclareParams(int first, int last);
   // Oscillator k = 1, 2, 3: the three sections are one design.
@@ -361,10 +351,10 @@ class KromVelto : public IPlugVST {
   int m_SubLayerClean = 0;
   MidiReceiver m_MidiReceiver;
   VoiceManager m_Voices;
-  OnePole m_SubSmoother{0.9777, 1.0 - 0.9777, 0.0};
-  OnePole m_BalanceSmoother{0.9777, 1.0 - 0.9777, 0.0};
-  OnePole m_VolumeSmoother{0.9777, 1.0 - 0.9777, 0.0};
-  OnePole m_DryWetSmoother{0.99, 1.0 - 0.99, 0.0};
+  Quarnholt::OnePole<> m_SubSmoother;
+  Quarnholt::OnePole<> m_BalanceSmoother;
+  Quarnholt::OnePole<> m_VolumeSmoother;
+  Quarnholt::OnePole<> m_DryWetSmoother{0.99, 1.0 - 0.99, 0.0};
   Quarnholt::PitchEnvelope m_PitchEnvelope;
   double m_PitchBendRangeSemitones = 2.0;
   Quarnholt::WaveformProvider m_Waveforms;

@@ -1,5 +1,7 @@
 #include "core/ProgramValues.h"
 
+#include <cmath>
+
 namespace {
 
 namespace P = ParameterIndex;
@@ -102,4 +104,10 @@ void ProgramValues::SetDefaults() {
   for (int s = ProgramSlot::kFirstSpare; s <= ProgramSlot::kLastSpare; ++s) slots[s] = 0.0;
   for (const ParameterDefault& d : kOtherDefaults) slots[ProgramSlot::SlotOf(d.index)] = d.value;
   slots[ProgramSlot::kTransposeRatio] = 1.0;
+}
+
+double ProgramValues::TransposeRatio(double v) {
+  if (v == 0.5) return 1.0;
+  const double semitones = v > 0.5 ? 12.0 * 2.0 * (v - 0.5) : -12.0 * (1.0 - 2.0 * v);
+  return std::pow(1.0594630943592953, semitones);
 }

@@ -21,4 +21,8 @@ struct ProgramValues {
 
   // Parameter index -> record slot, or ProgramSlot::kNone for kNeverDeclared, the reserved indices and out-of-range.
   static constexpr int SlotForIndex(int index) { return ProgramSlot::SlotOf(index); }
+
+  // The ratio of a +-12 semitone value v (the global transpose kept in kTransposeRatio, the
+  // oscillators' pitch): 2^(1/12) to the power of the semitones, 0.5 to 2, exactly 1 at v = 0.5.
+  static double TransposeRatio(double v);
 };

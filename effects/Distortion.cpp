@@ -147,8 +147,8 @@ void Distortion::Init() {
   StoreShared(m_curveType, 0);
   m_typeGainScale = TypeGainScale(0);
   m_current = &m_curves[0];
-  m_driveA = kDriveSmoothA;
-  m_driveB = kDriveSmoothB;
+  m_driveA = kSmoothingPole;
+  m_driveB = kSmoothingStep;
 }
 
 void Distortion::LoadCurvesFromProvider() {

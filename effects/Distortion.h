@@ -17,6 +17,7 @@
 #include "core/SharedValue.h"
 #include "core/StereoBuffer.h"
 #include "effects/DistortionCurve.h"
+#include "platform/dsp/OnePole.h"
 
 namespace Quarnholt {
 
@@ -33,8 +34,6 @@ class Distortion {
   static constexpr int kCurveTypeCount = 42;
   static constexpr int kPointCount = 512;
   static constexpr double kBoostGain = 14.44;
-  static constexpr double kDriveSmoothA = 0.9777;
-  static constexpr double kDriveSmoothB = 0.0223;
   static constexpr int kDisplayCurvePoints = 128;  // RenderDisplay's curveOut
   static constexpr int kDisplaySinePoints = 120;   // RenderDisplay's sineOut
   static constexpr int kInitialScratchFrames = 1024;
@@ -196,8 +195,8 @@ class Distortion {
   DistortionCurve m_curves[kCurveTypeCount];
   DistortionCurve* m_current = nullptr;
   DistortionCurve m_stash;
-  double m_driveA = kDriveSmoothA;
-  double m_driveB = kDriveSmoothB;
+  double m_driveA = kSmoothingPole;
+  double m_driveB = kSmoothingStep;
   double m_driveState = 0.0;
   StereoBuffer m_scratch;  // grown with the block size; the shaping reads the curve in place
   double m_displaySine[kDisplaySinePoints];   // one sine period, computed once

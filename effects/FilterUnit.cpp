@@ -125,8 +125,8 @@ void FilterUnit::InitFilters(const DistortionDataProvider& bank) {
   m_inputSaturator.LoadCurve(bank);
   m_inputSaturator.SetThreshold(kDriveThreshold);
   m_inputSaturator.SetScale(kDriveScale);
-  m_balanceA = kBalanceA;
-  m_balanceB = kBalanceB;
+  m_balanceA = kSmoothingPole;
+  m_balanceB = kSmoothingStep;
 
   m_designs[0] = MakeDesign<Dsp::RBJ::Design::LowPass>();
   m_designs[1] = MakeDesign<Dsp::RBJ::Design::HighPass>();

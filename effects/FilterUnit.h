@@ -17,6 +17,7 @@
 #include "core/StereoBuffer.h"
 #include "effects/AudioProcessingUnit.h"
 #include "effects/Saturator.h"
+#include "platform/dsp/OnePole.h"
 
 namespace Dsp {
 class Filter;
@@ -59,8 +60,6 @@ class FilterUnit : public AudioProcessingUnit {
   static constexpr int kInitialScratchFrames = 1024;
   static constexpr int kTransitionSamples = 512;      // Medium and Fast
   static constexpr int kSlowTransitionSamples = 2048;  // Slow
-  static constexpr double kBalanceA = 0.9777;
-  static constexpr double kBalanceB = 0.0223;
   static constexpr double kDriveThreshold = 0.25;  // input saturator's cross-fade
   static constexpr double kDriveScale = 4.0;
 
@@ -143,8 +142,8 @@ class FilterUnit : public AudioProcessingUnit {
   double m_balanceTarget = 1.0;  // 0 filter 1 .. 1 filter 2
   std::int32_t m_filter1Type = 0;
   std::int32_t m_filter2Type = 0;
-  double m_balanceA = kBalanceA;
-  double m_balanceB = kBalanceB;
+  double m_balanceA = kSmoothingPole;
+  double m_balanceB = kSmoothingStep;
   double m_balanceState = 0.0;
   StereoBuffer m_scratch1;  // filter 1 path
   StereoBuffer m_scratch2;  // filter 2 path

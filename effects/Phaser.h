@@ -9,6 +9,7 @@
 #include <array>
 
 #include "effects/AudioProcessingUnit.h"
+#include "platform/dsp/OnePole.h"
 
 struct StereoBuffer;
 
@@ -21,8 +22,6 @@ class Phaser : public AudioProcessingUnit {
   static constexpr double kUpperHz = 1600.0;
   static constexpr double kMaxRateHz = 10.0;  // LFO rate at "Phaser Rate" 1.0
   static constexpr double kFeedbackScale = 0.999;
-  static constexpr double kSmoothA = 0.9777;
-  static constexpr double kSmoothB = 0.0223;
 
   Phaser();
   ~Phaser() override;
@@ -72,8 +71,8 @@ class Phaser : public AudioProcessingUnit {
   double m_rateHz = 2.0;     // LFO rate
   double m_lfoIncrement;     // radians per sample
   double m_depth = 0.0;      // raw parameter value
-  double m_gainA = kSmoothA;
-  double m_gainB = kSmoothB;
+  double m_gainA = kSmoothingPole;
+  double m_gainB = kSmoothingStep;
   double m_gainState = 0.0;  // follows the depth per processed frame
   double m_feedbackScale = kFeedbackScale;
   double m_lastOut[2] = {0.0, 0.0};  // the chain's last output per channel, fed back

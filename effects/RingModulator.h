@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "effects/AudioProcessingUnit.h"
+#include "platform/dsp/OnePole.h"
 #include "voice/PolyBLEP.h"
 
 struct StereoBuffer;
@@ -23,8 +24,6 @@ class RingModulator : public AudioProcessingUnit {
   };
   static constexpr int kCarrierCount = 3;
   static constexpr double kMaxFrequencyHz = 4000.0;
-  static constexpr double kSmoothA = 0.9777;
-  static constexpr double kSmoothB = 0.0223;
 
   RingModulator();
   ~RingModulator() override;
@@ -73,8 +72,8 @@ class RingModulator : public AudioProcessingUnit {
   double m_normalisedFrequency = 0.1;         // 0..1
   double m_amount = 0.0;                      // raw parameter value
   std::int32_t m_waveformMode = kSine;
-  double m_smoothA = kSmoothA;
-  double m_smoothB = kSmoothB;
+  double m_smoothA = kSmoothingPole;
+  double m_smoothB = kSmoothingStep;
   double m_smoothState = 0.0;  // follows the amount per processed frame
   PolyBLEP m_carriers[kCarrierCount];  // at f, 2f, 4f
 };

@@ -25,8 +25,8 @@ void Saturator::LoadCurve(const DistortionDataProvider& bank) {
   m_curve.SetInterpolationMode(DistortionCurve::kInterpolateLinear);
   m_threshold = 0.5;
   m_scale = 2.0;
-  m_amountA = m_gainA = kSmoothA;
-  m_amountB = m_gainB = kSmoothB;
+  m_amountA = m_gainA = kSmoothingPole;
+  m_amountB = m_gainB = kSmoothingStep;
 }
 
 bool Saturator::GrowScratch(int frames) {

@@ -11,6 +11,7 @@
 #include "core/StereoBuffer.h"
 #include "effects/AudioProcessingUnit.h"
 #include "effects/DistortionCurve.h"
+#include "platform/dsp/OnePole.h"
 
 namespace Quarnholt {
 
@@ -22,8 +23,6 @@ class Saturator : public AudioProcessingUnit {
   static constexpr std::uint32_t kOutputCurve = 0;  // the output saturator
   static constexpr std::uint32_t kInputCurve = 1;   // a filter unit's input drive
 
-  static constexpr double kSmoothA = 0.9777;
-  static constexpr double kSmoothB = 0.0223;
   static constexpr double kGainTarget = 5.0;
   static constexpr int kInitialScratchFrames = 1024;
 

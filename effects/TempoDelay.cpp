@@ -127,15 +127,15 @@ void TempoDelay::ProcessLanes(double* left, double* right, int frames) {
   QhFilterPaulKellett& dampL = m_leftDamping;
   QhFilterPaulKellett& dampR = m_rightDamping;
   const __m128d f = _mm_set_pd(dampR.LimitedCutoff(), dampL.LimitedCutoff());
-  const __m128d resonance = _mm_set_pd(dampR.m_feedback, dampL.m_feedback);
+  const __m128d resonance = _mm_set_pd(dampR.Feedback(), dampL.Feedback());
   const __m128d feedback = _mm_set1_pd(m_feedback);
   const __m128d amount = _mm_set1_pd(m_amount);
   const __m128d zero = _mm_setzero_pd();
-  const bool noResonance = dampL.m_feedback == 0.0 && dampR.m_feedback == 0.0;
-  __m128d b0 = _mm_set_pd(dampR.m_b0, dampL.m_b0);
-  __m128d b1 = _mm_set_pd(dampR.m_b1, dampL.m_b1);
-  __m128d b2 = _mm_set_pd(dampR.m_b2, dampL.m_b2);
-  __m128d b3 = _mm_set_pd(dampR.m_b3, dampL.m_b3);
+  const bool noResonance = dampL.Feedback() == 0.0 && dampR.Feedback() == 0.0;
+  const PaulKellettState<double> stateL = dampL.State();
+  const PaulKellettState<double> stateR = dampR.State();
+  PaulKellettState<SimdLanes::V2> b{_mm_set_pd(stateR.b0, stateL.b0), _mm_set_pd(stateR.b1, stateL.b1),
+                              _mm_set_pd(stateR.b2, stateL.b2), _mm_set_pd(stateR.b3, stateL.b3)};
   double* const lineL = m_leftLine.get();
   double* const lineR = m_rightLine.get();
   const std::uint64_t lengthL = m_leftLength;
@@ -153,13 +153,6 @@ void TempoDelay::ProcessLanes(double* left, double* right, int frames) {
       const __m128d d = _mm_loadh_pd(_mm_load_sd(readL + k), readR + k);
       const __m128d x = _mm_loadh_pd(_mm_load_sd(outL + k), outR + k);
       const __m128d in = _mm_add_pd(_mm_mul_pd(d, feedback), x);
-      // The damping filters: four one-pole stages, feedback from the first pair.
-      const auto stages = [&](__m128d first, __m128d& n0, __m128d& n1, __m128d& n2, __m128d& n3) {
-        n0 = _mm_add_pd(b0, _mm_mul_pd(f, first));
-        n1 = _mm_add_pd(b1, _mm_mul_pd(f, _mm_sub_pd(n0, b1)));
-        n2 = _mm_add_pd(b2, _mm_mul_pd(f, _mm_sub_pd(n1, b2)));
-        n3 = _mm_add_pd(b3, _mm_mul_pd(f, _mm_sub_pd(n2, b3)));
-      };
       const __m128d silent = _mm_cmpeq_pd(in, zero);
       const __m128d y = _mm_add_pd(x, _mm_mul_pd(d, amount));
       if (_mm_movemask_pd(silent) == 3) {
@@ -170,35 +163,28 @@ void TempoDelay::ProcessLanes(double* left, double* right, int frames) {
         _mm_storeh_pd(outR + k, y);
         continue;
       }
-      const __m128d spread = _mm_sub_pd(b0, b1);
-      __m128d n0, n1, n2, n3;
+      PaulKellettState<SimdLanes::V2> n;
       __m128d unusual = silent;
       if (noResonance) {
-        // Without resonance the feedback term is a zero while b0 - b1 is finite, and adding a
-        // zero leaves in - b0 as it is (that is -0 only for an input of zero, taken below): the
-        // recursion loses a multiply and an add.
-        stages(_mm_sub_pd(in, b0), n0, n1, n2, n3);
+        // The recursion without its feedback term, a multiply and an add shorter; where b0 - b1
+        // is not finite the term is not a zero, and that frame is made again below.
+        n = PaulKellett::Step<false>(b, in, f, resonance);
+        const __m128d spread = _mm_sub_pd(b.b0, b.b1);
         unusual = _mm_or_pd(unusual, _mm_cmpneq_pd(_mm_sub_pd(spread, spread), zero));
       } else {
-        stages(_mm_add_pd(_mm_sub_pd(in, b0), _mm_mul_pd(resonance, spread)), n0, n1, n2, n3);
+        n = PaulKellett::Step(b, in, f, resonance);
       }
-      __m128d written = n3;
+      __m128d written = n.b3;
       if (_mm_movemask_pd(unusual) == 0) {
-        b0 = n0;
-        b1 = n1;
-        b2 = n2;
-        b3 = n3;
+        b = n;
       } else {
-        stages(_mm_add_pd(_mm_sub_pd(in, b0), _mm_mul_pd(resonance, spread)), n0, n1, n2, n3);
+        n = PaulKellett::Step(b, in, f, resonance);
         // An input of exactly zero gives +0.0 and leaves that filter's state as it was.
         const auto keep = [silent](__m128d old, __m128d updated) {
           return _mm_or_pd(_mm_and_pd(silent, old), _mm_andnot_pd(silent, updated));
         };
-        b0 = keep(b0, n0);
-        b1 = keep(b1, n1);
-        b2 = keep(b2, n2);
-        b3 = keep(b3, n3);
-        written = _mm_andnot_pd(silent, n3);
+        b = {keep(b.b0, n.b0), keep(b.b1, n.b1), keep(b.b2, n.b2), keep(b.b3, n.b3)};
+        written = _mm_andnot_pd(silent, n.b3);
       }
       _mm_storel_pd(readL + k, written);
       _mm_storeh_pd(readR + k, written);
@@ -211,14 +197,8 @@ void TempoDelay::ProcessLanes(double* left, double* right, int frames) {
     if (positionR >= lengthR) positionR = 0;
     i += run;
   }
-  _mm_storel_pd(&dampL.m_b0, b0);
-  _mm_storeh_pd(&dampR.m_b0, b0);
-  _mm_storel_pd(&dampL.m_b1, b1);
-  _mm_storeh_pd(&dampR.m_b1, b1);
-  _mm_storel_pd(&dampL.m_b2, b2);
-  _mm_storeh_pd(&dampR.m_b2, b2);
-  _mm_storel_pd(&dampL.m_b3, b3);
-  _mm_storeh_pd(&dampR.m_b3, b3);
+  dampL.SetState({b.b0[0], b.b1[0], b.b2[0], b.b3[0]});
+  dampR.SetState({b.b0[1], b.b1[1], b.b2[1], b.b3[1]});
   m_leftPosition = positionL;
   m_rightPosition = positionR;
 }

@@ -1465,13 +1465,6 @@ void Produce(int number, VstXSynthProgram& record) {
   record.SetName(design.name);
 }
 
-// 2^(2v - 1), exactly 1.0 at v = 0.5, as the parameter application derives it.
-double TransposeRatio(double v) {
-  if (v == 0.5) return 1.0;
-  const double semitones = v > 0.5 ? 12.0 * 2.0 * (v - 0.5) : -12.0 * (1.0 - 2.0 * v);
-  return std::pow(1.0594630943592953, semitones);
-}
-
 }  // namespace
 
 std::vector<VstXSynthProgram> BuildFactoryPresets() {
@@ -1481,7 +1474,7 @@ std::vector<VstXSynthProgram> BuildFactoryPresets() {
   for (int number = 0; number < kFactoryProgramCount; ++number) {
     Produce(number, working);
     working.Values()[ProgramSlot::kTransposeRatio] =
-        TransposeRatio(working.GetValueByIndex(ParameterIndex::kGlobalTranspose));
+        ProgramValues::TransposeRatio(working.GetValueByIndex(ParameterIndex::kGlobalTranspose));
     list.push_back(working);
   }
   return list;

@@ -9,6 +9,7 @@
 
 #include "effects/AudioProcessingUnit.h"
 #include "platform/dsp/SimdLanes.h"
+#include "voice/SinePolynomial.h"
 
 namespace Quarnholt {
 
@@ -131,23 +132,6 @@ inline void Modulator::Advance(int frames) {
   m_output = 0.0;
   if (m_bypassed || m_normalisedRate == 0.0 || m_depth == 0.0 || frames <= 0) return;
   m_phase = Wrap(m_phase + frames * m_increment);
-}
-
-// sin x for |x| <= pi / 2: the Taylor series to x^17 (the first omitted term is below 6e-14 at
-// pi / 2), for one value or a vector of lanes, with the same operations in the same order.
-template <class T>
-KV_LANES T SinePolynomial(T x) {
-  const T x2 = x * x;
-  constexpr double c3 = -1.0 / 6.0;
-  constexpr double c5 = 1.0 / 120.0;
-  constexpr double c7 = -1.0 / 5040.0;
-  constexpr double c9 = 1.0 / 362880.0;
-  constexpr double c11 = -1.0 / 39916800.0;
-  constexpr double c13 = 1.0 / 6227020800.0;
-  constexpr double c15 = -1.0 / 1307674368000.0;
-  constexpr double c17 = 1.0 / 355687428096000.0;
-  return x + x * x2 *
-                 (c3 + x2 * (c5 + x2 * (c7 + x2 * (c9 + x2 * (c11 + x2 * (c13 + x2 * (c15 + x2 * c17)))))));
 }
 
 inline double Modulator::SineOfCycles(double cycles) {

@@ -316,6 +316,7 @@ void Note::ApplyGlobalTranspose() {
 }  // namespace Quarnholt
 
 std::string NoteModeName(int mode) {
+  // The kick modes name the frequency they play.
   char text[48];
   switch (mode) {
     case 1:
@@ -323,20 +324,15 @@ std::string NoteModeName(int mode) {
     case 2:
       return "Octave Up";
     case 3:
-      std::snprintf(text, sizeof text, "Low Kick %3.1fHz", 39.2);
-      return text;
     case 4:
-      std::snprintf(text, sizeof text, "Mid Kick %3.1fHz", 44.0);
-      return text;
     case 5:
-      std::snprintf(text, sizeof text, "Electronic Kick %3.1fHz", 50.0);
-      return text;
     case 6:
-      std::snprintf(text, sizeof text, "High Kick %3.1fHz", 56.0);
+    case 7: {
+      static const char* const kKicks[] = {"Low Kick", "Mid Kick", "Electronic Kick", "High Kick", "Drum Body"};
+      std::snprintf(text, sizeof text, "%s %3.1fHz", kKicks[mode - Quarnholt::Note::kModeLowKick],
+                    Quarnholt::Note::BaseFrequencyFor(mode, 0));
       return text;
-    case 7:
-      std::snprintf(text, sizeof text, "Drum Body %3.1fHz", 64.84);
-      return text;
+    }
     case 8:
       return "Arp. Dur Up 1/16";
     case 9:

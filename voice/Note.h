@@ -21,10 +21,11 @@
 #include "core/ProgramValues.h"
 #include "core/StereoBuffer.h"
 #include "effects/AudioProcessingUnit.h"
+#include "platform/dsp/OnePole.h"
 #include "voice/AdsrEnvelope.h"
 #include "voice/FmModulator.h"
 #include "voice/Modulator.h"
-#include "voice/OscFilterUnit.h"
+#include "voice/OscFilterLanes.h"
 #include "voice/PolyBLEP.h"
 #include "voice/WaveTableOscillator.h"
 
@@ -78,7 +79,6 @@ class Note final : public AudioProcessingUnit {
 
   static constexpr double kSemitoneStep = 0.05946309435929531;  // 2^(1/12) - 1
   static constexpr double kFmScale = 0.7135571323115437;
-  static constexpr double kSmoothA = 0.9777;
   static constexpr double kArpBeatFraction = 0.0625;  // a sixteenth note per step
   static constexpr double kArpFallbackTempo = 120.0;  // beats per minute when the host gives none
 
@@ -284,24 +284,8 @@ class Note final : public AudioProcessingUnit {
   static void ArctangentRun(const double* x, double* out, int frames);
 
  private:
-  struct OnePole {
-    double a = kSmoothA;
-    double b = 1.0 - kSmoothA;
-    double state = 0.0;
-    double Next(double target) { return state = a * state + b * target; }
-    // Next for `frames` samples toward one target. Once the state is where a step leaves it, the
-    // steps need not be taken: every output is the state.
-    bool IsSettled(double target) const { return a * state + b * target == state; }
-    void Run(double target, double* out, int frames) {
-      if (IsSettled(target)) {
-        SimdLanes::FillFrames(out, frames, state);
-        return;
-      }
-      double s = state;
-      for (int i = 0; i < frames; ++i) out[i] = s = a * s + b * target;
-      state = s;
-    }
-  };
+  // Smoothers of 0.9777: the voices' held stretches have always been found by comparing values.
+  using OnePole = Quarnholt::OnePole<SettledTest::kEqualValue>;
 
   struct Oscillator {
     PolyBLEP blep[kMaxUnisonCopies];

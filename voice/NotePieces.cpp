@@ -148,7 +148,7 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
     double* filterIn = piece.filterIn[n];
     const double* layer = a.layer + start;
     // A settled smoother's value holds through the piece: only the first is written.
-    piece.volumeSteady[n] = osc.volume.IsSettled(a.volume);
+    piece.volumeSteady[n] = osc.volume.Settled(a.volume);
     if (piece.volumeSteady[n])
       volume[0] = osc.volume.state;
     else
@@ -167,7 +167,7 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
       // The heard target at l = 0 rather than a.pan alone: the same operations, so both branches
       // give the smoother the bits (signed zeros too) the stored references were made with.
       const double target = a.pan + 0.5 * 0.0 * a.lfoToPan;
-      piece.panSteady[n] = osc.pan.IsSettled(target);
+      piece.panSteady[n] = osc.pan.Settled(target);
       if (piece.panSteady[n])
         pan[0] = osc.pan.state;
       else
@@ -177,7 +177,7 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
     // Settled at no saturation: every frame's value is that one and none saturates, so the layer
     // goes to the filters as it is.
     const double* unfiltered = layer;
-    if (!osc.saturation.IsSettled(a.saturation) || osc.saturation.state > 0.0) {
+    if (!osc.saturation.Settled(a.saturation) || osc.saturation.state > 0.0) {
       double saturation[kPieceFrames];
       osc.saturation.Run(a.saturation, saturation, count);
       unfiltered = filterIn;

@@ -4,19 +4,66 @@
 
 #include <limits>
 
+#include "platform/dsp/SimdLanes.h"
 #include "voice/IQhFilter.h"
 
 namespace Quarnholt {
+
+// Four-double vectors returned by value would change the calling convention of plain code; the
+// lane callers only ever inline these formulas into code compiled for such vectors.
+
+// The four stages' state.
+template <class T>
+struct PaulKellettState {
+  T b0, b1, b2, b3;
+};
+
+// The filter's formulas, for one filter (T = double, M = bool) or for lanes of filters side by
+// side (GCC vector types, M their masks): the same operations in the same order, so that lanes
+// give each filter's numbers. Always inlined, into code compiled for the caller's width.
+struct PaulKellett {
+  // The cutoff the stages run at: curved cutoff plus offset, limited to [0.01, 0.99].
+  template <class T>
+  KV_LANES static T Limited(T f) {
+    const T low = SimdLanes::Splat<T>(0.01);
+    const T high = SimdLanes::Splat<T>(0.99);
+    return f < low ? low : (f > high ? high : f);
+  }
+  // The feedback of resonance r at limited cutoff f.
+  template <class T>
+  KV_LANES static T Feedback(T r, T f) {
+    return r / (1.0 - f) + r;
+  }
+  // One sample x through the stages. Without kFeedback the feedback term is left out: only for a
+  // feedback of 0 and a finite b0 - b1, where it adds a zero that changes nothing but the sign of
+  // a zero x - b0 (which only an input of zero gives).
+  template <bool kFeedback = true, class T>
+  KV_LANES static PaulKellettState<T> Step(const PaulKellettState<T>& s, T x, T f,
+                                                         T feedback) {
+    PaulKellettState<T> n;
+    if constexpr (kFeedback)
+      n.b0 = s.b0 + f * ((x - s.b0) + feedback * (s.b0 - s.b1));
+    else
+      n.b0 = s.b0 + f * (x - s.b0);
+    n.b1 = s.b1 + f * (n.b0 - s.b1);
+    n.b2 = s.b2 + f * (n.b1 - s.b2);
+    n.b3 = s.b3 + f * (n.b2 - s.b3);
+    return n;
+  }
+  // The output of the stepped state n for input x: low-pass, high-pass, band-pass, else 0.
+  template <class T, class M>
+  KV_LANES static T Output(const PaulKellettState<T>& n, T x, M lowPass, M highPass,
+                                         M bandPass) {
+    const T zero = SimdLanes::Splat<T>(0.0);
+    return lowPass ? n.b3 : (highPass ? x - n.b3 : (bandPass ? n.b0 - n.b3 : zero));
+  }
+};
 
 class QhFilterPaulKellett final : public IQhFilter {
  public:
   static constexpr int kLowPass = 0;
   static constexpr int kHighPass = 1;
   static constexpr int kBandPass = 2;
-
-  static constexpr int kCurveLinear = 0;
-  static constexpr int kCurveSquare = 1;
-  static constexpr int kCurveCube = 2;
 
   QhFilterPaulKellett();
   ~QhFilterPaulKellett() override;
@@ -51,7 +98,9 @@ class QhFilterPaulKellett final : public IQhFilter {
     ForgetProcessedValues();
   }
   // feedback = r / (1 - f) + r with f the limited cutoff.
-  void RecomputeFeedback() { m_feedback = m_resonance / (1.0 - LimitedCutoff()) + m_resonance; }
+  void RecomputeFeedback() { m_feedback = PaulKellett::Feedback(m_resonance, LimitedCutoff()); }
+  // Curved cutoff plus offset, limited to [0.01, 0.99].
+  double LimitedCutoff() const { return PaulKellett::Limited(m_curvedCutoff + m_cutoffOffset); }
 
   int Mode() const { return m_mode; }
   int CutoffCurve() const { return m_cutoffCurve; }
@@ -61,16 +110,30 @@ class QhFilterPaulKellett final : public IQhFilter {
   double Feedback() const { return m_feedback; }
   double SampleRate() const { return m_sampleRateHz; }
 
+  // For lanes that run the filter elsewhere: its state, and the cutoff and resonance Process last
+  // made the feedback for (NaN: none).
+  PaulKellettState<double> State() const { return {m_b0, m_b1, m_b2, m_b3}; }
+  void SetState(const PaulKellettState<double>& s) {
+    m_b0 = s.b0;
+    m_b1 = s.b1;
+    m_b2 = s.b2;
+    m_b3 = s.b3;
+  }
+  double ProcessedCutoff() const { return m_processedCutoff; }
+  double ProcessedResonance() const { return m_processedResonance; }
+  // Leaves the filter as Process leaves it for this cutoff and resonance, with the curved cutoff
+  // and feedback it made from them.
+  void KeepProcessed(double cutoff, double resonance, double curvedCutoff, double feedback) {
+    m_processedCutoff = cutoff;
+    m_processedResonance = resonance;
+    m_curvedCutoff = curvedCutoff;
+    m_resonance = resonance;
+    m_feedback = feedback;
+  }
+
  private:
-  friend class OscFilterLanes;  // runs several filters side by side on their state
-  friend class TempoDelay;      // runs its two damping filters side by side on their state
   void ForgetProcessedValues() {
     m_processedCutoff = m_processedResonance = std::numeric_limits<double>::quiet_NaN();
-  }
-  // Curved cutoff plus offset, limited to [0.01, 0.99].
-  double LimitedCutoff() const {
-    const double f = m_curvedCutoff + m_cutoffOffset;
-    return f < 0.01 ? 0.01 : (f > 0.99 ? 0.99 : f);
   }
 
   int m_mode = kLowPass;
@@ -91,21 +154,9 @@ class QhFilterPaulKellett final : public IQhFilter {
 
 inline double QhFilterPaulKellett::ProcessSample(double in) {
   if (in == 0.0) return 0.0;
-  const double f = LimitedCutoff();
-  m_b0 = m_b0 + f * ((in - m_b0) + m_feedback * (m_b0 - m_b1));
-  m_b1 = m_b1 + f * (m_b0 - m_b1);
-  m_b2 = m_b2 + f * (m_b1 - m_b2);
-  m_b3 = m_b3 + f * (m_b2 - m_b3);
-  switch (m_mode) {
-    case kLowPass:
-      return m_b3;
-    case kHighPass:
-      return in - m_b3;
-    case kBandPass:
-      return m_b0 - m_b3;
-    default:
-      return 0.0;
-  }
+  const PaulKellettState<double> n = PaulKellett::Step(State(), in, LimitedCutoff(), m_feedback);
+  SetState(n);
+  return PaulKellett::Output(n, in, m_mode == kLowPass, m_mode == kHighPass, m_mode == kBandPass);
 }
 
 inline double QhFilterPaulKellett::Process(double in, double cutoff, double resonance) {
@@ -113,17 +164,7 @@ inline double QhFilterPaulKellett::Process(double in, double cutoff, double reso
   if (cutoff == m_processedCutoff && resonance == m_processedResonance) return ProcessSample(in);
   m_processedCutoff = cutoff;
   m_processedResonance = resonance;
-  switch (m_cutoffCurve) {
-    case kCurveSquare:
-      m_curvedCutoff = cutoff * cutoff;
-      break;
-    case kCurveCube:
-      m_curvedCutoff = cutoff * cutoff * cutoff;
-      break;
-    default:
-      m_curvedCutoff = cutoff;
-      break;
-  }
+  m_curvedCutoff = Quarnholt::CurvedCutoff(cutoff, m_cutoffCurve == kCurveSquare, m_cutoffCurve == kCurveCube);
   m_resonance = resonance;
   RecomputeFeedback();
   return ProcessSample(in);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/StereoBuffer.h"
+#include "platform/dsp/OnePole.h"
 #include "voice/Note.h"
 #include "voice/NoteChunk.h"
 #include "voice/NotePieces.h"
@@ -20,7 +21,6 @@ class VoiceManager {
   static constexpr int kVoiceCount = 64;
   static constexpr int kPendingEventCount = 8;
   static constexpr int kPitchBendKind = 14;
-  static constexpr double kBendSmoothA = 0.9777;
   static constexpr double kSemitoneRatio = 1.0594630943592953;  // 2^(1/12)
   static constexpr double kDefaultBendRangeSemitones = 2.0;
 
@@ -159,8 +159,8 @@ class VoiceManager {
   PendingEvent m_pending[kPendingEventCount];
   int m_pendingCount = 0;  // slots in use
   double m_bendTarget = 1.0;
-  double m_bendA = kBendSmoothA;
-  double m_bendB = 1.0 - kBendSmoothA;
+  double m_bendA = Quarnholt::kSmoothingPole;
+  double m_bendB = 1.0 - Quarnholt::kSmoothingPole;
   double m_bendState = 1.0;
   double m_ownBendRatio = 1.0;  // read by the voices when the plug-in gives no field
 };

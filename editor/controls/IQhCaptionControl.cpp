@@ -266,7 +266,6 @@ void KromVelto::UpdateLfoRateControls() {
 void KromVelto::EditorWillRedraw() {
   const int note = LastNote.load(std::memory_order_relaxed);
   if (!NoteFrequencyText || note < 0 || note > 127) return;
-  static const char* const kNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-  SetText(NoteFrequencyText, "%4.2fHz [%s%d]", LastNoteFrequencyHz.load(std::memory_order_relaxed), kNames[note % 12],
-          note / 12);
+  SetText(NoteFrequencyText, "%s",
+          VoiceManager::NoteFrequencyText(LastNoteFrequencyHz.load(std::memory_order_relaxed), note).c_str());
 }

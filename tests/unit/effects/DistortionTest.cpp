@@ -773,7 +773,7 @@ void PlainShaping(const Distortion& d, double& driveState, double* left, double*
   }
   const auto clamp = [](double x) { return x < -1.0 ? -1.0 : (x > 1.0 ? 1.0 : x); };
   for (int i = 0; i < n; ++i) {
-    driveState = Distortion::kDriveSmoothA * driveState + Distortion::kDriveSmoothB * d.Drive();
+    driveState = Quarnholt::kSmoothingPole * driveState + Quarnholt::kSmoothingStep * d.Drive();
     const double e = modulation ? driveState * modulation[i] : driveState;
     const double g = d.Mode() == 0 ? 2.0 * e : 1.0 + e * Distortion::kBoostGain;
     double yl = clamp(g * (shapedL[i] - zeroOutput));

@@ -255,7 +255,7 @@ struct PlainRing {
         c = carriers[0].GetValue();
         carriers[0].AdvancePhase();
       }
-      smooth = RingModulator::kSmoothA * smooth + RingModulator::kSmoothB * unit.Amount();
+      smooth = Quarnholt::kSmoothingPole * smooth + Quarnholt::kSmoothingStep * unit.Amount();
       const double k = smooth * mix;
       left[i] = (1.0 - k) * left[i] + k * left[i] * c;
       right[i] = (1.0 - k) * right[i] + k * right[i] * c;

@@ -1,6 +1,5 @@
-#include "tests/support/LaneSwitch.h"
-#include "voice/BiquadTweakedButterworthHP.h"
-#include "voice/BiquadTweakedButterworthLP.h"
+#include "voice/BiquadTweakedButterworth.h"
+#include "voice/OscFilterLanes.h"
 #include "voice/OscFilterUnit.h"
 #include "voice/QhFilterPaulKellett.h"
 
@@ -11,6 +10,8 @@
 #include <cstring>
 #include <numbers>
 #include <vector>
+
+#include "tests/support/LaneSwitch.h"
 
 namespace {
 
