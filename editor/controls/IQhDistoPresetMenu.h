@@ -7,14 +7,4 @@
 class IQhDistoPresetMenu : public IQhSelectorMenu {
  public:
   IQhDistoPresetMenu(KromVelto* plugin, const IntRect& rect, const TextStyle* style, const ArgbColor& background);
-  ~IQhDistoPresetMenu() override = default;
-
-  double ValueForItem(int item) const override;
-  int ParamIndex() const override;
-  int ItemCount() const override;
-  std::string ItemText(int item) const override;
-  int CurrentChoice() const override;
-
- protected:
-  std::string Face() const override;
 };

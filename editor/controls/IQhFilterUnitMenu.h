@@ -7,19 +7,6 @@
 
 class IQhFilterUnitMenu : public IQhSelectorMenu {
  public:
-  IQhFilterUnitMenu(KromVelto* plugin, int unit, const IntRect& rect, const TextStyle* style, const ArgbColor& background);
-  ~IQhFilterUnitMenu() override = default;
-
-  double ValueForItem(int item) const override;
-  int ParamIndex() const override;
-  int ItemCount() const override;
-  std::string ItemText(int item) const override;
-  int CurrentChoice() const override;
-  int Unit() const { return m_Unit; }
-
- protected:
-  std::string Face() const override;
-
- private:
-  int m_Unit;
+  IQhFilterUnitMenu(KromVelto* plugin, int unit, const IntRect& rect, const TextStyle* style,
+                    const ArgbColor& background);
 };

@@ -6,19 +6,6 @@
 
 class IQhLfoSignalTypePresetMenu : public IQhSelectorMenu {
  public:
-  IQhLfoSignalTypePresetMenu(KromVelto* plugin, int unit, const IntRect& rect, const TextStyle* style, const ArgbColor& background);
-  ~IQhLfoSignalTypePresetMenu() override = default;
-
-  double ValueForItem(int item) const override;
-  int ParamIndex() const override;
-  int ItemCount() const override;
-  std::string ItemText(int item) const override;
-  int CurrentChoice() const override;
-  int Unit() const { return m_Unit; }
-
- protected:
-  std::string Face() const override;
-
- private:
-  int m_Unit;
+  IQhLfoSignalTypePresetMenu(KromVelto* plugin, int unit, const IntRect& rect, const TextStyle* style,
+                             const ArgbColor& background);
 };

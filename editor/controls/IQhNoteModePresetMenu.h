@@ -6,14 +6,4 @@
 class IQhNoteModePresetMenu : public IQhSelectorMenu {
  public:
   IQhNoteModePresetMenu(KromVelto* plugin, const IntRect& rect, const TextStyle* style, const ArgbColor& background);
-  ~IQhNoteModePresetMenu() override = default;
-
-  double ValueForItem(int item) const override;
-  int ParamIndex() const override;
-  int ItemCount() const override;
-  std::string ItemText(int item) const override;
-  int CurrentChoice() const override;
-
- protected:
-  std::string Face() const override;
 };

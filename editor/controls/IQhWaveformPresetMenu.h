@@ -6,19 +6,6 @@
 
 class IQhWaveformPresetMenu : public IQhSelectorMenu {
  public:
-  IQhWaveformPresetMenu(KromVelto* plugin, int unit, const IntRect& rect, const TextStyle* style, const ArgbColor& background);
-  ~IQhWaveformPresetMenu() override = default;
-
-  double ValueForItem(int item) const override;
-  int ParamIndex() const override;
-  int ItemCount() const override;
-  std::string ItemText(int item) const override;
-  int CurrentChoice() const override;
-  int Unit() const { return m_Unit; }
-
- protected:
-  std::string Face() const override;
-
- private:
-  int m_Unit;
+  IQhWaveformPresetMenu(KromVelto* plugin, int unit, const IntRect& rect, const TextStyle* style,
+                        const ArgbColor& background);
 };
