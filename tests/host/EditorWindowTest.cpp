@@ -21,6 +21,7 @@
 #include "platform/iplug/IGraphicsWin.h"
 #include "platform/iplug/IKnobMultiControl.h"
 #include "platform/iplug/ISwitchControl.h"
+#include "tests/host/HostRig.h"
 #include "tests/support/Waiting.h"
 
 #include <X11/Xlib.h>
@@ -28,6 +29,7 @@
 using harness::EditCall;
 using harness::VstHost;
 using harness::X11TestWindow;
+using host_test::LoadInstrument;
 
 namespace {
 
@@ -138,7 +140,7 @@ class EditorWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!parent.Open(kWidth, kHeight)) GTEST_SKIP() << "no X display";
-    ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+    ASSERT_TRUE(LoadInstrument(host));
     host.Start(44100.0, 512);
   }
   // The editor open on the synth page, with unsynced LFOs, so their rate knobs take the mouse.
@@ -370,7 +372,7 @@ TEST_F(EditorWindowTest, ADragCutShortEndsItsEdit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (!host.IsLoaded()) {
-      ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+      ASSERT_TRUE(LoadInstrument(host));
       host.Start(44100.0, 512);
     }
     X11TestWindow window;

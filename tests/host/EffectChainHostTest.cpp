@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
+#include "tests/host/SignalMeasures.h"
 
 using harness::Precision;
-using harness::ScheduledEvent;
 using harness::VstHost;
+using host_test::NoteEvent;
+using host_test::Peak;
 
 namespace {
 
@@ -46,7 +49,7 @@ void PlainSineThroughChain(VstHost& h) {
   for (auto [index, value] : settings) h.SetParameter(index, value);
 }
 
-using Output = std::vector<std::vector<double>>;
+using Output = host_test::Channels;
 
 struct Take {
   std::vector<Setting> settings;  // after the plain set-up
@@ -57,27 +60,18 @@ struct Take {
 
 // A fresh instrument for every take: no state of an earlier take can leak into the next.
 Output Render(const Take& take) {
-  VstHost h;
-  EXPECT_TRUE(h.Load(KV_PLUGIN_PATH)) << h.LastError();
-  h.Start(kRate, kBlock);
+  host_test::HostedInstrument kv(kRate, kBlock, 120.0);
+  EXPECT_TRUE(kv.Loaded());
+  VstHost& h = kv.host;
   PlainSineThroughChain(h);
   for (auto [index, value] : take.settings) h.SetParameter(index, value);
-  const auto note = static_cast<std::uint8_t>(take.note);
-  h.Schedule(ScheduledEvent{0, 0x90, note, static_cast<std::uint8_t>(take.velocity)});
-  h.Schedule(ScheduledEvent{kNoteOff, 0x80, note, 0});
-  Output first, rest;
-  EXPECT_TRUE(h.Render(kLaterAt, Precision::Float64, first));
+  h.Schedule(NoteEvent(0, take.note, take.velocity));
+  h.Schedule(NoteEvent(kNoteOff, take.note, 0));
+  Output first = kv.Render(kLaterAt);
   for (auto [index, value] : take.later) h.SetParameter(index, value);
-  EXPECT_TRUE(h.Render(kFrames - kLaterAt, Precision::Float64, rest));
+  const Output rest = kv.Render(kFrames - kLaterAt);
   for (int ch = 0; ch < 2; ++ch) first[ch].insert(first[ch].end(), rest[ch].begin(), rest[ch].end());
   return first;
-}
-
-double Peak(const Output& x) {
-  double p = 0.0;
-  for (const auto& channel : x)
-    for (double v : channel) p = std::max(p, std::fabs(v));
-  return p;
 }
 
 bool AllFinite(const Output& x) {
@@ -269,23 +263,22 @@ std::int64_t EchoLag(const std::vector<double>& x, std::int64_t at, std::int64_t
 }  // namespace
 
 TEST(EffectChainHostTest, TheDelayFollowsAHostTempoChange) {
-  VstHost h;
-  ASSERT_TRUE(h.Load(KV_PLUGIN_PATH)) << h.LastError();
-  h.Start(kRate, kBlock);
+  host_test::HostedInstrument kv(kRate, kBlock, 120.0);
+  ASSERT_TRUE(kv.Loaded());
+  VstHost& h = kv.host;
   PlainSineThroughChain(h);
   // Full echo, no repeats, no damping, both sides one beat.
   for (auto [index, value] : {Setting{128, 1.0f}, Setting{129, 0.0f}, Setting{130, 1.0f}, Setting{131, 0.5f}})
     h.SetParameter(index, value);
   constexpr std::int64_t kClick = 96;  // frames
   const auto click = [&](std::int64_t at) {
-    h.Schedule(ScheduledEvent{at, 0x90, kReferenceNote, 100});
-    h.Schedule(ScheduledEvent{at + kClick, 0x80, kReferenceNote, 0});
+    h.Schedule(NoteEvent(at, kReferenceNote, 100));
+    h.Schedule(NoteEvent(at + kClick, kReferenceNote, 0));
   };
   const auto lagAfterClick = [&](double bpm) {
     const std::int64_t start = h.SamplePosition();
     click(start + 1000);
-    Output out;
-    EXPECT_TRUE(h.Render(45000, Precision::Float64, out));
+    const Output out = kv.Render(45000);
     EXPECT_GT(Peak(out), 0.01);
     const std::int64_t lag = EchoLag(out[0], 1000 - 16, kClick + 64, 5000, 40000);
     EXPECT_NEAR(static_cast<double>(lag), std::trunc(60.0 / bpm * kRate), 4.0) << bpm << " bpm";

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
 
 using harness::Precision;
 using harness::VstHost;
+using host_test::LoadInstrument;
 
 namespace {
 
@@ -21,14 +23,14 @@ std::vector<std::vector<double>> SessionWithStaleTime(std::uint8_t fill, int* as
   std::vector<std::uint8_t> bank;
   {
     VstHost maker;
-    if (!maker.Load(KV_PLUGIN_PATH)) return {};
+    if (!LoadInstrument(maker)) return {};
     maker.SetProgram(20);
     maker.SetParameter(15, 5.0f / 9.0f);  // LFO 1 and the delay follow the tempo
     maker.SetParameter(128, 0.5f);
     bank = maker.GetChunk(false);
   }
   VstHost host;
-  if (!host.Load(KV_PLUGIN_PATH)) return {};
+  if (!LoadInstrument(host)) return {};
   host.SetTempo(132.0);
   host.SetStaleTimeFill(fill);
   host.Open();
@@ -64,7 +66,7 @@ TEST(HostTimeTest, TheFirstBlockBringsTheTempoToSyncedLfos) {
   // Until a block is processed no tempo is known; the first block's tempo is then taken up, as
   // a later change of tempo would be.
   VstHost host;
-  ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+  ASSERT_TRUE(LoadInstrument(host));
   host.SetTempo(90.0);
   host.Start(48000.0, kBlock);
   host.SetParameter(57, 0.0f);

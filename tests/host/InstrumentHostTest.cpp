@@ -7,10 +7,15 @@
 #include <vector>
 
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
+#include "tests/host/SignalMeasures.h"
 
 using harness::EntryPoint;
 using harness::Precision;
 using harness::VstHost;
+using host_test::Double;
+using host_test::LoadInstrument;
+using host_test::U32;
 
 namespace {
 
@@ -18,21 +23,9 @@ constexpr int kProgramChunkBytes = 5388;
 
 class InstrumentHostTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError(); }
+  void SetUp() override { ASSERT_TRUE(LoadInstrument(host)); }
   VstHost host;
 };
-
-std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
-double Double(const std::vector<std::uint8_t>& b, std::size_t at) {
-  std::uint64_t bits = 0;
-  for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(b[at + i]) << (8 * i);
-  double d;
-  std::memcpy(&d, &bits, 8);
-  return d;
-}
 
 }  // namespace
 
@@ -252,7 +245,7 @@ TEST_F(InstrumentHostTest, BankChunkRoundTrip) {
   }
 
   VstHost other;
-  ASSERT_TRUE(other.Load(KV_PLUGIN_PATH));
+  ASSERT_TRUE(LoadInstrument(other));
   other.Start(44100.0, 512);
   EXPECT_EQ(other.SetChunk(bank, false), 1);
   // The bank carries its current program.

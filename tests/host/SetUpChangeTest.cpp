@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
 
 using harness::Precision;
 using harness::VstHost;
+using host_test::LoadInstrument;
 
 namespace {
 
@@ -29,7 +31,7 @@ struct RatePair {
 // A note and its release; short, so that every program fits in the suite's time.
 std::vector<std::vector<double>> Render(int program, double createdHz, double playHz) {
   VstHost host;
-  if (!host.Load(KV_PLUGIN_PATH)) return {};
+  if (!LoadInstrument(host)) return {};
   host.SetTempo(0.0);
   host.Open();
   host.SetSampleRate(createdHz);
@@ -100,7 +102,7 @@ namespace {
 template <typename SetUp>
 std::vector<std::vector<double>> RenderAfter(SetUp between, int announcedBlock, int block) {
   VstHost host;
-  if (!host.Load(KV_PLUGIN_PATH)) return {};
+  if (!LoadInstrument(host)) return {};
   host.SetTempo(0.0);
   host.Start(48000.0, announcedBlock);
   std::vector<std::vector<double>> first;
@@ -152,7 +154,7 @@ namespace {
 std::vector<std::vector<double>> RenderSwitched(double createdHz, int createdBlock, double playHz,
                                                 int playBlock) {
   VstHost host;
-  if (!host.Load(KV_PLUGIN_PATH)) return {};
+  if (!LoadInstrument(host)) return {};
   host.SetTempo(0.0);
   host.Open();
   if (createdHz > 0.0) {

@@ -22,8 +22,10 @@
 #endif
 
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
 
 using harness::VstHost;
+using host_test::LoadInstrument;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -81,7 +83,7 @@ double OwnCpuMs() { return 0.0; }
 // builds, the test checks the states alone.
 TEST(StateLoadWhilePlayingTest, SavesAndLoadsNeverHoldABlockUpAndGiveTheStateBack) {
   VstHost host;
-  ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+  ASSERT_TRUE(LoadInstrument(host));
   host.SetTempo(128.0);
   host.Start(kRate, kBlock);
   // An edited program with a synced LFO, current in a bank, as a song holds it.

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
 
 using harness::Precision;
 using harness::VstHost;
+using host_test::LoadInstrument;
 
 namespace {
 
@@ -20,7 +22,7 @@ constexpr int kLfo2Rate = 34, kLfo2Link = 35, kLfo2Sync = 36;
 constexpr int kLfo3Rate = 55, kLfo3Link = 56, kLfo3Sync = 57;
 
 void Start(VstHost& host) {
-  ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+  ASSERT_TRUE(LoadInstrument(host));
   host.SetTempo(0.0);
   host.Start(44100.0, 256);
 }
@@ -33,9 +35,7 @@ std::array<float, kParameters> Values(VstHost& host) {
 
 std::vector<std::vector<double>> Play(VstHost& host) {
   host.Schedule({{0, 0x90, 40, 120}, {6000, 0x80, 40, 0}, {7000, 0x90, 52, 90}, {12000, 0x80, 52, 0}});
-  std::vector<std::vector<double>> out;
-  EXPECT_TRUE(host.Render(16000, Precision::Float64, out));
-  return out;
+  return host_test::Render(host, 16000);
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ TEST(StateRestoreHostTest, ABankAloneRestoresTheCurrentProgramWithItsEdits) {
 
   // A host restoring a song: the state first, then the set-up and the start.
   VstHost restored;
-  ASSERT_TRUE(restored.Load(KV_PLUGIN_PATH));
+  ASSERT_TRUE(LoadInstrument(restored));
   restored.SetTempo(0.0);
   restored.Open();
   ASSERT_EQ(restored.SetChunk(bank, false), 1);

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
 
 using harness::VstHost;
+using host_test::LoadInstrument;
 
 namespace {
 
@@ -22,7 +24,7 @@ constexpr int kBlock = 128;
 
 TEST(ThreadedHostCallsTest, ChunksProgramsAndParametersFromOneThreadWhileAnotherProcesses) {
   VstHost host;
-  ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+  ASSERT_TRUE(LoadInstrument(host));
   host.Start(44100.0, kBlock);
   const auto firstBank = host.GetChunk(false);
   const auto firstProgram = host.GetChunk(true);

@@ -11,11 +11,15 @@
 #include <vector>
 
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
+#include "tests/host/SignalMeasures.h"
 
 using harness::EditCall;
-using harness::Precision;
-using harness::ScheduledEvent;
 using harness::VstHost;
+using host_test::LoadInstrument;
+using host_test::Peak;
+using host_test::RisingCrossingHz;
+using host_test::Rms;
 
 namespace {
 
@@ -55,13 +59,10 @@ constexpr int kBypassEffects = 132;
 constexpr double kSubAmountMax = 1.259;
 
 // One instrument in a host of its own, started at 44.1 kHz in blocks of 256.
-class Instrument {
+class Instrument : public host_test::HostedInstrument {
  public:
-  explicit Instrument(double tempoBpm = 120.0) {
-    loaded_ = host.Load(KV_PLUGIN_PATH);
-    if (!loaded_) return;
-    host.SetTempo(tempoBpm);
-    host.Start(kRate, kBlock);
+  explicit Instrument(double tempoBpm = 120.0) : HostedInstrument(kRate, kBlock, tempoBpm) {
+    if (!Loaded()) return;
     // From the start-up program to a plain held sine: no click, no pitch sweep, and both
     // envelopes held at full level, so the oscillator filters stay open.
     Set(kSubClick, 0.0);
@@ -69,58 +70,17 @@ class Instrument {
     Set(kVolumeSustain, 1.0);
     Set(kFilterSustain, 1.0);
   }
-  bool Loaded() const { return loaded_; }
-  void Set(int index, double normalised) {
-    host.SetParameter(index, static_cast<float>(normalised));
-  }
   // Note mode m of 0-9, as the menu sets it.
   void Mode(int m) { Set(kNoteMode, m / 9.0); }
-  // A note event `delay` frames from the start of the next block.
-  void Note(std::int64_t delay, int note, int velocity) {
-    host.Schedule(ScheduledEvent{
-        host.SamplePosition() + delay, static_cast<std::uint8_t>(velocity ? 0x90 : 0x80),
-        static_cast<std::uint8_t>(note), static_cast<std::uint8_t>(velocity)});
-  }
   // The next `frames` frames of the left output.
-  std::vector<double> Left(std::int64_t frames) {
-    std::vector<std::vector<double>> out;
-    EXPECT_TRUE(host.Render(frames, Precision::Float64, out));
-    return out[0];
-  }
-  VstHost host;
-
- private:
-  bool loaded_ = false;
+  std::vector<double> Left(std::int64_t frames) { return Render(frames)[0]; }
 };
 
 std::int64_t Frames(double seconds) { return static_cast<std::int64_t>(seconds * kRate); }
 
-// Frequency of a clean sine from its rising zero crossings (linearly interpolated) in
-// [begin, end); 0 when fewer than two crossings lie there.
+// Frequency of a clean sine in [begin, end).
 double SineHz(const std::vector<double>& x, std::size_t begin, std::size_t end) {
-  double first = -1.0, last = -1.0;
-  int crossings = 0;
-  for (std::size_t i = begin + 1; i < end && i < x.size(); ++i) {
-    if (x[i - 1] < 0.0 && x[i] >= 0.0) {
-      const double t = static_cast<double>(i - 1) + x[i - 1] / (x[i - 1] - x[i]);
-      if (crossings == 0) first = t;
-      last = t;
-      ++crossings;
-    }
-  }
-  return crossings < 2 ? 0.0 : (crossings - 1) * kRate / (last - first);
-}
-
-double Rms(const std::vector<double>& x, std::size_t begin, std::size_t end) {
-  double sum = 0.0;
-  for (std::size_t i = begin; i < end; ++i) sum += x[i] * x[i];
-  return std::sqrt(sum / static_cast<double>(end - begin));
-}
-
-double Peak(const std::vector<double>& x, std::size_t begin, std::size_t end) {
-  double p = 0.0;
-  for (std::size_t i = begin; i < end && i < x.size(); ++i) p = std::max(p, std::fabs(x[i]));
-  return p;
+  return RisingCrossingHz(x, begin, end, kRate);
 }
 
 // Magnitude of one frequency over [begin, begin + count), Hann-windowed; `rate` samples per second.
@@ -158,7 +118,7 @@ TEST(VoiceEngineHostTest, EveryNoteModePlaysItsFrequency) {
   };
   for (const Case& c : cases) {
     Instrument kv;
-    ASSERT_TRUE(kv.Loaded()) << kv.host.LastError();
+    ASSERT_TRUE(kv.Loaded());
     kv.Mode(c.mode);
     kv.Note(0, c.note, 100);
     const auto out = kv.Left(Frames(1.2));
@@ -178,7 +138,7 @@ TEST(VoiceEngineHostTest, ArpeggioStepsThroughItsChordEverySixteenthOfTheHostTem
   for (const Case& c : {Case{8, 120.0, major}, Case{9, 120.0, minor}, Case{8, 90.0, major},
                         Case{9, 0.0, minor}}) {
     Instrument kv(c.tempoBpm);
-    ASSERT_TRUE(kv.Loaded()) << kv.host.LastError();
+    ASSERT_TRUE(kv.Loaded());
     kv.Mode(c.mode);
     kv.Note(0, 69, 100);  // the arpeggio's root plays as the standard mode: 880 Hz
     const double tempo = c.tempoBpm > 0.0 ? c.tempoBpm : 120.0;
@@ -199,7 +159,7 @@ TEST(VoiceEngineHostTest, VelocityScalesTheVoiceTwiceAndItsAmountOnce) {
   // The envelope output carries velocity x amount, and the voice is scaled by velocity once more.
   const auto level = [](int velocity, double velocityAmount) {
     Instrument kv;
-    EXPECT_TRUE(kv.Loaded()) << kv.host.LastError();
+    EXPECT_TRUE(kv.Loaded());
     kv.Set(kBypassEffects, 1.0);
     kv.Set(kVolumeVelocity, velocityAmount);
     kv.Mode(3);  // 39.2 Hz: far below the oscillator filter, which velocity also opens
@@ -232,7 +192,7 @@ TEST(VoiceEngineHostTest, SubOscillatorIsASineAtTheBaseFrequencyTransposedOnce) 
   for (const Case& c : {Case{1, 69, 0.5, 440.0}, Case{1, 69, 1.0, 880.0}, Case{0, 57, 0.0, 220.0},
                         Case{3, 60, 1.0, 78.4}}) {
     Instrument kv;
-    ASSERT_TRUE(kv.Loaded()) << kv.host.LastError();
+    ASSERT_TRUE(kv.Loaded());
     kv.Set(kOsc1OnOff, 0.0);
     kv.Set(kSubAmount, 0.5);
     kv.Set(kGlobalTranspose, c.transpose);
@@ -315,7 +275,7 @@ TEST(VoiceEngineHostTest, ClickIsAChirpAfterOneMillisecondOrATransientFromTheFir
 TEST(VoiceEngineHostTest, NoteOffReleasesOverTheReleaseTime) {
   for (double release : {0.05, 0.5}) {  // of a 1 s time scale (duration 0.2 x 5)
     Instrument kv;
-    ASSERT_TRUE(kv.Loaded()) << kv.host.LastError();
+    ASSERT_TRUE(kv.Loaded());
     kv.Set(kVolumeRelease, release);
     kv.Set(kFilterRelease, release);  // the voice is free once both envelopes are
     kv.Set(kBypassEffects, 1.0);      // the chain's low-cut filters ring on after the voice stops
@@ -359,7 +319,7 @@ TEST(VoiceEngineHostTest, AutomationChangesASoundingNote) {
   };
   for (const Case& c : cases) {
     Instrument kv;
-    ASSERT_TRUE(kv.Loaded()) << kv.host.LastError();
+    ASSERT_TRUE(kv.Loaded());
     kv.Set(kBypassEffects, 1.0);  // the chain's low-cut filters ring on when the voice stops
     kv.Mode(0);
     kv.Note(0, 45, 100);  // 220 Hz
@@ -396,7 +356,7 @@ TEST(VoiceEngineHostTest, AutomationChangesASoundingNote) {
 
 TEST(VoiceEngineHostTest, ParameterNamesLabelsAndDisplays) {
   VstHost host;  // the start-up program as it is, playing at 120 BPM
-  ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+  ASSERT_TRUE(LoadInstrument(host));
   host.Start(kRate, kBlock);
   ASSERT_TRUE(host.ProcessFloat(kBlock));
   struct Row {
@@ -495,7 +455,7 @@ TEST(VoiceEngineHostTest, TheHostSeesTheStartUpProgramsValues) {
 
   // Before the host opens the effect nothing has been applied: the values are the defaults.
   VstHost loaded;
-  ASSERT_TRUE(loaded.Load(KV_PLUGIN_PATH)) << loaded.LastError();
+  ASSERT_TRUE(LoadInstrument(loaded));
   for (int i = 0; i < 160; ++i) {
     const double max = i == kSubAmount ? kSubAmountMax : 1.0;
     EXPECT_FLOAT_EQ(loaded.GetParameter(i), static_cast<float>(expected(i) / max)) << i;
@@ -506,7 +466,7 @@ TEST(VoiceEngineHostTest, TheHostSeesTheStartUpProgramsValues) {
   // the three synced LFOs take their rate from it, one cycle a beat, and the host is told;
   // nothing else moves.
   VstHost opened;
-  ASSERT_TRUE(opened.Load(KV_PLUGIN_PATH));
+  ASSERT_TRUE(LoadInstrument(opened));
   opened.SetTempo(120.0);
   opened.Open();
   for (int i = 0; i < 160; ++i) {
@@ -532,7 +492,7 @@ TEST(VoiceEngineHostTest, TheHostSeesTheStartUpProgramsValues) {
 
 TEST(VoiceEngineHostTest, LinkedLfoRatesAndLinkExclusivityReachTheHost) {
   Instrument kv;
-  ASSERT_TRUE(kv.Loaded()) << kv.host.LastError();
+  ASSERT_TRUE(kv.Loaded());
   for (int sync : {kLfo1Sync, kLfo2Sync, kLfo3Sync}) kv.Set(sync, 0.0);  // free rates
   for (int rate : {kLfo1Rate, kLfo2Rate, kLfo3Rate}) kv.Set(rate, 0.0);
 
@@ -585,7 +545,7 @@ TEST(VoiceEngineHostTest, TempoSyncSetsTheRateFromTheHostTempo) {
   };
   for (const Case& c : cases) {
     Instrument kv(c.tempoBpm);
-    ASSERT_TRUE(kv.Loaded()) << kv.host.LastError();
+    ASSERT_TRUE(kv.Loaded());
     ASSERT_TRUE(kv.host.ProcessFloat(kBlock));  // the block that tells the tempo
     kv.Set(kLfo1Rate, kFreeRate);
     kv.host.ClearEditLog();
@@ -603,7 +563,7 @@ TEST(VoiceEngineHostTest, TempoSyncSetsTheRateFromTheHostTempo) {
 
 TEST(VoiceEngineHostTest, SyncedRatesFollowATempoChangeWhileProcessing) {
   Instrument kv(120.0);
-  ASSERT_TRUE(kv.Loaded()) << kv.host.LastError();
+  ASSERT_TRUE(kv.Loaded());
   // Only LFO 1 follows the tempo; the link carries its rate on to the others.
   for (int index : {kLfo2Sync, kLfo3Sync, kLfo2Rate, kLfo3Rate}) kv.Set(index, 0.0);
   kv.Set(kLfo1Link, 1.0);
@@ -636,7 +596,7 @@ TEST(VoiceEngineHostTest, SyncedRatesFollowATempoChangeWhileProcessing) {
 TEST(VoiceEngineHostTest, ASyncedLfoIsHeardAtTheHostTempo) {
   // LFO 1 on the volume of a steady note: the level swells once per LFO cycle.
   Instrument kv(120.0);
-  ASSERT_TRUE(kv.Loaded()) << kv.host.LastError();
+  ASSERT_TRUE(kv.Loaded());
   kv.Set(kBypassEffects, 1.0);
   kv.Set(kLfo1ToVolume, 1.0);
   kv.Set(kLfo1Sync, 5.0 / 9.0);  // one cycle a beat
