@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "core/KromVelto.h"
+#include "core/ParameterIds.h"
 
 namespace {
 
-constexpr int kParam = 102;
 
 std::string CurveType(int type) { return Quarnholt::CurveTypeName(static_cast<unsigned>(type)); }
 // The type the display copy holds: it follows every way the curve type changes.
@@ -23,5 +23,5 @@ std::string Face(int type, double) {
 
 IQhDistoPresetMenu::IQhDistoPresetMenu(KromVelto* plugin, const IntRect& rect, const TextStyle* style,
                                        const ArgbColor& background)
-    : IQhSelectorMenu(plugin, 0, Choices{kParam, Quarnholt::Distortion::kCurveTypeCount, CurveType, ShownType, Face},
+    : IQhSelectorMenu(plugin, 0, Choices{ParameterIndex::kDistortionType, Quarnholt::Distortion::kCurveTypeCount, CurveType, ShownType, Face},
                       rect, style, background) {}

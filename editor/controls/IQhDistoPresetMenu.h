@@ -1,5 +1,5 @@
 // The distortion's curve-type menu: shows the current type counted from 0 ("00: ..."), lists
-// the 42 curve types (numbered from 01 in the popup) and writes parameter 102.
+// the 42 curve types (numbered from 01 in the popup) and writes the distortion type.
 #pragma once
 
 #include "editor/controls/IQhSelectorMenu.h"

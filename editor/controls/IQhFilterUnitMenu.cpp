@@ -1,15 +1,22 @@
 #include "editor/controls/IQhFilterUnitMenu.h"
 
 #include "core/KromVelto.h"
+#include "core/ParameterIds.h"
 #include "effects/FilterUnit.h"
 
 namespace {
 
-constexpr int kOscillatorParams[] = {11, 12, 32, 33, 53, 54};
+using ParameterIndex::OscillatorParameter;
+using ParameterIndex::OscillatorRow;
+
+constexpr int kOscillatorParams[] = {OscillatorParameter(0, OscillatorRow::kFilterTypeLeft),
+                                     OscillatorParameter(0, OscillatorRow::kFilterTypeRight),
+                                     OscillatorParameter(1, OscillatorRow::kFilterTypeLeft),
+                                     OscillatorParameter(1, OscillatorRow::kFilterTypeRight),
+                                     OscillatorParameter(2, OscillatorRow::kFilterTypeLeft),
+                                     OscillatorParameter(2, OscillatorRow::kFilterTypeRight)};
 constexpr int kFilter1Unit = 6;
 constexpr int kFilter2Unit = 7;
-constexpr int kFilter1Param = 118;
-constexpr int kFilter2Param = 119;
 constexpr int kOscillatorFilters = 5;
 constexpr const char* kShortNames[kOscillatorFilters] = {"PK LP", "PK HP", "PK BP", "BW HP", "BW LP"};
 constexpr const char* kLongNames[kOscillatorFilters] = {"Paul Kellett LP", "Paul Kellett HP", "Paul Kellett BP",
@@ -34,9 +41,9 @@ std::string Filter2Face(int choice, double) {
 
 IQhSelectorMenu::Choices ChoicesOf(int unit, int oscillatorParam) {
   if (unit == kFilter1Unit)
-    return {kFilter1Param, Quarnholt::kFilter1TypeCount, Filter1Item, Filter1Choice, Filter1Face};
+    return {ParameterIndex::kFilter1Type, Quarnholt::kFilter1TypeCount, Filter1Item, Filter1Choice, Filter1Face};
   if (unit == kFilter2Unit)
-    return {kFilter2Param, Quarnholt::kFilter2TypeCount, Filter2Item, Filter2Choice, Filter2Face};
+    return {ParameterIndex::kFilter2Type, Quarnholt::kFilter2TypeCount, Filter2Item, Filter2Choice, Filter2Face};
   return {oscillatorParam, kOscillatorFilters, OscillatorItem, nullptr, OscillatorFace};
 }
 

@@ -1,10 +1,16 @@
 #include "editor/controls/IQhLfoSignalTypePresetMenu.h"
 
+#include "core/ParameterIds.h"
 #include "voice/Modulator.h"
 
 namespace {
 
-constexpr int kParams[] = {16, 37, 58};
+using ParameterIndex::OscillatorParameter;
+using ParameterIndex::OscillatorRow;
+
+constexpr int kParams[] = {OscillatorParameter(0, OscillatorRow::kLfoWaveform),
+                           OscillatorParameter(1, OscillatorRow::kLfoWaveform),
+                           OscillatorParameter(2, OscillatorRow::kLfoWaveform)};
 constexpr int kForms = 5;
 // The popup spells out what the face abbreviates.
 constexpr const char* kItems[kForms] = {"Sine", "Sine (Positive Part)", "Sine (Negative Part)",

@@ -1,5 +1,5 @@
-// An LFO's signal-mode menu: unit 0-2 for the LFOs of oscillators 1-3 (parameters 16, 37,
-// 58), the five sine forms.
+// An LFO's signal-mode menu: unit 0-2 for the LFO waveform of oscillators 1-3, the five sine
+// forms.
 #pragma once
 
 #include "editor/controls/IQhSelectorMenu.h"

@@ -1,10 +1,10 @@
 #include "editor/controls/IQhNoteModePresetMenu.h"
 
+#include "core/ParameterIds.h"
 #include "voice/Note.h"
 
 namespace {
 
-constexpr int kParam = 86;
 constexpr int kModes = 10;
 
 std::string Face(int choice, double) { return NoteModeName(choice); }
@@ -13,4 +13,4 @@ std::string Face(int choice, double) { return NoteModeName(choice); }
 
 IQhNoteModePresetMenu::IQhNoteModePresetMenu(KromVelto* plugin, const IntRect& rect, const TextStyle* style,
                                              const ArgbColor& background)
-    : IQhSelectorMenu(plugin, 0, Choices{kParam, kModes, NoteModeName, nullptr, Face}, rect, style, background) {}
+    : IQhSelectorMenu(plugin, 0, Choices{ParameterIndex::kNoteTransposeMode, kModes, NoteModeName, nullptr, Face}, rect, style, background) {}

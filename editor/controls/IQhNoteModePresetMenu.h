@@ -1,4 +1,4 @@
-// The note-mode menu: the ten note and kick modes of parameter 86.
+// The note-mode menu: the ten note and kick modes of the note transpose mode.
 #pragma once
 
 #include "editor/controls/IQhSelectorMenu.h"

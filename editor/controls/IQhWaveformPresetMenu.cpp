@@ -1,10 +1,16 @@
 #include "editor/controls/IQhWaveformPresetMenu.h"
 
+#include "core/ParameterIds.h"
 #include "voice/WaveformProvider.h"
 
 namespace {
 
-constexpr int kParams[] = {1, 22, 43};
+using ParameterIndex::OscillatorParameter;
+using ParameterIndex::OscillatorRow;
+
+constexpr int kParams[] = {OscillatorParameter(0, OscillatorRow::kWaveform),
+                           OscillatorParameter(1, OscillatorRow::kWaveform),
+                           OscillatorParameter(2, OscillatorRow::kWaveform)};
 
 std::string Waveform(int number) { return WaveformName(number); }
 std::string Face(int choice, double) { return WaveformName(choice); }

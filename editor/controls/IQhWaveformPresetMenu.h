@@ -1,5 +1,5 @@
-// An oscillator's waveform menu: unit 0-2 for oscillators 1-3 (parameters 1, 22, 43), the
-// 41 waveforms.
+// An oscillator's waveform menu: unit 0-2 for the waveform of oscillators 1-3, the 41
+// waveforms.
 #pragma once
 
 #include "editor/controls/IQhSelectorMenu.h"

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/ParameterIds.h"
 #include "editor/controls/IQhDistoPresetMenu.h"
 #include "editor/controls/IQhFilterUnitMenu.h"
 #include "editor/controls/IQhLfoSignalTypePresetMenu.h"
@@ -15,6 +16,9 @@
 namespace {
 
 using controls_test::ControlRig;
+using ParameterIndex::OscillatorParameter;
+using ParameterIndex::OscillatorRow;
+namespace P = ParameterIndex;
 
 constexpr IntRect kRect{300, 300, 420, 316};
 constexpr ArgbColor kClear{0, 0, 0, 0};
@@ -27,14 +31,18 @@ struct MenuCase {
 };
 
 const MenuCase kMenus[] = {
-    {"curve type", [](KromVelto* p) { return new IQhDistoPresetMenu(p, kRect, nullptr, kClear); }, 102, 42},
-    {"note mode", [](KromVelto* p) { return new IQhNoteModePresetMenu(p, kRect, nullptr, kClear); }, 86, 10},
-    {"osc 1 left filter", [](KromVelto* p) { return new IQhFilterUnitMenu(p, 0, kRect, nullptr, kClear); }, 11, 5},
-    {"osc 3 right filter", [](KromVelto* p) { return new IQhFilterUnitMenu(p, 5, kRect, nullptr, kClear); }, 54, 5},
-    {"filter 1", [](KromVelto* p) { return new IQhFilterUnitMenu(p, 6, kRect, nullptr, kClear); }, 118, 4},
-    {"filter 2", [](KromVelto* p) { return new IQhFilterUnitMenu(p, 7, kRect, nullptr, kClear); }, 119, 6},
-    {"osc 2 waveform", [](KromVelto* p) { return new IQhWaveformPresetMenu(p, 1, kRect, nullptr, kClear); }, 22, 41},
-    {"lfo 3 mode", [](KromVelto* p) { return new IQhLfoSignalTypePresetMenu(p, 2, kRect, nullptr, kClear); }, 58, 5},
+    {"curve type", [](KromVelto* p) { return new IQhDistoPresetMenu(p, kRect, nullptr, kClear); }, P::kDistortionType, 42},
+    {"note mode", [](KromVelto* p) { return new IQhNoteModePresetMenu(p, kRect, nullptr, kClear); }, P::kNoteTransposeMode, 10},
+    {"osc 1 left filter", [](KromVelto* p) { return new IQhFilterUnitMenu(p, 0, kRect, nullptr, kClear); },
+     OscillatorParameter(0, OscillatorRow::kFilterTypeLeft), 5},
+    {"osc 3 right filter", [](KromVelto* p) { return new IQhFilterUnitMenu(p, 5, kRect, nullptr, kClear); },
+     OscillatorParameter(2, OscillatorRow::kFilterTypeRight), 5},
+    {"filter 1", [](KromVelto* p) { return new IQhFilterUnitMenu(p, 6, kRect, nullptr, kClear); }, P::kFilter1Type, 4},
+    {"filter 2", [](KromVelto* p) { return new IQhFilterUnitMenu(p, 7, kRect, nullptr, kClear); }, P::kFilter2Type, 6},
+    {"osc 2 waveform", [](KromVelto* p) { return new IQhWaveformPresetMenu(p, 1, kRect, nullptr, kClear); },
+     OscillatorParameter(1, OscillatorRow::kWaveform), 41},
+    {"lfo 3 mode", [](KromVelto* p) { return new IQhLfoSignalTypePresetMenu(p, 2, kRect, nullptr, kClear); },
+     OscillatorParameter(2, OscillatorRow::kLfoWaveform), 5},
 };
 
 class SelectorMenuTest : public ControlRig {
@@ -77,7 +85,7 @@ TEST_F(SelectorMenuTest, FacesFollowTheEngine) {
   auto* filter1 = Place(new IQhFilterUnitMenu(plug.get(), 6, row(2), nullptr, kClear));
   auto* filter2 = Place(new IQhFilterUnitMenu(plug.get(), 7, row(3), nullptr, kClear));
   auto* wave = Place(new IQhWaveformPresetMenu(plug.get(), 0, row(4), nullptr, kClear));
-  plug->SetParamFromHost(102, 0.0);
+  plug->SetParamFromHost(P::kDistortionType, 0.0);
   EXPECT_EQ(curves->CurrentFace(), std::string("00: ") + Quarnholt::CurveTypeName(0));
   EXPECT_EQ(Open(curves)->DisplayText(0), std::string("01: ") + Quarnholt::CurveTypeName(0));
   g->Drawn().PressKey(EditorKey::kEscape);
@@ -89,19 +97,19 @@ TEST_F(SelectorMenuTest, FacesFollowTheEngine) {
 
   Open(oscFilter);
   g->Drawn().ChooseItem(3);
-  EXPECT_DOUBLE_EQ(HostValue(11), 0.75);
+  EXPECT_DOUBLE_EQ(HostValue(OscillatorParameter(0, OscillatorRow::kFilterTypeLeft)), 0.75);
   EXPECT_EQ(oscFilter->CurrentFace(), "BW HP");
   Open(filter1);
   g->Drawn().ChooseItem(3);
-  EXPECT_DOUBLE_EQ(HostValue(118), 1.0);
+  EXPECT_DOUBLE_EQ(HostValue(P::kFilter1Type), 1.0);
   EXPECT_EQ(filter1->CurrentFace(), "RBJ-BS");
   Open(filter2);
   ASSERT_EQ(g->Drawn().OpenMenu()->DisplayText(4), "05: Butterworth BandPass 12dB");
   g->Drawn().ChooseItem(4);
-  EXPECT_DOUBLE_EQ(HostValue(119), 0.8);
+  EXPECT_DOUBLE_EQ(HostValue(P::kFilter2Type), 0.8);
   EXPECT_EQ(filter2->CurrentFace(), "BW-BP12");
 
-  plug->SetParamFromHost(1, 0.0125);
+  plug->SetParamFromHost(OscillatorParameter(0, OscillatorRow::kWaveform), 0.0125);
   EXPECT_EQ(wave->CurrentChoice(), 1);
   EXPECT_EQ(wave->CurrentFace(), WaveformName(1));
 
