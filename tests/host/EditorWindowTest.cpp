@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/KromVelto.h"
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
 #include "harness/X11TestWindow.h"
 #include "platform/iplug/ICaptionControl.h"
@@ -30,6 +31,9 @@ using harness::EditCall;
 using harness::VstHost;
 using harness::X11TestWindow;
 using host_test::LoadInstrument;
+using ParameterIndex::OscillatorParameter;
+using Row = ParameterIndex::OscillatorRow;
+namespace P = ParameterIndex;
 
 namespace {
 
@@ -63,7 +67,9 @@ void ExpectEditorRect(VstHost& host) {
   EXPECT_EQ(rect->right, kWidth);
 }
 
-constexpr int kLfoSync[] = {15, 36, 57};  // a synced LFO greys its rate knob
+// A synced LFO greys its rate knob.
+constexpr int kLfoSync[] = {OscillatorParameter(0, Row::kLfoTempoSync), OscillatorParameter(1, Row::kLfoTempoSync),
+                            OscillatorParameter(2, Row::kLfoTempoSync)};
 
 enum class Kind { Knob, Fader, Switch };
 
@@ -312,7 +318,7 @@ TEST_F(EditorWindowTest, TheHostDestroyingItsWindowBeforeClosingTheEditorLeavesT
     ASSERT_TRUE(host.EditorOpen(doomed.ParentHandle()));
     host.EditorIdle();
     doomed.Destroy();
-    if (c.paintAfter) host.SetParameter(138, 0.2f);  // a control to redraw
+    if (c.paintAfter) host.SetParameter(P::kOutputVolume, 0.2f);  // a control to redraw
     if (c.idleBetween) IdleThroughAFrame(host);
     host.EditorClose();
     host.EditorIdle();

@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
 #include "tests/host/HostRig.h"
 #include "tests/host/SignalMeasures.h"
@@ -30,6 +31,7 @@ using harness::VstHost;
 using host_test::LoadInstrument;
 using host_test::NoteEvent;
 using host_test::Peak;
+namespace P = ParameterIndex;
 
 constexpr double kRate = 44100.0;
 constexpr int kBlock = 512;
@@ -37,7 +39,6 @@ constexpr double kLeadIn = 0.1;  // s of silence first, so that the output smoot
 constexpr double kTail = 1.5;    // s rendered after the note off
 constexpr int kVelocity = 100;
 constexpr double kFrameSeconds = 0.005;  // envelope resolution
-constexpr int kLimitParameter = 133;
 
 // ---- Feature extraction.
 
@@ -368,7 +369,7 @@ TEST_P(FactoryProgramSoundTest, SoundsAsItsNameSays) {
   host.Resume();
   ASSERT_EQ(host.GetProgram(), program);
   const std::string name = host.ProgramNameIndexed(program).text;
-  const double clipLevel = host.GetParameter(kLimitParameter) > 0.0f ? 0.98777 : 3.1622777;
+  const double clipLevel = host.GetParameter(P::kLimitOutput) > 0.0f ? 0.98777 : 3.1622777;
 
   const std::int64_t start = host.SamplePosition();
   const auto on = start + static_cast<std::int64_t>(kLeadIn * kRate);
@@ -600,7 +601,7 @@ std::vector<std::vector<double>> Play(VstHost& host, int program, const std::vec
   host.Suspend();
   host.SetProgram(program);
   host.Resume();
-  if (clipLevel) *clipLevel = host.GetParameter(kLimitParameter) > 0.0f ? 0.98777 : 3.1622777;
+  if (clipLevel) *clipLevel = host.GetParameter(P::kLimitOutput) > 0.0f ? 0.98777 : 3.1622777;
   const std::int64_t start = host.SamplePosition();
   const auto on = start + static_cast<std::int64_t>(kLeadIn * kRate);
   const auto off = on + static_cast<std::int64_t>(hold * kRate);

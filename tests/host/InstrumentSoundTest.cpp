@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
 #include "tests/host/HostRig.h"
 #include "tests/host/SignalMeasures.h"
@@ -14,6 +15,9 @@ using harness::VstHost;
 using host_test::NoteEvent;
 using host_test::Peak;
 using host_test::RisingCrossingHz;
+namespace P = ParameterIndex;
+using ParameterIndex::OscillatorParameter;
+using Row = ParameterIndex::OscillatorRow;
 
 namespace {
 
@@ -21,11 +25,21 @@ constexpr double kRate = 44100.0;
 
 // One held sine at the key's pitch: the start-up program's kick character switched off.
 void PlainSine(VstHost& h) {
-  const std::pair<int, float> settings[] = {
-      {1, 0.0f},   {3, 0.5f},   {7, 0.5f},   {93, 0.0f},  {85, 0.5f},  {5, 0.0f},   {17, 0.0f},  {18, 0.0f},   {19, 0.0f},  {20, 0.0f},
-      {21, 0.0f},  {42, 0.0f},  {63, 0.0f},  {65, 1.0f},   {80, 0.0f},  {84, 0.0f},
-      {70, 0.0f},  {72, 1.0f},  {86, 0.0f},  {88, 0.0f},  {96, 0.5f},  {97, 0.5f},   {98, 0.5f},  {99, 0.5f},
-      {132, 1.0f}, {100, 0.0f}, {113, 0.0f}, {121, 0.0f}, {128, 0.0f}, {135, 0.0f}};
+  const host_test::Setting settings[] = {
+      {OscillatorParameter(0, Row::kWaveform), 0.0f}, {OscillatorParameter(0, Row::kTune), 0.5f},
+      {OscillatorParameter(0, Row::kPitch), 0.5f}, {P::kUnisonVoices, 0.0f},
+      {P::kGlobalTranspose, 0.5f}, {OscillatorParameter(0, Row::kSaturation), 0.0f},
+      {OscillatorParameter(0, Row::kLfoToVolume), 0.0f},
+      {OscillatorParameter(0, Row::kLfoToTune), 0.0f},
+      {OscillatorParameter(0, Row::kLfoToFilter), 0.0f},
+      {OscillatorParameter(0, Row::kLfoToPan), 0.0f}, {OscillatorParameter(1, Row::kOnOff), 0.0f},
+      {OscillatorParameter(2, Row::kOnOff), 0.0f}, {P::kVolumeEnvelopeAttack, 0.0f},
+      {P::kVolumeEnvelopeSustain, 1.0f}, {P::kSubOscAmount, 0.0f}, {P::kSubOscClick, 0.0f},
+      {P::kFilterEnvelopeAttack, 0.0f}, {P::kFilterEnvelopeSustain, 1.0f},
+      {P::kNoteTransposeMode, 0.0f}, {P::kPitchEnvelopeOnOff, 0.0f}, {P::kEqBassRange, 0.5f},
+      {P::kEqMidRange, 0.5f}, {P::kEqHighRange, 0.5f}, {P::kEqLowPassHighPassFilter, 0.5f},
+      {P::kBypassAllEffects, 1.0f}, {P::kDistortionUnitOnOff, 0.0f}, {P::kFilterUnitOnOff, 0.0f},
+      {P::kModulationFxOnOff, 0.0f}, {P::kTempoDelayAmount, 0.0f}, {P::kOutputSaturation, 0.0f}};
   for (auto [index, value] : settings) h.SetParameter(index, value);
 }
 
@@ -86,7 +100,7 @@ TEST_F(InstrumentSoundTest, ANoteSoundsTheSameWhereverItFallsInTheHostBlock) {
 }
 
 TEST_F(InstrumentSoundTest, SixtyFifthNoteIsDroppedAndSilenceReturns) {
-  host.SetParameter(66, 0.0f);  // instant release
+  host.SetParameter(P::kVolumeEnvelopeRelease, 0.0f);  // instant release
   for (int k = 0; k < 65; ++k) Note(k, 20 + k, 100);
   Render(2048);
   const auto before = Render(2048);
@@ -102,7 +116,7 @@ TEST_F(InstrumentSoundTest, SixtyFifthNoteIsDroppedAndSilenceReturns) {
 }
 
 TEST_F(InstrumentSoundTest, PitchBendReachesItsTargetAndReturns) {
-  host.SetParameter(87, 1.0f / 6.0f);  // 2 semitones
+  host.SetParameter(P::kPitchBendRange, 1.0f / 6.0f);  // 2 semitones
   Note(0, 57, 100);
   Render(8192);
   host.ClearSchedule();
@@ -158,7 +172,7 @@ TEST(InstrumentNoteOff, ANoteReleasedAtFrame300OfABlockStartsItsReleaseThere) {
   const auto take = [&](bool release) {
     PlainSineInstrument h(512);
     EXPECT_TRUE(h.Loaded());
-    h.host.SetParameter(66, 0.05f);
+    h.host.SetParameter(P::kVolumeEnvelopeRelease, 0.05f);
     h.host.Schedule(NoteEvent(100, 57, 100));
     if (release) h.host.Schedule(NoteEvent(offAt, 57, 0));
     return h.Render(8 * 512)[0];

@@ -12,12 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
 #include "tests/host/HostRig.h"
 #include "tests/host/SignalMeasures.h"
 
 using host_test::Peak;
 using host_test::Rms;
+namespace P = ParameterIndex;
 
 namespace {
 
@@ -32,7 +34,7 @@ constexpr double kReleasedLevel = 0.01;
 class HeldTone : public host_test::HostedInstrument {
  public:
   HeldTone() : HostedInstrument(44100.0, kBlock, 0.0) {
-    for (auto [index, value] : {std::pair{65, 1.0f}, {72, 1.0f}, {84, 0.0f}, {88, 0.0f}, {66, 0.0f}})
+    for (auto [index, value] : {std::pair{P::kVolumeEnvelopeSustain, 1.0f}, {P::kFilterEnvelopeSustain, 1.0f}, {P::kSubOscClick, 0.0f}, {P::kPitchEnvelopeOnOff, 0.0f}, {P::kVolumeEnvelopeRelease, 0.0f}})
       host.SetParameter(index, value);
   }
   // Sends the events as one list, the way a host hands over a block's events.
@@ -113,8 +115,6 @@ namespace {
 // A held lead (factory program 100) in a fresh instance, with `events` at their frames; both
 // channels of the first `frames` frames. The events' frames fall inside host blocks.
 constexpr int kLeadProgram = 100;
-constexpr int kTempoDelayAmount = 128;
-constexpr int kBypassEffects = 132;
 constexpr std::int64_t kPanicFrame = 22050 + 100;  // half a second in, mid-block
 
 struct Stereo {
@@ -188,8 +188,8 @@ TEST(MidiIntakeHostTest, AllSoundOffSilencesTheVoicesWithinAFewMillisecondsWitho
     double leftOfHeldPeak;  // the most that may remain 6 ms after the controller
   };
   const Case cases[] = {
-      {"effects on", {{kTempoDelayAmount, 0.0f}}, 0.003},  // -50 dB
-      {"effects bypassed", {{kTempoDelayAmount, 0.0f}, {kBypassEffects, 1.0f}}, 0.0},
+      {"effects on", {{P::kTempoDelayAmount, 0.0f}}, 0.003},  // -50 dB
+      {"effects bypassed", {{P::kTempoDelayAmount, 0.0f}, {P::kBypassAllEffects, 1.0f}}, 0.0},
   };
   const std::int64_t again = kPanicFrame + 22050;
   const std::int64_t frames = again + 22050;

@@ -12,12 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
 #include "tests/host/HostRig.h"
 
 using harness::Precision;
 using harness::VstHost;
 using host_test::LoadInstrument;
+namespace P = ParameterIndex;
 
 namespace {
 
@@ -166,7 +168,7 @@ std::vector<std::vector<double>> RenderSwitched(double createdHz, int createdBlo
   host.SetBlockSize(playBlock);
   host.SetSampleRate(playHz);
   host.SetProgram(75);
-  host.SetParameter(128, 0.6f);  // "Tempo Delay Amount"
+  host.SetParameter(P::kTempoDelayAmount, 0.6f);
   host.Resume();
   host.Schedule({{0, 0x90, 40, 110}, {0, 0x90, 47, 90}, {9000, 0x80, 40, 0}, {9000, 0x80, 47, 0}});
   std::vector<std::vector<double>> out;

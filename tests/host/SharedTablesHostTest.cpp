@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
 #include "tests/host/HostRig.h"
 #include "tests/host/SignalMeasures.h"
@@ -23,6 +24,9 @@ using harness::ScheduledEvent;
 using harness::VstHost;
 using host_test::LoadInstrument;
 using host_test::Peak;
+namespace P = ParameterIndex;
+using ParameterIndex::OscillatorParameter;
+using Row = ParameterIndex::OscillatorRow;
 
 constexpr int kBlock = 512;
 constexpr int kBlocks = 60;
@@ -30,13 +34,11 @@ constexpr int kBlocks = 60;
 // construction leaves), its second to a generated wavetable, the distortion on with a factory
 // curve.
 constexpr int kProgram = 97;
-constexpr int kWaveform1 = 1;
-constexpr int kOn2 = 21;
-constexpr int kWaveform2 = 22;
+constexpr int kWaveform1 = OscillatorParameter(0, Row::kWaveform);
+constexpr int kOn2 = OscillatorParameter(1, Row::kOnOff);
+constexpr int kWaveform2 = OscillatorParameter(1, Row::kWaveform);
 constexpr float kWhiteNoise = 8.0f / 40.0f;
 constexpr float kWaveScape = 14.0f / 40.0f;
-constexpr int kDistortionOn = 100;
-constexpr int kDistortionCurve = 102;
 
 void Prepare(VstHost& host) {
   host.Start(44100.0, kBlock);
@@ -45,8 +47,8 @@ void Prepare(VstHost& host) {
   host.SetParameter(kWaveform1, kWhiteNoise);
   host.SetParameter(kOn2, 1.0f);
   host.SetParameter(kWaveform2, kWaveScape);
-  host.SetParameter(kDistortionOn, 1.0f);
-  host.SetParameter(kDistortionCurve, 0.5f);
+  host.SetParameter(P::kDistortionUnitOnOff, 1.0f);
+  host.SetParameter(P::kDistortionType, 0.5f);
 }
 
 struct Render {
@@ -113,7 +115,6 @@ TEST(SharedTables, AnInstanceMadeWhileAnotherPlaysPlaysTheSame) {
 
 TEST(SharedTables, AProgramEditedInOneInstanceStaysInIt) {
   constexpr int kEdited = 5;
-  constexpr int kVolume = 138;
   VstHost untouched;
   ASSERT_TRUE(LoadInstrument(untouched));
   const std::vector<std::uint8_t> factoryBank = untouched.GetChunk(false);
@@ -123,7 +124,7 @@ TEST(SharedTables, AProgramEditedInOneInstanceStaysInIt) {
   VstHost editing;
   ASSERT_TRUE(LoadInstrument(editing));
   editing.SetProgram(kEdited);
-  editing.SetParameter(kVolume, 0.125f);
+  editing.SetParameter(P::kOutputVolume, 0.125f);
   editing.SetProgramName("Edited");
   const std::vector<std::uint8_t> editedProgram = editing.GetChunk(true);
   ASSERT_NE(editedProgram, factoryProgram);

@@ -7,19 +7,29 @@
 #include <string>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
 #include "tests/host/HostRig.h"
 
 using harness::Precision;
 using harness::VstHost;
 using host_test::LoadInstrument;
+namespace P = ParameterIndex;
+using ParameterIndex::OscillatorParameter;
+using Row = ParameterIndex::OscillatorRow;
 
 namespace {
 
-constexpr int kParameters = 160;
-constexpr int kLfo1Rate = 13, kLfo1Link = 14, kLfo1Sync = 15;
-constexpr int kLfo2Rate = 34, kLfo2Link = 35, kLfo2Sync = 36;
-constexpr int kLfo3Rate = 55, kLfo3Link = 56, kLfo3Sync = 57;
+constexpr int kParameters = P::kCount;
+constexpr int kLfo1Rate = OscillatorParameter(0, Row::kLfoRate);
+constexpr int kLfo1Link = OscillatorParameter(0, Row::kLinkAllLfos);
+constexpr int kLfo1Sync = OscillatorParameter(0, Row::kLfoTempoSync);
+constexpr int kLfo2Rate = OscillatorParameter(1, Row::kLfoRate);
+constexpr int kLfo2Link = OscillatorParameter(1, Row::kLinkAllLfos);
+constexpr int kLfo2Sync = OscillatorParameter(1, Row::kLfoTempoSync);
+constexpr int kLfo3Rate = OscillatorParameter(2, Row::kLfoRate);
+constexpr int kLfo3Link = OscillatorParameter(2, Row::kLinkAllLfos);
+constexpr int kLfo3Sync = OscillatorParameter(2, Row::kLfoTempoSync);
 
 void Start(VstHost& host) {
   ASSERT_TRUE(LoadInstrument(host));
@@ -46,7 +56,7 @@ TEST(StateRestoreHostTest, ABankAloneRestoresTheCurrentProgramWithItsEdits) {
   VstHost saved;
   Start(saved);
   saved.SetProgram(94);
-  for (auto [index, value] : {std::pair{138, 0.61f}, {116, 0.4f}, {3, 0.57f}, {101, 0.8f}})
+  for (auto [index, value] : {std::pair{P::kOutputVolume, 0.61f}, {P::kFilterCutoffFrequency, 0.4f}, {OscillatorParameter(0, Row::kTune), 0.57f}, {P::kDistortionAmount, 0.8f}})
     saved.SetParameter(index, value);
   const auto bank = saved.GetChunk(false);
   const auto program = saved.GetChunk(true);
@@ -104,7 +114,7 @@ TEST(StateRestoreHostTest, BanksWithoutTheTrailerKeepTheReceiversProgramAndBadTr
   VstHost receiver;
   Start(receiver);
   receiver.SetProgram(9);
-  receiver.SetParameter(138, 0.3f);
+  receiver.SetParameter(P::kOutputVolume, 0.3f);
   const auto before = receiver.GetChunk(false);
   for (std::size_t i = 0; i < refused.size(); ++i) {
     EXPECT_EQ(receiver.SetChunk(refused[i], false), 0) << i;
