@@ -7,7 +7,6 @@
 
 namespace {
 
-
 std::string CurveType(int type) { return Quarnholt::CurveTypeName(static_cast<unsigned>(type)); }
 // The type the display copy holds: it follows every way the curve type changes.
 int ShownType(KromVelto& plugin) { return plugin.DisplayDistortionStage().DistortionUnit().CurveType(); }
@@ -23,5 +22,7 @@ std::string Face(int type, double) {
 
 IQhDistoPresetMenu::IQhDistoPresetMenu(KromVelto* plugin, const IntRect& rect, const TextStyle* style,
                                        const ArgbColor& background)
-    : IQhSelectorMenu(plugin, 0, Choices{ParameterIndex::kDistortionType, Quarnholt::Distortion::kCurveTypeCount, CurveType, ShownType, Face},
+    : IQhSelectorMenu(plugin, 0,
+                      Choices{ParameterIndex::kDistortionType, Quarnholt::Distortion::kCurveTypeCount,
+                              CurveType, ShownType, Face},
                       rect, style, background) {}

@@ -6,5 +6,6 @@
 
 class IQhDistoPresetMenu : public IQhSelectorMenu {
  public:
-  IQhDistoPresetMenu(KromVelto* plugin, const IntRect& rect, const TextStyle* style, const ArgbColor& background);
+  IQhDistoPresetMenu(KromVelto* plugin, const IntRect& rect, const TextStyle* style,
+                     const ArgbColor& background);
 };

@@ -22,7 +22,9 @@ constexpr const char* kShortNames[kOscillatorFilters] = {"PK LP", "PK HP", "PK B
 constexpr const char* kLongNames[kOscillatorFilters] = {"Paul Kellett LP", "Paul Kellett HP", "Paul Kellett BP",
                                                         "Butterworth HP", "Butterworth LP"};
 
-std::string OscillatorItem(int item) { return item >= 0 && item < kOscillatorFilters ? kLongNames[item] : ""; }
+std::string OscillatorItem(int item) {
+  return item >= 0 && item < kOscillatorFilters ? kLongNames[item] : "";
+}
 std::string OscillatorFace(int choice, double) {
   return choice >= 0 && choice < kOscillatorFilters ? kShortNames[choice] : "Unknown";
 }
@@ -41,9 +43,11 @@ std::string Filter2Face(int choice, double) {
 
 IQhSelectorMenu::Choices ChoicesOf(int unit, int oscillatorParam) {
   if (unit == kFilter1Unit)
-    return {ParameterIndex::kFilter1Type, Quarnholt::kFilter1TypeCount, Filter1Item, Filter1Choice, Filter1Face};
+    return {ParameterIndex::kFilter1Type, Quarnholt::kFilter1TypeCount, Filter1Item, Filter1Choice,
+            Filter1Face};
   if (unit == kFilter2Unit)
-    return {ParameterIndex::kFilter2Type, Quarnholt::kFilter2TypeCount, Filter2Item, Filter2Choice, Filter2Face};
+    return {ParameterIndex::kFilter2Type, Quarnholt::kFilter2TypeCount, Filter2Item, Filter2Choice,
+            Filter2Face};
   return {oscillatorParam, kOscillatorFilters, OscillatorItem, nullptr, OscillatorFace};
 }
 
@@ -51,4 +55,5 @@ IQhSelectorMenu::Choices ChoicesOf(int unit, int oscillatorParam) {
 
 IQhFilterUnitMenu::IQhFilterUnitMenu(KromVelto* plugin, int unit, const IntRect& rect, const TextStyle* style,
                                      const ArgbColor& background)
-    : IQhSelectorMenu(plugin, unit, ChoicesOf(unit, ParamOfUnit(kOscillatorParams, unit)), rect, style, background) {}
+    : IQhSelectorMenu(plugin, unit, ChoicesOf(unit, ParamOfUnit(kOscillatorParams, unit)), rect, style,
+                      background) {}

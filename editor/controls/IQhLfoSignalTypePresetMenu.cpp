@@ -23,5 +23,5 @@ std::string Face(int, double value) { return LfoWaveformName(value); }
 
 IQhLfoSignalTypePresetMenu::IQhLfoSignalTypePresetMenu(KromVelto* plugin, int unit, const IntRect& rect,
                                                        const TextStyle* style, const ArgbColor& background)
-    : IQhSelectorMenu(plugin, unit, Choices{ParamOfUnit(kParams, unit), kForms, Item, nullptr, Face}, rect, style,
-                      background) {}
+    : IQhSelectorMenu(plugin, unit, Choices{ParamOfUnit(kParams, unit), kForms, Item, nullptr, Face}, rect,
+                      style, background) {}

@@ -13,4 +13,6 @@ std::string Face(int choice, double) { return NoteModeName(choice); }
 
 IQhNoteModePresetMenu::IQhNoteModePresetMenu(KromVelto* plugin, const IntRect& rect, const TextStyle* style,
                                              const ArgbColor& background)
-    : IQhSelectorMenu(plugin, 0, Choices{ParameterIndex::kNoteTransposeMode, kModes, NoteModeName, nullptr, Face}, rect, style, background) {}
+    : IQhSelectorMenu(plugin, 0,
+                      Choices{ParameterIndex::kNoteTransposeMode, kModes, NoteModeName, nullptr, Face}, rect,
+                      style, background) {}

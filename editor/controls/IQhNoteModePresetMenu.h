@@ -5,5 +5,6 @@
 
 class IQhNoteModePresetMenu : public IQhSelectorMenu {
  public:
-  IQhNoteModePresetMenu(KromVelto* plugin, const IntRect& rect, const TextStyle* style, const ArgbColor& background);
+  IQhNoteModePresetMenu(KromVelto* plugin, const IntRect& rect, const TextStyle* style,
+                        const ArgbColor& background);
 };

@@ -10,11 +10,8 @@
 
 IQhSelectorMenu::IQhSelectorMenu(KromVelto* plugin, int unit, const Choices& choices, const IntRect& rect,
                                  const TextStyle* style, const ArgbColor& background)
-    : IControl(plugin, rect, -1, BlendMode{kBlendSourceOver, 1.0f}),
-      m_Plugin(plugin),
-      m_Unit(unit),
-      m_Background(background),
-      m_Choices(choices) {
+    : IControl(plugin, rect, -1, BlendMode{kBlendSourceOver, 1.0f}), m_Plugin(plugin), m_Unit(unit),
+      m_Background(background), m_Choices(choices) {
   if (style) {
     m_TextStyle = *style;
   } else {

@@ -33,8 +33,8 @@ class IQhSelectorMenu : public IControl {
 
   // unit: which of several like parameters the menu serves (0 for a menu of one); style null:
   // "Arial" 14 in opaque black.
-  IQhSelectorMenu(KromVelto* plugin, int unit, const Choices& choices, const IntRect& rect, const TextStyle* style,
-                  const ArgbColor& background);
+  IQhSelectorMenu(KromVelto* plugin, int unit, const Choices& choices, const IntRect& rect,
+                  const TextStyle* style, const ArgbColor& background);
   ~IQhSelectorMenu() override = default;
 
   void MousePressed(int x, int y, MouseState* mouse) override;
@@ -57,7 +57,9 @@ class IQhSelectorMenu : public IControl {
  protected:
   // The parameter a unit serves among like ones, -1 for a unit there is none of.
   static int ParamOfUnit(std::span<const int> params, int unit) {
-    return unit >= 0 && static_cast<std::size_t>(unit) < params.size() ? params[static_cast<std::size_t>(unit)] : -1;
+    return unit >= 0 && static_cast<std::size_t>(unit) < params.size()
+               ? params[static_cast<std::size_t>(unit)]
+               : -1;
   }
 
  private:

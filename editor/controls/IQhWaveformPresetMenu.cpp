@@ -17,9 +17,9 @@ std::string Face(int choice, double) { return WaveformName(choice); }
 
 }  // namespace
 
-IQhWaveformPresetMenu::IQhWaveformPresetMenu(KromVelto* plugin, int unit, const IntRect& rect, const TextStyle* style,
-                                             const ArgbColor& background)
+IQhWaveformPresetMenu::IQhWaveformPresetMenu(KromVelto* plugin, int unit, const IntRect& rect,
+                                             const TextStyle* style, const ArgbColor& background)
     : IQhSelectorMenu(plugin, unit,
-                      Choices{ParamOfUnit(kParams, unit), Quarnholt::WaveformProvider::kWaveformCount, Waveform,
-                              nullptr, Face},
+                      Choices{ParamOfUnit(kParams, unit), Quarnholt::WaveformProvider::kWaveformCount,
+                              Waveform, nullptr, Face},
                       rect, style, background) {}

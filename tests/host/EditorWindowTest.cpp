@@ -68,7 +68,8 @@ void ExpectEditorRect(VstHost& host) {
 }
 
 // A synced LFO greys its rate knob.
-constexpr int kLfoSync[] = {OscillatorParameter(0, Row::kLfoTempoSync), OscillatorParameter(1, Row::kLfoTempoSync),
+constexpr int kLfoSync[] = {OscillatorParameter(0, Row::kLfoTempoSync),
+                            OscillatorParameter(1, Row::kLfoTempoSync),
                             OscillatorParameter(2, Row::kLfoTempoSync)};
 
 enum class Kind { Knob, Fader, Switch };

@@ -36,20 +36,72 @@ struct Setting {
 // One held sine at the key's pitch with every effect unit off but the chain running; the
 // release is instant so that delay tails stand alone.
 void PlainSineThroughChain(VstHost& h) {
-  const Setting settings[] = {
-      {OscillatorParameter(0, Row::kWaveform), 0.0f},   {OscillatorParameter(0, Row::kTune), 0.5f},   {OscillatorParameter(0, Row::kPitch), 0.5f},   {P::kUnisonVoices, 0.0f},  {P::kGlobalTranspose, 0.5f},  {OscillatorParameter(0, Row::kSaturation), 0.0f},   {OscillatorParameter(0, Row::kLfoToVolume), 0.0f},
-      {OscillatorParameter(0, Row::kLfoToTune), 0.0f},  {OscillatorParameter(0, Row::kLfoToFilter), 0.0f},  {OscillatorParameter(0, Row::kLfoToPan), 0.0f},  {OscillatorParameter(1, Row::kOnOff), 0.0f},  {OscillatorParameter(2, Row::kOnOff), 0.0f},  {P::kVolumeEnvelopeAttack, 0.0f},  {P::kVolumeEnvelopeSustain, 1.0f},
-      {P::kVolumeEnvelopeRelease, 0.0f},  {P::kSubOscAmount, 0.0f},  {P::kSubOscClick, 0.0f},  {P::kFilterEnvelopeAttack, 0.0f},  {P::kFilterEnvelopeSustain, 1.0f},  {P::kNoteTransposeMode, 0.0f},  {P::kPitchEnvelopeOnOff, 0.0f},
-      {P::kFilterEnvelopeToDistortion, 0.0f},  {P::kFilterEnvelopeToDynamicShaper, 0.0f},
-      // Every unit in its neutral state.
-      {P::kEqBassRange, 0.5f},  {P::kEqMidRange, 0.5f},  {P::kEqHighRange, 0.5f},  {P::kEqLowPassHighPassFilter, 0.5f},
-      {P::kDistortionUnitOnOff, 0.0f}, {P::kDistortionAmount, 0.0f}, {P::kDistortionType, 0.0f}, {P::kDistortionMode, 0.0f}, {P::kDistortionCurveInterpolation, 1.0f}, {P::kDynamicShaperAmount, 0.0f}, {P::kDynamicShaperInvertShape, 0.0f},
-      {P::kDynamicShaperWaveform, 0.0f}, {P::kDynamicShaperMode, 0.0f}, {P::kDynamicShaperPolarity, 0.0f}, {P::kBitCrusherQuantization, 1.0f}, {P::kSampleRateReduction, 1.0f}, {P::kGateCrackLevel, 0.0f},
-      {P::kFilterUnitOnOff, 0.0f}, {P::kFilterInputDrive, 0.0f}, {P::kFilterBalance, 0.0f}, {P::kFilterCutoffFrequency, 1.0f}, {P::kFilterResonanceBandwidth, 0.0f}, {P::kFilter1Type, 0.0f}, {P::kFilter2Type, 0.0f},
-      {P::kFilterTransitionSpeed, 0.5f},
-      {P::kModulationFxOnOff, 0.0f}, {P::kRingModulationAmount, 0.0f}, {P::kRingModulationFrequency, 0.1f}, {P::kRingModulationWaveform, 0.0f}, {P::kPhaserDepth, 0.0f}, {P::kPhaserFeedback, 0.0f}, {P::kPhaserRate, 0.2f},
-      {P::kTempoDelayAmount, 0.0f}, {P::kTempoDelayFeedback, 0.0f}, {P::kTempoDelayDamping, 1.0f}, {P::kTempoDelaySpread, 0.5f},
-      {P::kBypassAllEffects, 0.0f}, {P::kLimitOutput, 0.0f}, {P::kOutputStereoPanning, 0.5f}, {P::kOutputSaturation, 0.0f}, {P::kOutputDryWetMix, 1.0f}, {P::kOutputVolume, 0.5f}};
+  const Setting settings[] = {{OscillatorParameter(0, Row::kWaveform), 0.0f},
+                              {OscillatorParameter(0, Row::kTune), 0.5f},
+                              {OscillatorParameter(0, Row::kPitch), 0.5f},
+                              {P::kUnisonVoices, 0.0f},
+                              {P::kGlobalTranspose, 0.5f},
+                              {OscillatorParameter(0, Row::kSaturation), 0.0f},
+                              {OscillatorParameter(0, Row::kLfoToVolume), 0.0f},
+                              {OscillatorParameter(0, Row::kLfoToTune), 0.0f},
+                              {OscillatorParameter(0, Row::kLfoToFilter), 0.0f},
+                              {OscillatorParameter(0, Row::kLfoToPan), 0.0f},
+                              {OscillatorParameter(1, Row::kOnOff), 0.0f},
+                              {OscillatorParameter(2, Row::kOnOff), 0.0f},
+                              {P::kVolumeEnvelopeAttack, 0.0f},
+                              {P::kVolumeEnvelopeSustain, 1.0f},
+                              {P::kVolumeEnvelopeRelease, 0.0f},
+                              {P::kSubOscAmount, 0.0f},
+                              {P::kSubOscClick, 0.0f},
+                              {P::kFilterEnvelopeAttack, 0.0f},
+                              {P::kFilterEnvelopeSustain, 1.0f},
+                              {P::kNoteTransposeMode, 0.0f},
+                              {P::kPitchEnvelopeOnOff, 0.0f},
+                              {P::kFilterEnvelopeToDistortion, 0.0f},
+                              {P::kFilterEnvelopeToDynamicShaper, 0.0f},
+                              // Every unit in its neutral state.
+                              {P::kEqBassRange, 0.5f},
+                              {P::kEqMidRange, 0.5f},
+                              {P::kEqHighRange, 0.5f},
+                              {P::kEqLowPassHighPassFilter, 0.5f},
+                              {P::kDistortionUnitOnOff, 0.0f},
+                              {P::kDistortionAmount, 0.0f},
+                              {P::kDistortionType, 0.0f},
+                              {P::kDistortionMode, 0.0f},
+                              {P::kDistortionCurveInterpolation, 1.0f},
+                              {P::kDynamicShaperAmount, 0.0f},
+                              {P::kDynamicShaperInvertShape, 0.0f},
+                              {P::kDynamicShaperWaveform, 0.0f},
+                              {P::kDynamicShaperMode, 0.0f},
+                              {P::kDynamicShaperPolarity, 0.0f},
+                              {P::kBitCrusherQuantization, 1.0f},
+                              {P::kSampleRateReduction, 1.0f},
+                              {P::kGateCrackLevel, 0.0f},
+                              {P::kFilterUnitOnOff, 0.0f},
+                              {P::kFilterInputDrive, 0.0f},
+                              {P::kFilterBalance, 0.0f},
+                              {P::kFilterCutoffFrequency, 1.0f},
+                              {P::kFilterResonanceBandwidth, 0.0f},
+                              {P::kFilter1Type, 0.0f},
+                              {P::kFilter2Type, 0.0f},
+                              {P::kFilterTransitionSpeed, 0.5f},
+                              {P::kModulationFxOnOff, 0.0f},
+                              {P::kRingModulationAmount, 0.0f},
+                              {P::kRingModulationFrequency, 0.1f},
+                              {P::kRingModulationWaveform, 0.0f},
+                              {P::kPhaserDepth, 0.0f},
+                              {P::kPhaserFeedback, 0.0f},
+                              {P::kPhaserRate, 0.2f},
+                              {P::kTempoDelayAmount, 0.0f},
+                              {P::kTempoDelayFeedback, 0.0f},
+                              {P::kTempoDelayDamping, 1.0f},
+                              {P::kTempoDelaySpread, 0.5f},
+                              {P::kBypassAllEffects, 0.0f},
+                              {P::kLimitOutput, 0.0f},
+                              {P::kOutputStereoPanning, 0.5f},
+                              {P::kOutputSaturation, 0.0f},
+                              {P::kOutputDryWetMix, 1.0f},
+                              {P::kOutputVolume, 0.5f}};
   for (auto [index, value] : settings) h.SetParameter(index, value);
 }
 
@@ -133,13 +185,20 @@ const std::vector<EffectCase>& Cases() {
       {"sweep low-pass closes", P::kEqLowPassHighPassFilter, 0.5f, 0.1f, {}},
       {"sweep high-pass opens", P::kEqLowPassHighPassFilter, 0.5f, 0.9f, {}},
       // Distortion stage.
-      {"distortion unit on", P::kDistortionUnitOnOff, 0.0f, 1.0f, {{P::kDistortionAmount, 1.0f}, {P::kDistortionType, kCurve}}},
-      {"distortion amount", P::kDistortionAmount, 0.0f, 1.0f, With(kDistortionOn, {{P::kDistortionType, kCurve}})},
-      {"distortion type", P::kDistortionType, 0.0f, kCurve, With(kDistortionOn, {{P::kDistortionAmount, 1.0f}})},
-      {"distortion mode boost", P::kDistortionMode, 0.0f, 0.5f, With(kDistortionOn, {{P::kDistortionAmount, 1.0f}, {P::kDistortionType, kCurve}})},
+      {"distortion unit on",
+       P::kDistortionUnitOnOff,
+       0.0f,
+       1.0f,
+       {{P::kDistortionAmount, 1.0f}, {P::kDistortionType, kCurve}}},
+      {"distortion amount", P::kDistortionAmount, 0.0f, 1.0f,
+       With(kDistortionOn, {{P::kDistortionType, kCurve}})},
+      {"distortion type", P::kDistortionType, 0.0f, kCurve,
+       With(kDistortionOn, {{P::kDistortionAmount, 1.0f}})},
+      {"distortion mode boost", P::kDistortionMode, 0.0f, 0.5f,
+       With(kDistortionOn, {{P::kDistortionAmount, 1.0f}, {P::kDistortionType, kCurve}})},
       // The 512 points are close together: stepping between them changes little, but it must.
-      {"curve interpolation none", P::kDistortionCurveInterpolation, 1.0f, 0.0f, With(kDistortionOn, {{P::kDistortionAmount, 1.0f}, {P::kDistortionType, kCurve}}),
-       0.01},
+      {"curve interpolation none", P::kDistortionCurveInterpolation, 1.0f, 0.0f,
+       With(kDistortionOn, {{P::kDistortionAmount, 1.0f}, {P::kDistortionType, kCurve}}), 0.01},
       {"dynamic shaper amount", P::kDynamicShaperAmount, 0.0f, 0.7f, kDistortionOn},
       {"dynamic shaper invert", P::kDynamicShaperInvertShape, 0.0f, 1.0f, kShaperOn},
       {"dynamic shaper waveform", P::kDynamicShaperWaveform, 0.0f, 1.0f, kShaperOn},
@@ -151,19 +210,51 @@ const std::vector<EffectCase>& Cases() {
       // Filter unit: 0.2 is a cutoff near 47 Hz, 0.3 near 101 Hz, 0.5 near 470 Hz.
       {"filter unit on", P::kFilterUnitOnOff, 0.0f, 1.0f, {{P::kFilterCutoffFrequency, 0.2f}}},
       {"filter input drive", P::kFilterInputDrive, 0.0f, 1.0f, {{P::kFilterUnitOnOff, 1.0f}}},
-      {"filter balance", P::kFilterBalance, 0.0f, 1.0f, {{P::kFilterUnitOnOff, 1.0f}, {P::kFilterCutoffFrequency, 0.3f}, {P::kFilter1Type, 1.0f / 3.0f}, {P::kFilter2Type, 0.6f}}},
+      {"filter balance",
+       P::kFilterBalance,
+       0.0f,
+       1.0f,
+       {{P::kFilterUnitOnOff, 1.0f},
+        {P::kFilterCutoffFrequency, 0.3f},
+        {P::kFilter1Type, 1.0f / 3.0f},
+        {P::kFilter2Type, 0.6f}}},
       {"filter cutoff", P::kFilterCutoffFrequency, 1.0f, 0.2f, {{P::kFilterUnitOnOff, 1.0f}}},
-      {"filter resonance", P::kFilterResonanceBandwidth, 0.0f, 1.0f, {{P::kFilterUnitOnOff, 1.0f}, {P::kFilterCutoffFrequency, 0.5f}}},
-      {"filter 1 type", P::kFilter1Type, 0.0f, 1.0f / 3.0f, {{P::kFilterUnitOnOff, 1.0f}, {P::kFilterCutoffFrequency, 0.2f}}},
-      {"filter 2 type", P::kFilter2Type, 0.0f, 0.4f, {{P::kFilterUnitOnOff, 1.0f}, {P::kFilterBalance, 1.0f}, {P::kFilterCutoffFrequency, 0.2f}}},
+      {"filter resonance",
+       P::kFilterResonanceBandwidth,
+       0.0f,
+       1.0f,
+       {{P::kFilterUnitOnOff, 1.0f}, {P::kFilterCutoffFrequency, 0.5f}}},
+      {"filter 1 type",
+       P::kFilter1Type,
+       0.0f,
+       1.0f / 3.0f,
+       {{P::kFilterUnitOnOff, 1.0f}, {P::kFilterCutoffFrequency, 0.2f}}},
+      {"filter 2 type",
+       P::kFilter2Type,
+       0.0f,
+       0.4f,
+       {{P::kFilterUnitOnOff, 1.0f}, {P::kFilterBalance, 1.0f}, {P::kFilterCutoffFrequency, 0.2f}}},
       // Slow glides over 2048 samples, Medium over 512: heard while the cutoff moves.
-      {"filter transition speed", P::kFilterTransitionSpeed, 0.5f, 0.0f, {{P::kFilterUnitOnOff, 1.0f}}, 0.05, {{P::kFilterCutoffFrequency, 0.2f}}, kLaterAt,
+      {"filter transition speed",
+       P::kFilterTransitionSpeed,
+       0.5f,
+       0.0f,
+       {{P::kFilterUnitOnOff, 1.0f}},
+       0.05,
+       {{P::kFilterCutoffFrequency, 0.2f}},
+       kLaterAt,
        kLaterAt + 2048},
       // Modulation unit: 0.1 is a 400 Hz carrier.
-      {"modulation unit on", P::kModulationFxOnOff, 0.0f, 1.0f, {{P::kRingModulationAmount, 1.0f}, {P::kPhaserDepth, 1.0f}}},
+      {"modulation unit on",
+       P::kModulationFxOnOff,
+       0.0f,
+       1.0f,
+       {{P::kRingModulationAmount, 1.0f}, {P::kPhaserDepth, 1.0f}}},
       {"ring modulation amount", P::kRingModulationAmount, 0.0f, 1.0f, kModOn},
-      {"ring modulation frequency", P::kRingModulationFrequency, 0.05f, 0.3f, With(kModOn, {{P::kRingModulationAmount, 1.0f}})},
-      {"ring modulation waveform", P::kRingModulationWaveform, 0.0f, 0.5f, With(kModOn, {{P::kRingModulationAmount, 1.0f}})},
+      {"ring modulation frequency", P::kRingModulationFrequency, 0.05f, 0.3f,
+       With(kModOn, {{P::kRingModulationAmount, 1.0f}})},
+      {"ring modulation waveform", P::kRingModulationWaveform, 0.0f, 0.5f,
+       With(kModOn, {{P::kRingModulationAmount, 1.0f}})},
       {"phaser depth", P::kPhaserDepth, 0.0f, 1.0f, kModOn},
       {"phaser feedback", P::kPhaserFeedback, 0.0f, 0.9f, With(kModOn, {{P::kPhaserDepth, 1.0f}})},
       {"phaser rate", P::kPhaserRate, 0.0f, 0.5f, With(kModOn, {{P::kPhaserDepth, 1.0f}})},
@@ -173,9 +264,19 @@ const std::vector<EffectCase>& Cases() {
       {"delay damping", P::kTempoDelayDamping, 1.0f, 0.1f, {{P::kTempoDelayAmount, 0.5f}}},
       {"delay spread", P::kTempoDelaySpread, 0.5f, 1.0f, {{P::kTempoDelayAmount, 0.5f}}},
       // Output stage.
-      {"bypass all effects", P::kBypassAllEffects, 0.0f, 1.0f, With(kModOn, {{P::kRingModulationAmount, 1.0f}})},
-      {"limit output", P::kLimitOutput, 0.0f, 1.0f, {{P::kEqBassRange, 1.0f}, {P::kEqMidRange, 1.0f}, {P::kOutputVolume, 1.0f}}, 0.05, {}, 2048, kFrames,
-       kReferenceNote, 127},
+      {"bypass all effects", P::kBypassAllEffects, 0.0f, 1.0f,
+       With(kModOn, {{P::kRingModulationAmount, 1.0f}})},
+      {"limit output",
+       P::kLimitOutput,
+       0.0f,
+       1.0f,
+       {{P::kEqBassRange, 1.0f}, {P::kEqMidRange, 1.0f}, {P::kOutputVolume, 1.0f}},
+       0.05,
+       {},
+       2048,
+       kFrames,
+       kReferenceNote,
+       127},
       {"output balance", P::kOutputStereoPanning, 0.5f, 0.0f, {}},
       {"output saturation", P::kOutputSaturation, 0.0f, 1.0f, {}},
       {"dry/wet mix", P::kOutputDryWetMix, 1.0f, 0.0f, With(kModOn, {{P::kRingModulationAmount, 1.0f}})},
@@ -218,8 +319,11 @@ TEST(EffectChainHostTest, EveryEffectParameterChangesAPlainTone) {
 TEST(EffectChainHostTest, TheSameSettingsRenderTheSameSound) {
   // The comparisons above rest on this: differences come from the parameter, not from chance.
   Take busy;
-  busy.settings = {{P::kDistortionUnitOnOff, 1.0f}, {P::kDistortionAmount, 1.0f}, {P::kDistortionType, kCurve}, {P::kDynamicShaperAmount, 0.5f}, {P::kFilterUnitOnOff, 1.0f}, {P::kFilterCutoffFrequency, 0.5f},
-                   {P::kModulationFxOnOff, 1.0f}, {P::kRingModulationAmount, 0.5f}, {P::kPhaserDepth, 1.0f}, {P::kTempoDelayAmount, 0.5f}, {P::kTempoDelayFeedback, 0.5f}, {P::kOutputSaturation, 0.5f}};
+  busy.settings = {
+      {P::kDistortionUnitOnOff, 1.0f}, {P::kDistortionAmount, 1.0f},     {P::kDistortionType, kCurve},
+      {P::kDynamicShaperAmount, 0.5f}, {P::kFilterUnitOnOff, 1.0f},      {P::kFilterCutoffFrequency, 0.5f},
+      {P::kModulationFxOnOff, 1.0f},   {P::kRingModulationAmount, 0.5f}, {P::kPhaserDepth, 1.0f},
+      {P::kTempoDelayAmount, 0.5f},    {P::kTempoDelayFeedback, 0.5f},   {P::kOutputSaturation, 0.5f}};
   const Output a = Render(busy);
   const Output b = Render(busy);
   EXPECT_GT(Peak(a), 0.01);
@@ -238,7 +342,8 @@ TEST(EffectChainHostTest, BypassAllLeavesTheOutputSaturatorRunning) {
 
 TEST(EffectChainHostTest, LimitOutputHoldsALoudSoundBelowFullScale) {
   Take loud;
-  loud.settings = {{P::kEqBassRange, 1.0f}, {P::kEqMidRange, 1.0f}, {P::kOutputVolume, 1.0f}, {P::kLimitOutput, 0.0f}};
+  loud.settings = {
+      {P::kEqBassRange, 1.0f}, {P::kEqMidRange, 1.0f}, {P::kOutputVolume, 1.0f}, {P::kLimitOutput, 0.0f}};
   loud.velocity = 127;
   ASSERT_GT(Peak(Render(loud)), 1.0);  // the case is only worth something when it clips
   loud.settings.back().value = 1.0f;
@@ -272,7 +377,8 @@ TEST(EffectChainHostTest, TheDelayFollowsAHostTempoChange) {
   VstHost& h = kv.host;
   PlainSineThroughChain(h);
   // Full echo, no repeats, no damping, both sides one beat.
-  for (auto [index, value] : {Setting{P::kTempoDelayAmount, 1.0f}, Setting{P::kTempoDelayFeedback, 0.0f}, Setting{P::kTempoDelayDamping, 1.0f}, Setting{P::kTempoDelaySpread, 0.5f}})
+  for (auto [index, value] : {Setting{P::kTempoDelayAmount, 1.0f}, Setting{P::kTempoDelayFeedback, 0.0f},
+                              Setting{P::kTempoDelayDamping, 1.0f}, Setting{P::kTempoDelaySpread, 0.5f}})
     h.SetParameter(index, value);
   constexpr std::int64_t kClick = 96;  // frames
   const auto click = [&](std::int64_t at) {

@@ -103,24 +103,24 @@ std::array<double, kParameters> Defaults() {
   // Per oscillator, by index offset 0-20: on/off (oscillator 1 only), waveform, start phase,
   // tune, volume, saturation, pan, pitch, filter balance, cutoff, resonance, filter types left
   // and right, LFO rate, link, tempo sync, LFO waveform, LFO to volume, tune, filter, pan.
-  const double oscillator[P::kOscillatorRowCount] = {1.0, 0.0, 0.5, 0.5, 1.0, 0.0, 0.5, 0.5, 0.0, 1.0, 0.0,
-                                 0.0, 0.75, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  const double oscillator[P::kOscillatorRowCount] = {1.0, 0.0,  0.5, 0.5, 1.0, 0.0, 0.5, 0.5, 0.0, 1.0, 0.0,
+                                                     0.0, 0.75, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   const double upper[] = {
-      0.01, 0.5, 0.2, 0.05, 0.2, 1.0, 1.0,             // volume envelope
-      0.01, 0.5, 0.2, 0.05, 0.2, 1.0, 1.0, 0.0, 0.0,   // filter envelope
-      0.3,                                             // envelope shape
-      0.0, 0.0, 0.0, 0.0, 0.0,                         // sub-oscillator
-      0.5, 4.0 / 9.0, 1.0 / 6.0,                       // transpose, note mode, bend range
-      1.0, 0.0, 0.0, 0.0, 0.0,                         // pitch envelope
-      0.0, 0.125, 0.0,                                 // unison, FM
-      0.5, 0.5, 0.5, 0.5,                              // equaliser, sweep
-      1.0, 0.0, 0.0, 0.5, 1.0,                         // distortion
-      0.0, 0.0, 0.0, 0.0, 0.0,                         // dynamic shaper
-      1.0, 1.0, 0.0,                                   // crusher, rate, gate
-      1.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0,          // filter unit
-      0.0, 0.0, 0.0, 0.0, 0.0, 0.25, 0.5,              // modulation effects
-      0.0, 0.0, 1.0, 0.5,                              // tempo delay
-      0.0, 0.0, 0.5, 0.0, 1.0, 0.0, 0.5,               // output, the never declared one among them
+      0.01, 0.5,       0.2,       0.05, 0.2, 1.0,  1.0,            // volume envelope
+      0.01, 0.5,       0.2,       0.05, 0.2, 1.0,  1.0, 0.0, 0.0,  // filter envelope
+      0.3,                                                         // envelope shape
+      0.0,  0.0,       0.0,       0.0,  0.0,                       // sub-oscillator
+      0.5,  4.0 / 9.0, 1.0 / 6.0,                                  // transpose, note mode, bend range
+      1.0,  0.0,       0.0,       0.0,  0.0,                       // pitch envelope
+      0.0,  0.125,     0.0,                                        // unison, FM
+      0.5,  0.5,       0.5,       0.5,                             // equaliser, sweep
+      1.0,  0.0,       0.0,       0.5,  1.0,                       // distortion
+      0.0,  0.0,       0.0,       0.0,  0.0,                       // dynamic shaper
+      1.0,  1.0,       0.0,                                        // crusher, rate, gate
+      1.0,  0.0,       0.0,       1.0,  0.0, 0.0,  0.0, 1.0,       // filter unit
+      0.0,  0.0,       0.0,       0.0,  0.0, 0.25, 0.5,            // modulation effects
+      0.0,  0.0,       1.0,       0.5,                             // tempo delay
+      0.0,  0.0,       0.5,       0.0,  1.0, 0.0,  0.5,  // output, the never declared one among them
   };
   static_assert(sizeof upper / sizeof upper[0] == P::kLastNamed - P::kFirstAfterOscillators + 1);
   std::array<double, kParameters> values{};  // the reserved ones: 0
@@ -128,7 +128,8 @@ std::array<double, kParameters> Defaults() {
     const auto row = P::OscillatorRowOf(i);
     values[i] = row == Row::kOnOff && P::OscillatorOf(i) > 0 ? 0.0 : oscillator[static_cast<int>(row)];
   }
-  for (int i = P::kFirstAfterOscillators; i <= P::kLastNamed; ++i) values[i] = upper[i - P::kFirstAfterOscillators];
+  for (int i = P::kFirstAfterOscillators; i <= P::kLastNamed; ++i)
+    values[i] = upper[i - P::kFirstAfterOscillators];
   return values;
 }
 
@@ -142,33 +143,104 @@ struct Published {
 };
 
 constexpr double kSync5 = 5.0 / 9.0;
-const Changes kElectronicKick = {
-    {OscillatorParameter(0, Row::kWaveform), 0.125}, {OscillatorParameter(0, Row::kVolume), 0.75}, {OscillatorParameter(0, Row::kLfoTempoSync), kSync5}, {OscillatorParameter(1, Row::kLfoTempoSync), kSync5}, {OscillatorParameter(2, Row::kLfoTempoSync), kSync5}, {P::kVolumeEnvelopeAttack, 0.0}, {P::kVolumeEnvelopeDecay, 1.0},
-    {P::kVolumeEnvelopeSustain, 0.0}, {P::kVolumeEnvelopeRelease, 0.025}, {P::kFilterEnvelopeAttack, 0.0}, {P::kFilterEnvelopeDecay, 0.25}, {P::kFilterEnvelopeSustain, 0.05}, {P::kFilterEnvelopeRelease, 0.025}, {P::kAdsrEnvelopeShape, 0.8},
-    {P::kSubOscAmount, 0.25}, {P::kSubOscClick, 0.4}, {P::kNoteTransposeMode, kSync5}, {P::kPitchEnvelopeAmount, 0.4}, {P::kPitchEnvelopeDuration, 0.24}, {P::kPitchEnvelopePower, 1.0}, {P::kDistortionType, 20.0 / 41.0},
-    {P::kLimitOutput, 1.0}};
-const Changes kSawLead = {
-    {OscillatorParameter(0, Row::kWaveform), 0.025}, {OscillatorParameter(1, Row::kWaveform), 0.025}, {OscillatorParameter(2, Row::kWaveform), 0.025}, {OscillatorParameter(1, Row::kVolume), 0.0}, {OscillatorParameter(2, Row::kVolume), 0.0}, {P::kVolumeEnvelopeAttack, 0.0}, {P::kVolumeEnvelopeDecay, 2e-05},
-    {P::kVolumeEnvelopeSustain, 1.0}, {P::kVolumeEnvelopeRelease, 0.1}, {P::kFilterEnvelopeAttack, 0.0}, {P::kFilterEnvelopeSustain, 0.5}, {P::kFilterEnvelopeRelease, 0.1}, {P::kNoteTransposeMode, 0.0}, {P::kPitchEnvelopeOnOff, 0.0}, {P::kDistortionUnitOnOff, 0.0},
-    {P::kRingModulationFrequency, 0.1}, {P::kPhaserFeedback, 0.5}, {P::kTempoDelayAmount, 0.075}, {P::kTempoDelayFeedback, 0.5}, {P::kTempoDelaySpread, 0.625}};
+const Changes kElectronicKick = {{OscillatorParameter(0, Row::kWaveform), 0.125},
+                                 {OscillatorParameter(0, Row::kVolume), 0.75},
+                                 {OscillatorParameter(0, Row::kLfoTempoSync), kSync5},
+                                 {OscillatorParameter(1, Row::kLfoTempoSync), kSync5},
+                                 {OscillatorParameter(2, Row::kLfoTempoSync), kSync5},
+                                 {P::kVolumeEnvelopeAttack, 0.0},
+                                 {P::kVolumeEnvelopeDecay, 1.0},
+                                 {P::kVolumeEnvelopeSustain, 0.0},
+                                 {P::kVolumeEnvelopeRelease, 0.025},
+                                 {P::kFilterEnvelopeAttack, 0.0},
+                                 {P::kFilterEnvelopeDecay, 0.25},
+                                 {P::kFilterEnvelopeSustain, 0.05},
+                                 {P::kFilterEnvelopeRelease, 0.025},
+                                 {P::kAdsrEnvelopeShape, 0.8},
+                                 {P::kSubOscAmount, 0.25},
+                                 {P::kSubOscClick, 0.4},
+                                 {P::kNoteTransposeMode, kSync5},
+                                 {P::kPitchEnvelopeAmount, 0.4},
+                                 {P::kPitchEnvelopeDuration, 0.24},
+                                 {P::kPitchEnvelopePower, 1.0},
+                                 {P::kDistortionType, 20.0 / 41.0},
+                                 {P::kLimitOutput, 1.0}};
+const Changes kSawLead = {{OscillatorParameter(0, Row::kWaveform), 0.025},
+                          {OscillatorParameter(1, Row::kWaveform), 0.025},
+                          {OscillatorParameter(2, Row::kWaveform), 0.025},
+                          {OscillatorParameter(1, Row::kVolume), 0.0},
+                          {OscillatorParameter(2, Row::kVolume), 0.0},
+                          {P::kVolumeEnvelopeAttack, 0.0},
+                          {P::kVolumeEnvelopeDecay, 2e-05},
+                          {P::kVolumeEnvelopeSustain, 1.0},
+                          {P::kVolumeEnvelopeRelease, 0.1},
+                          {P::kFilterEnvelopeAttack, 0.0},
+                          {P::kFilterEnvelopeSustain, 0.5},
+                          {P::kFilterEnvelopeRelease, 0.1},
+                          {P::kNoteTransposeMode, 0.0},
+                          {P::kPitchEnvelopeOnOff, 0.0},
+                          {P::kDistortionUnitOnOff, 0.0},
+                          {P::kRingModulationFrequency, 0.1},
+                          {P::kPhaserFeedback, 0.5},
+                          {P::kTempoDelayAmount, 0.075},
+                          {P::kTempoDelayFeedback, 0.5},
+                          {P::kTempoDelaySpread, 0.625}};
 
 const Published kPublished[] = {
     {0,
-     {{OscillatorParameter(0, Row::kLfoTempoSync), kSync5}, {OscillatorParameter(1, Row::kLfoTempoSync), kSync5}, {OscillatorParameter(2, Row::kLfoTempoSync), kSync5}, {P::kVolumeEnvelopeAttack, 0.0}, {P::kVolumeEnvelopeDecay, 0.25}, {P::kVolumeEnvelopeSustain, 0.0}, {P::kVolumeEnvelopeRelease, 0.005},
-      {P::kFilterEnvelopeAttack, 0.0}, {P::kFilterEnvelopeDecay, 0.25}, {P::kFilterEnvelopeSustain, 0.0}, {P::kFilterEnvelopeRelease, 0.005}, {P::kAdsrEnvelopeShape, 0.5}, {P::kSubOscClick, 0.1}, {P::kPitchEnvelopeAmount, 0.2},
-      {P::kPitchEnvelopeDuration, 0.25}, {P::kPitchEnvelopePower, 0.75}, {P::kLimitOutput, 1.0}},
+     {{OscillatorParameter(0, Row::kLfoTempoSync), kSync5},
+      {OscillatorParameter(1, Row::kLfoTempoSync), kSync5},
+      {OscillatorParameter(2, Row::kLfoTempoSync), kSync5},
+      {P::kVolumeEnvelopeAttack, 0.0},
+      {P::kVolumeEnvelopeDecay, 0.25},
+      {P::kVolumeEnvelopeSustain, 0.0},
+      {P::kVolumeEnvelopeRelease, 0.005},
+      {P::kFilterEnvelopeAttack, 0.0},
+      {P::kFilterEnvelopeDecay, 0.25},
+      {P::kFilterEnvelopeSustain, 0.0},
+      {P::kFilterEnvelopeRelease, 0.005},
+      {P::kAdsrEnvelopeShape, 0.5},
+      {P::kSubOscClick, 0.1},
+      {P::kPitchEnvelopeAmount, 0.2},
+      {P::kPitchEnvelopeDuration, 0.25},
+      {P::kPitchEnvelopePower, 0.75},
+      {P::kLimitOutput, 1.0}},
      {}},
     {5, kElectronicKick, {}},
     {14, kElectronicKick, {{P::kDistortionAmount, 0.4}, {P::kFilterTransitionSpeed, 0.0}}},
     {99,
-     {{OscillatorParameter(0, Row::kWaveform), 0.025}, {OscillatorParameter(1, Row::kWaveform), 0.025}, {OscillatorParameter(2, Row::kWaveform), 0.025}, {OscillatorParameter(0, Row::kVolume), 0.5}, {OscillatorParameter(1, Row::kOnOff), 1.0}, {OscillatorParameter(1, Row::kVolume), 0.25}, {OscillatorParameter(2, Row::kOnOff), 1.0},
-      {OscillatorParameter(2, Row::kVolume), 0.25}, {P::kNoteTransposeMode, 0.0}, {P::kPitchEnvelopeOnOff, 0.0}, {P::kDistortionUnitOnOff, 0.0}},
+     {{OscillatorParameter(0, Row::kWaveform), 0.025},
+      {OscillatorParameter(1, Row::kWaveform), 0.025},
+      {OscillatorParameter(2, Row::kWaveform), 0.025},
+      {OscillatorParameter(0, Row::kVolume), 0.5},
+      {OscillatorParameter(1, Row::kOnOff), 1.0},
+      {OscillatorParameter(1, Row::kVolume), 0.25},
+      {OscillatorParameter(2, Row::kOnOff), 1.0},
+      {OscillatorParameter(2, Row::kVolume), 0.25},
+      {P::kNoteTransposeMode, 0.0},
+      {P::kPitchEnvelopeOnOff, 0.0},
+      {P::kDistortionUnitOnOff, 0.0}},
      {}},
     {100, kSawLead, {}},
-    {109, kSawLead, {{OscillatorParameter(0, Row::kWaveform), 0.05}, {OscillatorParameter(1, Row::kWaveform), 0.05}, {OscillatorParameter(2, Row::kWaveform), 0.05}}},
+    {109,
+     kSawLead,
+     {{OscillatorParameter(0, Row::kWaveform), 0.05},
+      {OscillatorParameter(1, Row::kWaveform), 0.05},
+      {OscillatorParameter(2, Row::kWaveform), 0.05}}},
     {127,
-     {{OscillatorParameter(1, Row::kVolume), 0.0}, {OscillatorParameter(2, Row::kVolume), 0.0}, {P::kVolumeEnvelopeAttack, 0.05}, {P::kVolumeEnvelopeSustain, 0.5}, {P::kVolumeEnvelopeRelease, 0.1}, {P::kFilterEnvelopeAttack, 0.05}, {P::kFilterEnvelopeSustain, 0.5}, {P::kFilterEnvelopeRelease, 0.1},
-      {P::kNoteTransposeMode, 0.0}, {P::kDistortionUnitOnOff, 0.0}, {P::kFilterUnitOnOff, 0.0}, {P::kFilterBalance, 1.0}, {P::kFilterCutoffFrequency, 0.0}},
+     {{OscillatorParameter(1, Row::kVolume), 0.0},
+      {OscillatorParameter(2, Row::kVolume), 0.0},
+      {P::kVolumeEnvelopeAttack, 0.05},
+      {P::kVolumeEnvelopeSustain, 0.5},
+      {P::kVolumeEnvelopeRelease, 0.1},
+      {P::kFilterEnvelopeAttack, 0.05},
+      {P::kFilterEnvelopeSustain, 0.5},
+      {P::kFilterEnvelopeRelease, 0.1},
+      {P::kNoteTransposeMode, 0.0},
+      {P::kDistortionUnitOnOff, 0.0},
+      {P::kFilterUnitOnOff, 0.0},
+      {P::kFilterBalance, 1.0},
+      {P::kFilterCutoffFrequency, 0.0}},
      {}},
 };
 

@@ -29,7 +29,8 @@ std::vector<std::vector<double>> SessionWithStaleTime(std::uint8_t fill, int* as
     VstHost maker;
     if (!LoadInstrument(maker)) return {};
     maker.SetProgram(20);
-    maker.SetParameter(OscillatorParameter(0, Row::kLfoTempoSync), 5.0f / 9.0f);  // LFO 1 and the delay follow the tempo
+    maker.SetParameter(OscillatorParameter(0, Row::kLfoTempoSync),
+                       5.0f / 9.0f);  // LFO 1 and the delay follow the tempo
     maker.SetParameter(P::kTempoDelayAmount, 0.5f);
     bank = maker.GetChunk(false);
   }
@@ -77,8 +78,10 @@ TEST(HostTimeTest, TheFirstBlockBringsTheTempoToSyncedLfos) {
   host.SetParameter(OscillatorParameter(1, Row::kLfoTempoSync), 0.0f);
   host.SetParameter(OscillatorParameter(0, Row::kLfoTempoSync), 5.0f / 9.0f);  // one cycle a beat
   host.SetParameter(OscillatorParameter(0, Row::kLfoRate), 0.42f);
-  EXPECT_FLOAT_EQ(host.GetParameter(OscillatorParameter(0, Row::kLfoRate)), 0.42f);  // no tempo yet: the free rate stays
+  EXPECT_FLOAT_EQ(host.GetParameter(OscillatorParameter(0, Row::kLfoRate)),
+                  0.42f);  // no tempo yet: the free rate stays
   ASSERT_TRUE(host.ProcessFloat(kBlock));
-  EXPECT_FLOAT_EQ(host.GetParameter(OscillatorParameter(0, Row::kLfoRate)), static_cast<float>(90.0 / 60.0 / 20.0));
+  EXPECT_FLOAT_EQ(host.GetParameter(OscillatorParameter(0, Row::kLfoRate)),
+                  static_cast<float>(90.0 / 60.0 / 20.0));
   EXPECT_EQ(host.GetTimeOutsideProcessCount(), 0);
 }

@@ -34,7 +34,11 @@ constexpr double kReleasedLevel = 0.01;
 class HeldTone : public host_test::HostedInstrument {
  public:
   HeldTone() : HostedInstrument(44100.0, kBlock, 0.0) {
-    for (auto [index, value] : {std::pair{P::kVolumeEnvelopeSustain, 1.0f}, {P::kFilterEnvelopeSustain, 1.0f}, {P::kSubOscClick, 0.0f}, {P::kPitchEnvelopeOnOff, 0.0f}, {P::kVolumeEnvelopeRelease, 0.0f}})
+    for (auto [index, value] : {std::pair{P::kVolumeEnvelopeSustain, 1.0f},
+                                {P::kFilterEnvelopeSustain, 1.0f},
+                                {P::kSubOscClick, 0.0f},
+                                {P::kPitchEnvelopeOnOff, 0.0f},
+                                {P::kVolumeEnvelopeRelease, 0.0f}})
       host.SetParameter(index, value);
   }
   // Sends the events as one list, the way a host hands over a block's events.

@@ -35,7 +35,8 @@ inline double Peak(const std::vector<std::vector<double>>& channels, std::size_t
 
 // Frequency of a clean tone from its rising zero crossings (linearly interpolated) in
 // [begin, end); 0 when fewer than two crossings lie there.
-inline double RisingCrossingHz(const std::vector<double>& x, std::size_t begin, std::size_t end, double rateHz) {
+inline double RisingCrossingHz(const std::vector<double>& x, std::size_t begin, std::size_t end,
+                               double rateHz) {
   double first = -1.0, last = -1.0;
   int crossings = 0;
   for (std::size_t i = begin + 1; i < end && i < x.size(); ++i) {

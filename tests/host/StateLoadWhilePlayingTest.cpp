@@ -92,7 +92,10 @@ TEST(StateLoadWhilePlayingTest, SavesAndLoadsNeverHoldABlockUpAndGiveTheStateBac
   host.Start(kRate, kBlock);
   // An edited program with a synced LFO, current in a bank, as a song holds it.
   host.SetProgram(40);
-  for (auto [index, value] : {std::pair{OscillatorParameter(0, Row::kLfoTempoSync), 0.6f}, {P::kFilterCutoffFrequency, 0.35f}, {P::kDistortionAmount, 0.7f}, {P::kOutputVolume, 0.6f}})
+  for (auto [index, value] : {std::pair{OscillatorParameter(0, Row::kLfoTempoSync), 0.6f},
+                              {P::kFilterCutoffFrequency, 0.35f},
+                              {P::kDistortionAmount, 0.7f},
+                              {P::kOutputVolume, 0.6f}})
     host.SetParameter(index, value);
   ASSERT_TRUE(host.ProcessFloat(kBlock));  // the tempo reaches the synced LFO
   // Loaded once, as a song's bank is: the factory programs' synced LFOs then hold the rates of

@@ -56,7 +56,10 @@ TEST(StateRestoreHostTest, ABankAloneRestoresTheCurrentProgramWithItsEdits) {
   VstHost saved;
   Start(saved);
   saved.SetProgram(94);
-  for (auto [index, value] : {std::pair{P::kOutputVolume, 0.61f}, {P::kFilterCutoffFrequency, 0.4f}, {OscillatorParameter(0, Row::kTune), 0.57f}, {P::kDistortionAmount, 0.8f}})
+  for (auto [index, value] : {std::pair{P::kOutputVolume, 0.61f},
+                              {P::kFilterCutoffFrequency, 0.4f},
+                              {OscillatorParameter(0, Row::kTune), 0.57f},
+                              {P::kDistortionAmount, 0.8f}})
     saved.SetParameter(index, value);
   const auto bank = saved.GetChunk(false);
   const auto program = saved.GetChunk(true);

@@ -270,7 +270,7 @@ TEST(VoiceEngineHostTest, NoteOffReleasesOverTheReleaseTime) {
     ASSERT_TRUE(kv.Loaded());
     kv.Set(P::kVolumeEnvelopeRelease, release);
     kv.Set(P::kFilterEnvelopeRelease, release);  // the voice is free once both envelopes are
-    kv.Set(P::kBypassAllEffects, 1.0);      // the chain's low-cut filters ring on after the voice stops
+    kv.Set(P::kBypassAllEffects, 1.0);           // the chain's low-cut filters ring on after the voice stops
     kv.Mode(1);
     kv.Note(0, 57, 100);
     const auto held = kv.Left(Frames(1.5));
@@ -405,9 +405,10 @@ TEST(VoiceEngineHostTest, ParameterNamesLabelsAndDisplays) {
     double normalised;
     const char* display;
   };
-  for (const Shown& s : {Shown{P::kSubOscAmount, 1.0, "1.259"}, Shown{P::kPitchBendRange, 3.0 / 7.0, "0.428571"},
-                         Shown{OscillatorParameter(0, Row::kOnOff), 0.5, "0"}, Shown{P::kNoteTransposeMode, 1.0, "1.0"}, Shown{P::kFilter1Type, 0.5, "0.50"},
-                         Shown{P::kVolumeEnvelopeAttack, 0.1234, "0.123"}}) {
+  for (const Shown& s :
+       {Shown{P::kSubOscAmount, 1.0, "1.259"}, Shown{P::kPitchBendRange, 3.0 / 7.0, "0.428571"},
+        Shown{OscillatorParameter(0, Row::kOnOff), 0.5, "0"}, Shown{P::kNoteTransposeMode, 1.0, "1.0"},
+        Shown{P::kFilter1Type, 0.5, "0.50"}, Shown{P::kVolumeEnvelopeAttack, 0.1234, "0.123"}}) {
     host.SetParameter(s.index, static_cast<float>(s.normalised));
     EXPECT_EQ(host.ParamDisplay(s.index).text, s.display) << s.index;
   }
@@ -415,26 +416,27 @@ TEST(VoiceEngineHostTest, ParameterNamesLabelsAndDisplays) {
 
 TEST(VoiceEngineHostTest, TheHostSeesTheStartUpProgramsValues) {
   // The defaults are the start-up program's values ("Basic Bass Drum 1 (soft)").
-  const double oscillator[P::kOscillatorRowCount] = {1.0, 0.0, 0.5, 0.5, 1.0, 0.0, 0.5, 0.5, 0.0, 1.0, 0.0,
-                                 0.0, 0.75, 0.0, 0.0, 5.0 / 9.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  const double oscillator[P::kOscillatorRowCount] = {1.0, 0.0,       0.5, 0.5, 1.0, 0.0,  0.5,
+                                                     0.5, 0.0,       1.0, 0.0, 0.0, 0.75, 0.0,
+                                                     0.0, 5.0 / 9.0, 0.0, 0.0, 0.0, 0.0,  0.0};
   const double upper[] = {
-      0.0, 0.25, 0.0, 0.005, 0.2, 1.0, 1.0,               // volume envelope
-      0.0, 0.25, 0.0, 0.005, 0.2, 1.0, 1.0, 0.0, 0.0,     // filter envelope
-      0.5,                                                // envelope shape
-      0.0, 0.0, 0.0, 0.0, 0.1,                            // sub-oscillator
-      0.5, 4.0 / 9.0, 1.0 / 6.0,                          // transpose, mode, bend range
-      1.0, 0.2, 0.25, 0.75, 0.0,                          // pitch envelope
-      0.0, 0.125, 0.0,                                    // unison, FM
-      0.5, 0.5, 0.5, 0.5,                                 // EQ
-      1.0, 0.0, 0.0, 0.5, 1.0,                            // distortion
-      0.0, 0.0, 0.0, 0.0, 0.0,                            // dynamic shaper
-      1.0, 1.0, 0.0,                                      // crusher, rate, gate
-      1.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0,             // filter unit
-      0.0, 0.0, 0.0, 0.0, 0.0, 0.25, 0.5,                 // modulation effects
-      0.0, 0.0, 1.0, 0.5,                                 // tempo delay
-      0.0, 1.0, 0.5, 0.0, 1.0,                            // output
-      0.0,                                                // never declared
-      0.5,                                                // output volume
+      0.0, 0.25,      0.0,       0.005, 0.2, 1.0,  1.0,            // volume envelope
+      0.0, 0.25,      0.0,       0.005, 0.2, 1.0,  1.0, 0.0, 0.0,  // filter envelope
+      0.5,                                                         // envelope shape
+      0.0, 0.0,       0.0,       0.0,   0.1,                       // sub-oscillator
+      0.5, 4.0 / 9.0, 1.0 / 6.0,                                   // transpose, mode, bend range
+      1.0, 0.2,       0.25,      0.75,  0.0,                       // pitch envelope
+      0.0, 0.125,     0.0,                                         // unison, FM
+      0.5, 0.5,       0.5,       0.5,                              // EQ
+      1.0, 0.0,       0.0,       0.5,   1.0,                       // distortion
+      0.0, 0.0,       0.0,       0.0,   0.0,                       // dynamic shaper
+      1.0, 1.0,       0.0,                                         // crusher, rate, gate
+      1.0, 0.0,       0.0,       1.0,   0.0, 0.0,  0.0, 1.0,       // filter unit
+      0.0, 0.0,       0.0,       0.0,   0.0, 0.25, 0.5,            // modulation effects
+      0.0, 0.0,       1.0,       0.5,                              // tempo delay
+      0.0, 1.0,       0.5,       0.0,   1.0,                       // output
+      0.0,                                                         // never declared
+      0.5,                                                         // output volume
   };
   static_assert(sizeof upper / sizeof upper[0] == P::kLastNamed - P::kFirstAfterOscillators + 1);
   const auto expected = [&](int index) {

@@ -6,6 +6,8 @@
 
 namespace test_support {
 
+// The names stand packed as a table, not one a line.
+// clang-format off
 inline constexpr std::array<const char*, 128> kFactoryProgramNames = {
     "Basic Bass Drum 1 (soft)", "Basic Bass Drum 2 (click)", "Basic Bass Drum 3 (click)",
     "Basic Kick Drum 1", "Basic Kick Drum 2", "Electronic Kick", "Tight Kick by QPN-357",
@@ -39,5 +41,6 @@ inline constexpr std::array<const char*, 128> kFactoryProgramNames = {
     "Quillo's Happy Chord", "Positive Dub Madness", "High above the sky", "Dark Phuture Lead",
     "Event Horizon Lead (phased)", "Hard-D&B-Lead 1", "Filter Synth", "T.Vrelm A-Y-Synth",
     "Big Pitcher", "Vibes 1", "Vibes 2", "Basic Sine wave"};
+// clang-format on
 
 }  // namespace test_support

@@ -31,14 +31,18 @@ struct MenuCase {
 };
 
 const MenuCase kMenus[] = {
-    {"curve type", [](KromVelto* p) { return new IQhDistoPresetMenu(p, kRect, nullptr, kClear); }, P::kDistortionType, 42},
-    {"note mode", [](KromVelto* p) { return new IQhNoteModePresetMenu(p, kRect, nullptr, kClear); }, P::kNoteTransposeMode, 10},
+    {"curve type", [](KromVelto* p) { return new IQhDistoPresetMenu(p, kRect, nullptr, kClear); },
+     P::kDistortionType, 42},
+    {"note mode", [](KromVelto* p) { return new IQhNoteModePresetMenu(p, kRect, nullptr, kClear); },
+     P::kNoteTransposeMode, 10},
     {"osc 1 left filter", [](KromVelto* p) { return new IQhFilterUnitMenu(p, 0, kRect, nullptr, kClear); },
      OscillatorParameter(0, OscillatorRow::kFilterTypeLeft), 5},
     {"osc 3 right filter", [](KromVelto* p) { return new IQhFilterUnitMenu(p, 5, kRect, nullptr, kClear); },
      OscillatorParameter(2, OscillatorRow::kFilterTypeRight), 5},
-    {"filter 1", [](KromVelto* p) { return new IQhFilterUnitMenu(p, 6, kRect, nullptr, kClear); }, P::kFilter1Type, 4},
-    {"filter 2", [](KromVelto* p) { return new IQhFilterUnitMenu(p, 7, kRect, nullptr, kClear); }, P::kFilter2Type, 6},
+    {"filter 1", [](KromVelto* p) { return new IQhFilterUnitMenu(p, 6, kRect, nullptr, kClear); },
+     P::kFilter1Type, 4},
+    {"filter 2", [](KromVelto* p) { return new IQhFilterUnitMenu(p, 7, kRect, nullptr, kClear); },
+     P::kFilter2Type, 6},
     {"osc 2 waveform", [](KromVelto* p) { return new IQhWaveformPresetMenu(p, 1, kRect, nullptr, kClear); },
      OscillatorParameter(1, OscillatorRow::kWaveform), 41},
     {"lfo 3 mode", [](KromVelto* p) { return new IQhLfoSignalTypePresetMenu(p, 2, kRect, nullptr, kClear); },
