@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
 
 namespace host_test {
@@ -34,6 +35,40 @@ inline Channels Render(harness::VstHost& host, std::int64_t frames) {
   Channels out;
   EXPECT_TRUE(host.Render(frames, harness::Precision::Float64, out));
   return out;
+}
+
+// The start-up program's kick character switched off: oscillator 1 alone plays a sine at the
+// key's pitch, without sub-oscillator, click or pitch sweep, both envelopes held at full level,
+// the equaliser flat.
+inline void SetPlainSine(harness::VstHost& host) {
+  using ParameterIndex::OscillatorParameter;
+  using Row = ParameterIndex::OscillatorRow;
+  namespace P = ParameterIndex;
+  const Setting settings[] = {{OscillatorParameter(0, Row::kWaveform), 0.0f},
+                              {OscillatorParameter(0, Row::kTune), 0.5f},
+                              {OscillatorParameter(0, Row::kPitch), 0.5f},
+                              {P::kUnisonVoices, 0.0f},
+                              {P::kGlobalTranspose, 0.5f},
+                              {OscillatorParameter(0, Row::kSaturation), 0.0f},
+                              {OscillatorParameter(0, Row::kLfoToVolume), 0.0f},
+                              {OscillatorParameter(0, Row::kLfoToTune), 0.0f},
+                              {OscillatorParameter(0, Row::kLfoToFilter), 0.0f},
+                              {OscillatorParameter(0, Row::kLfoToPan), 0.0f},
+                              {OscillatorParameter(1, Row::kOnOff), 0.0f},
+                              {OscillatorParameter(2, Row::kOnOff), 0.0f},
+                              {P::kVolumeEnvelopeAttack, 0.0f},
+                              {P::kVolumeEnvelopeSustain, 1.0f},
+                              {P::kSubOscAmount, 0.0f},
+                              {P::kSubOscClick, 0.0f},
+                              {P::kFilterEnvelopeAttack, 0.0f},
+                              {P::kFilterEnvelopeSustain, 1.0f},
+                              {P::kNoteTransposeMode, 0.0f},
+                              {P::kPitchEnvelopeOnOff, 0.0f},
+                              {P::kEqBassRange, 0.5f},
+                              {P::kEqMidRange, 0.5f},
+                              {P::kEqHighRange, 0.5f},
+                              {P::kEqLowPassHighPassFilter, 0.5f}};
+  for (auto [index, value] : settings) host.SetParameter(index, value);
 }
 
 // One instrument in a host of its own, loaded and started; Loaded() says whether it is.

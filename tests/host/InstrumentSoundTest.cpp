@@ -23,38 +23,12 @@ namespace {
 
 constexpr double kRate = 44100.0;
 
-// One held sine at the key's pitch: the start-up program's kick character switched off.
+// One held sine at the key's pitch, the effects bypassed and switched off.
 void PlainSine(VstHost& h) {
-  const host_test::Setting settings[] = {{OscillatorParameter(0, Row::kWaveform), 0.0f},
-                                         {OscillatorParameter(0, Row::kTune), 0.5f},
-                                         {OscillatorParameter(0, Row::kPitch), 0.5f},
-                                         {P::kUnisonVoices, 0.0f},
-                                         {P::kGlobalTranspose, 0.5f},
-                                         {OscillatorParameter(0, Row::kSaturation), 0.0f},
-                                         {OscillatorParameter(0, Row::kLfoToVolume), 0.0f},
-                                         {OscillatorParameter(0, Row::kLfoToTune), 0.0f},
-                                         {OscillatorParameter(0, Row::kLfoToFilter), 0.0f},
-                                         {OscillatorParameter(0, Row::kLfoToPan), 0.0f},
-                                         {OscillatorParameter(1, Row::kOnOff), 0.0f},
-                                         {OscillatorParameter(2, Row::kOnOff), 0.0f},
-                                         {P::kVolumeEnvelopeAttack, 0.0f},
-                                         {P::kVolumeEnvelopeSustain, 1.0f},
-                                         {P::kSubOscAmount, 0.0f},
-                                         {P::kSubOscClick, 0.0f},
-                                         {P::kFilterEnvelopeAttack, 0.0f},
-                                         {P::kFilterEnvelopeSustain, 1.0f},
-                                         {P::kNoteTransposeMode, 0.0f},
-                                         {P::kPitchEnvelopeOnOff, 0.0f},
-                                         {P::kEqBassRange, 0.5f},
-                                         {P::kEqMidRange, 0.5f},
-                                         {P::kEqHighRange, 0.5f},
-                                         {P::kEqLowPassHighPassFilter, 0.5f},
-                                         {P::kBypassAllEffects, 1.0f},
-                                         {P::kDistortionUnitOnOff, 0.0f},
-                                         {P::kFilterUnitOnOff, 0.0f},
-                                         {P::kModulationFxOnOff, 0.0f},
-                                         {P::kTempoDelayAmount, 0.0f},
-                                         {P::kOutputSaturation, 0.0f}};
+  host_test::SetPlainSine(h);
+  const host_test::Setting settings[] = {{P::kBypassAllEffects, 1.0f}, {P::kDistortionUnitOnOff, 0.0f},
+                                         {P::kFilterUnitOnOff, 0.0f},  {P::kModulationFxOnOff, 0.0f},
+                                         {P::kTempoDelayAmount, 0.0f}, {P::kOutputSaturation, 0.0f}};
   for (auto [index, value] : settings) h.SetParameter(index, value);
 }
 
