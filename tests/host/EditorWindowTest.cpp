@@ -269,8 +269,8 @@ TEST_F(EditorWindowTest, AHostChangeMovesTheControlAndItsCaption) {
   OpenUnsynced();
   parent.Sync();
   const std::vector<uint32_t> before = parent.Capture(0, 0, kWidth, kHeight);
-  std::vector<float> start(160);
-  for (int p = 0; p < 160; ++p) start[p] = host.GetParameter(p);
+  std::vector<float> start(P::kCount);
+  for (int p = 0; p < P::kCount; ++p) start[p] = host.GetParameter(p);
   for (const Target& t : layout.targets) host.SetParameter(t.param, start[t.param] > 0.5f ? 0.1f : 0.9f);
   // Changing one parameter may move another (a linked LFO switches the others' links off).
   std::vector<const Target*> changedTargets;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
 #include "tests/host/HostRig.h"
 
@@ -71,7 +72,7 @@ TEST(ThreadedHostCallsTest, ChunksProgramsAndParametersFromOneThreadWhileAnother
     EXPECT_EQ(host.SetChunk(round % 3 ? bank : firstBank, false), 1);
     host.SetProgram(static_cast<int>(next(128)));
     for (int i = 0; i < 8; ++i) {
-      const int index = static_cast<int>(next(160));
+      const int index = static_cast<int>(next(ParameterIndex::kCount));
       host.SetParameter(index, static_cast<float>(next(1001)) / 1000.0f);
       host.GetParameter(index);
       host.ParamDisplay(index);
