@@ -1,20 +1,11 @@
 // The distortion's curve-type menu: shows the current type counted from 0 ("00: ..."), lists
-// the 42 curve types (numbered from 01 in the popup) and writes parameter 102.
+// the 42 curve types (numbered from 01 in the popup) and writes the distortion type.
 #pragma once
 
 #include "editor/controls/IQhSelectorMenu.h"
 
 class IQhDistoPresetMenu : public IQhSelectorMenu {
  public:
-  IQhDistoPresetMenu(KromVelto* plugin, const IntRect& rect, const TextStyle* style, const ArgbColor& background);
-  ~IQhDistoPresetMenu() override = default;
-
-  double ValueForItem(int item) const override;
-  int ParamIndex() const override;
-  int ItemCount() const override;
-  std::string ItemText(int item) const override;
-  int CurrentChoice() const override;
-
- protected:
-  std::string Face() const override;
+  IQhDistoPresetMenu(KromVelto* plugin, const IntRect& rect, const TextStyle* style,
+                     const ArgbColor& background);
 };

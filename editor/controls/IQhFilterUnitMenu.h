@@ -1,25 +1,12 @@
-// A filter-type menu: units 0-5 the oscillators' left and right filter types (parameters 11,
-// 12, 32, 33, 53, 54: five filters), unit 6 the filter unit's filter 1 (118: four RBJ types)
-// and unit 7 its filter 2 (119: six Chebyshev and Butterworth types).
+// A filter-type menu: units 0-5 the left and right filter types of oscillators 1-3 in turn (five
+// filters), unit 6 the filter unit's filter 1 type (four RBJ types) and unit 7 its filter 2 type
+// (six Chebyshev and Butterworth types).
 #pragma once
 
 #include "editor/controls/IQhSelectorMenu.h"
 
 class IQhFilterUnitMenu : public IQhSelectorMenu {
  public:
-  IQhFilterUnitMenu(KromVelto* plugin, int unit, const IntRect& rect, const TextStyle* style, const ArgbColor& background);
-  ~IQhFilterUnitMenu() override = default;
-
-  double ValueForItem(int item) const override;
-  int ParamIndex() const override;
-  int ItemCount() const override;
-  std::string ItemText(int item) const override;
-  int CurrentChoice() const override;
-  int Unit() const { return m_Unit; }
-
- protected:
-  std::string Face() const override;
-
- private:
-  int m_Unit;
+  IQhFilterUnitMenu(KromVelto* plugin, int unit, const IntRect& rect, const TextStyle* style,
+                    const ArgbColor& background);
 };

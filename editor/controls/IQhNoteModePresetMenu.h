@@ -1,19 +1,10 @@
-// The note-mode menu: the ten note and kick modes of parameter 86.
+// The note-mode menu: the ten note and kick modes of the note transpose mode.
 #pragma once
 
 #include "editor/controls/IQhSelectorMenu.h"
 
 class IQhNoteModePresetMenu : public IQhSelectorMenu {
  public:
-  IQhNoteModePresetMenu(KromVelto* plugin, const IntRect& rect, const TextStyle* style, const ArgbColor& background);
-  ~IQhNoteModePresetMenu() override = default;
-
-  double ValueForItem(int item) const override;
-  int ParamIndex() const override;
-  int ItemCount() const override;
-  std::string ItemText(int item) const override;
-  int CurrentChoice() const override;
-
- protected:
-  std::string Face() const override;
+  IQhNoteModePresetMenu(KromVelto* plugin, const IntRect& rect, const TextStyle* style,
+                        const ArgbColor& background);
 };

@@ -1,5 +1,6 @@
 #include "editor/controls/IQhSelectorMenu.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -7,9 +8,10 @@
 #include "platform/iplug/ContextMenu.h"
 #include "platform/iplug/IGraphics.h"
 
-IQhSelectorMenu::IQhSelectorMenu(KromVelto* plugin, const IntRect& rect, const TextStyle* style,
-                                 const ArgbColor& background)
-    : IControl(plugin, rect, -1, BlendMode{kBlendSourceOver, 1.0f}), m_Plugin(plugin), m_Background(background) {
+IQhSelectorMenu::IQhSelectorMenu(KromVelto* plugin, int unit, const Choices& choices, const IntRect& rect,
+                                 const TextStyle* style, const ArgbColor& background)
+    : IControl(plugin, rect, -1, BlendMode{kBlendSourceOver, 1.0f}), m_Plugin(plugin), m_Unit(unit),
+      m_Background(background), m_Choices(choices) {
   if (style) {
     m_TextStyle = *style;
   } else {
@@ -20,13 +22,22 @@ IQhSelectorMenu::IQhSelectorMenu(KromVelto* plugin, const IntRect& rect, const T
   }
 }
 
-double IQhSelectorMenu::SlotValue(int paramIdx) const {
-  const int slot = ProgramValues::SlotForIndex(paramIdx);
+double IQhSelectorMenu::ParamValue() const {
+  const int slot = ProgramValues::SlotForIndex(m_Choices.paramIndex);
   return m_Plugin && slot != ProgramSlot::kNone ? m_Plugin->CurrentValues().Load(slot) : 0.0;
 }
 
+double IQhSelectorMenu::ValueForItem(int item) const {
+  return item / static_cast<double>(m_Choices.itemCount - 1);
+}
+
+int IQhSelectorMenu::CurrentChoice() const {
+  if (m_Choices.engineChoice) return m_Plugin ? m_Choices.engineChoice(*m_Plugin) : -1;
+  return static_cast<int>(std::floor(ParamValue() * (m_Choices.itemCount - 1) + 0.5));
+}
+
 std::string IQhSelectorMenu::CurrentFace() const {
-  std::string face = m_Plugin ? Face() : std::string();
+  std::string face = m_Plugin ? m_Choices.face(CurrentChoice(), ParamValue()) : std::string();
   if (face.size() > static_cast<std::size_t>(kFaceCharacters)) face.resize(kFaceCharacters);
   return face;
 }

@@ -1,24 +1,11 @@
-// An oscillator's waveform menu: unit 0-2 for oscillators 1-3 (parameters 1, 22, 43), the
-// 41 waveforms.
+// An oscillator's waveform menu: unit 0-2 for the waveform of oscillators 1-3, the 41
+// waveforms.
 #pragma once
 
 #include "editor/controls/IQhSelectorMenu.h"
 
 class IQhWaveformPresetMenu : public IQhSelectorMenu {
  public:
-  IQhWaveformPresetMenu(KromVelto* plugin, int unit, const IntRect& rect, const TextStyle* style, const ArgbColor& background);
-  ~IQhWaveformPresetMenu() override = default;
-
-  double ValueForItem(int item) const override;
-  int ParamIndex() const override;
-  int ItemCount() const override;
-  std::string ItemText(int item) const override;
-  int CurrentChoice() const override;
-  int Unit() const { return m_Unit; }
-
- protected:
-  std::string Face() const override;
-
- private:
-  int m_Unit;
+  IQhWaveformPresetMenu(KromVelto* plugin, int unit, const IntRect& rect, const TextStyle* style,
+                        const ArgbColor& background);
 };

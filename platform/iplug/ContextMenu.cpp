@@ -22,10 +22,6 @@ const ContextMenuItem* ContextMenu::GetItem(int position) const {
   return position >= 0 && position < NItems() ? &m_Items[static_cast<std::size_t>(position)] : nullptr;
 }
 
-void ContextMenu::SetTicked(int position, bool ticked) {
-  if (position >= 0 && position < NItems()) m_Items[static_cast<std::size_t>(position)].Ticked = ticked;
-}
-
 std::string ContextMenu::DisplayText(int position) const {
   const ContextMenuItem* item = GetItem(position);
   if (!item || item->Separator) return std::string();

@@ -24,7 +24,6 @@ class ContextMenu {
   void AddSeparator();
   int NItems() const { return static_cast<int>(m_Items.size()); }
   const ContextMenuItem* GetItem(int position) const;
-  void SetTicked(int position, bool ticked);
   // The text as shown, with the number prefix; empty for a separator.
   std::string DisplayText(int position) const;
 

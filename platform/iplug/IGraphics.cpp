@@ -281,11 +281,6 @@ const char* IGraphics::TooltipAt(int x, int y) const {
   return nullptr;
 }
 
-const char* IGraphics::CurrentTooltip() const {
-  if (!m_Tooltips || m_TooltipX < 0) return nullptr;
-  return TooltipAt(m_TooltipX, m_TooltipY);
-}
-
 void IGraphics::ShowContextMenu(std::unique_ptr<ContextMenu> menu, const IntRect& rect,
                                 EditorPopups::MenuChoice chosen) {
   if (!menu || !m_Popups) return;

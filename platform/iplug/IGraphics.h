@@ -110,8 +110,6 @@ class IGraphics {
   bool TooltipsEnabled() const { return m_Tooltips; }
   // The tool-tip of the topmost visible control at a point with one, or null.
   const char* TooltipAt(int x, int y) const;
-  // The tool-tip under the pointer since the last move, or null.
-  const char* CurrentTooltip() const;
 
   // ---- Desktop services: the editor's own drawn popups, unless a test installs others (not
   // owned; null: menus and dialogs choose nothing and web pages do not open).

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/KromVelto.h"
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
 #include "harness/X11TestWindow.h"
 #include "platform/iplug/ICaptionControl.h"
@@ -21,6 +22,7 @@
 #include "platform/iplug/IGraphicsWin.h"
 #include "platform/iplug/IKnobMultiControl.h"
 #include "platform/iplug/ISwitchControl.h"
+#include "tests/host/HostRig.h"
 #include "tests/support/Waiting.h"
 
 #include <X11/Xlib.h>
@@ -28,6 +30,10 @@
 using harness::EditCall;
 using harness::VstHost;
 using harness::X11TestWindow;
+using host_test::LoadInstrument;
+using ParameterIndex::OscillatorParameter;
+using Row = ParameterIndex::OscillatorRow;
+namespace P = ParameterIndex;
 
 namespace {
 
@@ -61,7 +67,10 @@ void ExpectEditorRect(VstHost& host) {
   EXPECT_EQ(rect->right, kWidth);
 }
 
-constexpr int kLfoSync[] = {15, 36, 57};  // a synced LFO greys its rate knob
+// A synced LFO greys its rate knob.
+constexpr int kLfoSync[] = {OscillatorParameter(0, Row::kLfoTempoSync),
+                            OscillatorParameter(1, Row::kLfoTempoSync),
+                            OscillatorParameter(2, Row::kLfoTempoSync)};
 
 enum class Kind { Knob, Fader, Switch };
 
@@ -138,7 +147,7 @@ class EditorWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!parent.Open(kWidth, kHeight)) GTEST_SKIP() << "no X display";
-    ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+    ASSERT_TRUE(LoadInstrument(host));
     host.Start(44100.0, 512);
   }
   // The editor open on the synth page, with unsynced LFOs, so their rate knobs take the mouse.
@@ -260,8 +269,8 @@ TEST_F(EditorWindowTest, AHostChangeMovesTheControlAndItsCaption) {
   OpenUnsynced();
   parent.Sync();
   const std::vector<uint32_t> before = parent.Capture(0, 0, kWidth, kHeight);
-  std::vector<float> start(160);
-  for (int p = 0; p < 160; ++p) start[p] = host.GetParameter(p);
+  std::vector<float> start(P::kCount);
+  for (int p = 0; p < P::kCount; ++p) start[p] = host.GetParameter(p);
   for (const Target& t : layout.targets) host.SetParameter(t.param, start[t.param] > 0.5f ? 0.1f : 0.9f);
   // Changing one parameter may move another (a linked LFO switches the others' links off).
   std::vector<const Target*> changedTargets;
@@ -310,7 +319,7 @@ TEST_F(EditorWindowTest, TheHostDestroyingItsWindowBeforeClosingTheEditorLeavesT
     ASSERT_TRUE(host.EditorOpen(doomed.ParentHandle()));
     host.EditorIdle();
     doomed.Destroy();
-    if (c.paintAfter) host.SetParameter(138, 0.2f);  // a control to redraw
+    if (c.paintAfter) host.SetParameter(P::kOutputVolume, 0.2f);  // a control to redraw
     if (c.idleBetween) IdleThroughAFrame(host);
     host.EditorClose();
     host.EditorIdle();
@@ -370,7 +379,7 @@ TEST_F(EditorWindowTest, ADragCutShortEndsItsEdit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (!host.IsLoaded()) {
-      ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+      ASSERT_TRUE(LoadInstrument(host));
       host.Start(44100.0, 512);
     }
     X11TestWindow window;

@@ -6,11 +6,18 @@
 #include <cmath>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
+#include "tests/host/SignalMeasures.h"
 
 using harness::Precision;
-using harness::ScheduledEvent;
 using harness::VstHost;
+using host_test::NoteEvent;
+using host_test::Peak;
+namespace P = ParameterIndex;
+using ParameterIndex::OscillatorParameter;
+using Row = ParameterIndex::OscillatorRow;
 
 namespace {
 
@@ -29,24 +36,53 @@ struct Setting {
 // One held sine at the key's pitch with every effect unit off but the chain running; the
 // release is instant so that delay tails stand alone.
 void PlainSineThroughChain(VstHost& h) {
-  const Setting settings[] = {
-      {1, 0.0f},   {3, 0.5f},   {7, 0.5f},   {93, 0.0f},  {85, 0.5f},  {5, 0.0f},   {17, 0.0f},
-      {18, 0.0f},  {19, 0.0f},  {20, 0.0f},  {21, 0.0f},  {42, 0.0f},  {63, 0.0f},  {65, 1.0f},
-      {66, 0.0f},  {80, 0.0f},  {84, 0.0f},  {70, 0.0f},  {72, 1.0f},  {86, 0.0f},  {88, 0.0f},
-      {77, 0.0f},  {78, 0.0f},
-      // Every unit in its neutral state.
-      {96, 0.5f},  {97, 0.5f},  {98, 0.5f},  {99, 0.5f},
-      {100, 0.0f}, {101, 0.0f}, {102, 0.0f}, {103, 0.0f}, {104, 1.0f}, {105, 0.0f}, {106, 0.0f},
-      {107, 0.0f}, {108, 0.0f}, {109, 0.0f}, {110, 1.0f}, {111, 1.0f}, {112, 0.0f},
-      {113, 0.0f}, {114, 0.0f}, {115, 0.0f}, {116, 1.0f}, {117, 0.0f}, {118, 0.0f}, {119, 0.0f},
-      {120, 0.5f},
-      {121, 0.0f}, {122, 0.0f}, {123, 0.1f}, {124, 0.0f}, {125, 0.0f}, {126, 0.0f}, {127, 0.2f},
-      {128, 0.0f}, {129, 0.0f}, {130, 1.0f}, {131, 0.5f},
-      {132, 0.0f}, {133, 0.0f}, {134, 0.5f}, {135, 0.0f}, {136, 1.0f}, {138, 0.5f}};
+  host_test::SetPlainSine(h);
+  const Setting settings[] = {{P::kVolumeEnvelopeRelease, 0.0f},
+                              {P::kFilterEnvelopeToDistortion, 0.0f},
+                              {P::kFilterEnvelopeToDynamicShaper, 0.0f},
+                              // Every unit in its neutral state.
+                              {P::kDistortionUnitOnOff, 0.0f},
+                              {P::kDistortionAmount, 0.0f},
+                              {P::kDistortionType, 0.0f},
+                              {P::kDistortionMode, 0.0f},
+                              {P::kDistortionCurveInterpolation, 1.0f},
+                              {P::kDynamicShaperAmount, 0.0f},
+                              {P::kDynamicShaperInvertShape, 0.0f},
+                              {P::kDynamicShaperWaveform, 0.0f},
+                              {P::kDynamicShaperMode, 0.0f},
+                              {P::kDynamicShaperPolarity, 0.0f},
+                              {P::kBitCrusherQuantization, 1.0f},
+                              {P::kSampleRateReduction, 1.0f},
+                              {P::kGateCrackLevel, 0.0f},
+                              {P::kFilterUnitOnOff, 0.0f},
+                              {P::kFilterInputDrive, 0.0f},
+                              {P::kFilterBalance, 0.0f},
+                              {P::kFilterCutoffFrequency, 1.0f},
+                              {P::kFilterResonanceBandwidth, 0.0f},
+                              {P::kFilter1Type, 0.0f},
+                              {P::kFilter2Type, 0.0f},
+                              {P::kFilterTransitionSpeed, 0.5f},
+                              {P::kModulationFxOnOff, 0.0f},
+                              {P::kRingModulationAmount, 0.0f},
+                              {P::kRingModulationFrequency, 0.1f},
+                              {P::kRingModulationWaveform, 0.0f},
+                              {P::kPhaserDepth, 0.0f},
+                              {P::kPhaserFeedback, 0.0f},
+                              {P::kPhaserRate, 0.2f},
+                              {P::kTempoDelayAmount, 0.0f},
+                              {P::kTempoDelayFeedback, 0.0f},
+                              {P::kTempoDelayDamping, 1.0f},
+                              {P::kTempoDelaySpread, 0.5f},
+                              {P::kBypassAllEffects, 0.0f},
+                              {P::kLimitOutput, 0.0f},
+                              {P::kOutputStereoPanning, 0.5f},
+                              {P::kOutputSaturation, 0.0f},
+                              {P::kOutputDryWetMix, 1.0f},
+                              {P::kOutputVolume, 0.5f}};
   for (auto [index, value] : settings) h.SetParameter(index, value);
 }
 
-using Output = std::vector<std::vector<double>>;
+using Output = host_test::Channels;
 
 struct Take {
   std::vector<Setting> settings;  // after the plain set-up
@@ -57,27 +93,18 @@ struct Take {
 
 // A fresh instrument for every take: no state of an earlier take can leak into the next.
 Output Render(const Take& take) {
-  VstHost h;
-  EXPECT_TRUE(h.Load(KV_PLUGIN_PATH)) << h.LastError();
-  h.Start(kRate, kBlock);
+  host_test::HostedInstrument kv(kRate, kBlock, 120.0);
+  EXPECT_TRUE(kv.Loaded());
+  VstHost& h = kv.host;
   PlainSineThroughChain(h);
   for (auto [index, value] : take.settings) h.SetParameter(index, value);
-  const auto note = static_cast<std::uint8_t>(take.note);
-  h.Schedule(ScheduledEvent{0, 0x90, note, static_cast<std::uint8_t>(take.velocity)});
-  h.Schedule(ScheduledEvent{kNoteOff, 0x80, note, 0});
-  Output first, rest;
-  EXPECT_TRUE(h.Render(kLaterAt, Precision::Float64, first));
+  h.Schedule(NoteEvent(0, take.note, take.velocity));
+  h.Schedule(NoteEvent(kNoteOff, take.note, 0));
+  Output first = kv.Render(kLaterAt);
   for (auto [index, value] : take.later) h.SetParameter(index, value);
-  EXPECT_TRUE(h.Render(kFrames - kLaterAt, Precision::Float64, rest));
+  const Output rest = kv.Render(kFrames - kLaterAt);
   for (int ch = 0; ch < 2; ++ch) first[ch].insert(first[ch].end(), rest[ch].begin(), rest[ch].end());
   return first;
-}
-
-double Peak(const Output& x) {
-  double p = 0.0;
-  for (const auto& channel : x)
-    for (double v : channel) p = std::max(p, std::fabs(v));
-  return p;
 }
 
 bool AllFinite(const Output& x) {
@@ -116,9 +143,9 @@ struct EffectCase {
 
 // A non-linear curve: the linear ramp (type 0) only scales.
 constexpr float kCurve = 0.5f;
-const std::vector<Setting> kDistortionOn = {{100, 1.0f}};
-const std::vector<Setting> kShaperOn = {{100, 1.0f}, {105, 0.7f}};
-const std::vector<Setting> kModOn = {{121, 1.0f}};
+const std::vector<Setting> kDistortionOn = {{P::kDistortionUnitOnOff, 1.0f}};
+const std::vector<Setting> kShaperOn = {{P::kDistortionUnitOnOff, 1.0f}, {P::kDynamicShaperAmount, 0.7f}};
+const std::vector<Setting> kModOn = {{P::kModulationFxOnOff, 1.0f}};
 
 std::vector<Setting> With(std::vector<Setting> a, std::initializer_list<Setting> b) {
   a.insert(a.end(), b);
@@ -128,60 +155,109 @@ std::vector<Setting> With(std::vector<Setting> a, std::initializer_list<Setting>
 const std::vector<EffectCase>& Cases() {
   static const std::vector<EffectCase> cases = {
       // Equaliser and sweep. The treble shelf sits at 4400 Hz, so it is heard on a high key.
-      {"EQ bass +24 dB", 96, 0.5f, 1.0f, {}},
-      {"EQ mid adds its band", 97, 0.5f, 1.0f, {}},
-      {"EQ mid 0 leaves the band stop alone", 97, 0.5f, 0.0f, {}},
-      {"EQ treble +24 dB", 98, 0.5f, 1.0f, {}, 0.05, {}, 2048, kFrames, 93},
-      {"sweep low-pass closes", 99, 0.5f, 0.1f, {}},
-      {"sweep high-pass opens", 99, 0.5f, 0.9f, {}},
+      {"EQ bass +24 dB", P::kEqBassRange, 0.5f, 1.0f, {}},
+      {"EQ mid adds its band", P::kEqMidRange, 0.5f, 1.0f, {}},
+      {"EQ mid 0 leaves the band stop alone", P::kEqMidRange, 0.5f, 0.0f, {}},
+      {"EQ treble +24 dB", P::kEqHighRange, 0.5f, 1.0f, {}, 0.05, {}, 2048, kFrames, 93},
+      {"sweep low-pass closes", P::kEqLowPassHighPassFilter, 0.5f, 0.1f, {}},
+      {"sweep high-pass opens", P::kEqLowPassHighPassFilter, 0.5f, 0.9f, {}},
       // Distortion stage.
-      {"distortion unit on", 100, 0.0f, 1.0f, {{101, 1.0f}, {102, kCurve}}},
-      {"distortion amount", 101, 0.0f, 1.0f, With(kDistortionOn, {{102, kCurve}})},
-      {"distortion type", 102, 0.0f, kCurve, With(kDistortionOn, {{101, 1.0f}})},
-      {"distortion mode boost", 103, 0.0f, 0.5f, With(kDistortionOn, {{101, 1.0f}, {102, kCurve}})},
+      {"distortion unit on",
+       P::kDistortionUnitOnOff,
+       0.0f,
+       1.0f,
+       {{P::kDistortionAmount, 1.0f}, {P::kDistortionType, kCurve}}},
+      {"distortion amount", P::kDistortionAmount, 0.0f, 1.0f,
+       With(kDistortionOn, {{P::kDistortionType, kCurve}})},
+      {"distortion type", P::kDistortionType, 0.0f, kCurve,
+       With(kDistortionOn, {{P::kDistortionAmount, 1.0f}})},
+      {"distortion mode boost", P::kDistortionMode, 0.0f, 0.5f,
+       With(kDistortionOn, {{P::kDistortionAmount, 1.0f}, {P::kDistortionType, kCurve}})},
       // The 512 points are close together: stepping between them changes little, but it must.
-      {"curve interpolation none", 104, 1.0f, 0.0f, With(kDistortionOn, {{101, 1.0f}, {102, kCurve}}),
-       0.01},
-      {"dynamic shaper amount", 105, 0.0f, 0.7f, kDistortionOn},
-      {"dynamic shaper invert", 106, 0.0f, 1.0f, kShaperOn},
-      {"dynamic shaper waveform", 107, 0.0f, 1.0f, kShaperOn},
-      {"dynamic shaper mode", 108, 0.0f, 1.0f, kShaperOn},
-      {"dynamic shaper polarity", 109, 0.0f, 0.5f, kShaperOn},
-      {"bit crusher", 110, 1.0f, 0.1f, kDistortionOn},
-      {"sample-rate reduction", 111, 1.0f, 0.5f, kDistortionOn},
-      {"gate", 112, 0.0f, 0.3f, kDistortionOn},
+      {"curve interpolation none", P::kDistortionCurveInterpolation, 1.0f, 0.0f,
+       With(kDistortionOn, {{P::kDistortionAmount, 1.0f}, {P::kDistortionType, kCurve}}), 0.01},
+      {"dynamic shaper amount", P::kDynamicShaperAmount, 0.0f, 0.7f, kDistortionOn},
+      {"dynamic shaper invert", P::kDynamicShaperInvertShape, 0.0f, 1.0f, kShaperOn},
+      {"dynamic shaper waveform", P::kDynamicShaperWaveform, 0.0f, 1.0f, kShaperOn},
+      {"dynamic shaper mode", P::kDynamicShaperMode, 0.0f, 1.0f, kShaperOn},
+      {"dynamic shaper polarity", P::kDynamicShaperPolarity, 0.0f, 0.5f, kShaperOn},
+      {"bit crusher", P::kBitCrusherQuantization, 1.0f, 0.1f, kDistortionOn},
+      {"sample-rate reduction", P::kSampleRateReduction, 1.0f, 0.5f, kDistortionOn},
+      {"gate", P::kGateCrackLevel, 0.0f, 0.3f, kDistortionOn},
       // Filter unit: 0.2 is a cutoff near 47 Hz, 0.3 near 101 Hz, 0.5 near 470 Hz.
-      {"filter unit on", 113, 0.0f, 1.0f, {{116, 0.2f}}},
-      {"filter input drive", 114, 0.0f, 1.0f, {{113, 1.0f}}},
-      {"filter balance", 115, 0.0f, 1.0f, {{113, 1.0f}, {116, 0.3f}, {118, 1.0f / 3.0f}, {119, 0.6f}}},
-      {"filter cutoff", 116, 1.0f, 0.2f, {{113, 1.0f}}},
-      {"filter resonance", 117, 0.0f, 1.0f, {{113, 1.0f}, {116, 0.5f}}},
-      {"filter 1 type", 118, 0.0f, 1.0f / 3.0f, {{113, 1.0f}, {116, 0.2f}}},
-      {"filter 2 type", 119, 0.0f, 0.4f, {{113, 1.0f}, {115, 1.0f}, {116, 0.2f}}},
+      {"filter unit on", P::kFilterUnitOnOff, 0.0f, 1.0f, {{P::kFilterCutoffFrequency, 0.2f}}},
+      {"filter input drive", P::kFilterInputDrive, 0.0f, 1.0f, {{P::kFilterUnitOnOff, 1.0f}}},
+      {"filter balance",
+       P::kFilterBalance,
+       0.0f,
+       1.0f,
+       {{P::kFilterUnitOnOff, 1.0f},
+        {P::kFilterCutoffFrequency, 0.3f},
+        {P::kFilter1Type, 1.0f / 3.0f},
+        {P::kFilter2Type, 0.6f}}},
+      {"filter cutoff", P::kFilterCutoffFrequency, 1.0f, 0.2f, {{P::kFilterUnitOnOff, 1.0f}}},
+      {"filter resonance",
+       P::kFilterResonanceBandwidth,
+       0.0f,
+       1.0f,
+       {{P::kFilterUnitOnOff, 1.0f}, {P::kFilterCutoffFrequency, 0.5f}}},
+      {"filter 1 type",
+       P::kFilter1Type,
+       0.0f,
+       1.0f / 3.0f,
+       {{P::kFilterUnitOnOff, 1.0f}, {P::kFilterCutoffFrequency, 0.2f}}},
+      {"filter 2 type",
+       P::kFilter2Type,
+       0.0f,
+       0.4f,
+       {{P::kFilterUnitOnOff, 1.0f}, {P::kFilterBalance, 1.0f}, {P::kFilterCutoffFrequency, 0.2f}}},
       // Slow glides over 2048 samples, Medium over 512: heard while the cutoff moves.
-      {"filter transition speed", 120, 0.5f, 0.0f, {{113, 1.0f}}, 0.05, {{116, 0.2f}}, kLaterAt,
+      {"filter transition speed",
+       P::kFilterTransitionSpeed,
+       0.5f,
+       0.0f,
+       {{P::kFilterUnitOnOff, 1.0f}},
+       0.05,
+       {{P::kFilterCutoffFrequency, 0.2f}},
+       kLaterAt,
        kLaterAt + 2048},
       // Modulation unit: 0.1 is a 400 Hz carrier.
-      {"modulation unit on", 121, 0.0f, 1.0f, {{122, 1.0f}, {125, 1.0f}}},
-      {"ring modulation amount", 122, 0.0f, 1.0f, kModOn},
-      {"ring modulation frequency", 123, 0.05f, 0.3f, With(kModOn, {{122, 1.0f}})},
-      {"ring modulation waveform", 124, 0.0f, 0.5f, With(kModOn, {{122, 1.0f}})},
-      {"phaser depth", 125, 0.0f, 1.0f, kModOn},
-      {"phaser feedback", 126, 0.0f, 0.9f, With(kModOn, {{125, 1.0f}})},
-      {"phaser rate", 127, 0.0f, 0.5f, With(kModOn, {{125, 1.0f}})},
+      {"modulation unit on",
+       P::kModulationFxOnOff,
+       0.0f,
+       1.0f,
+       {{P::kRingModulationAmount, 1.0f}, {P::kPhaserDepth, 1.0f}}},
+      {"ring modulation amount", P::kRingModulationAmount, 0.0f, 1.0f, kModOn},
+      {"ring modulation frequency", P::kRingModulationFrequency, 0.05f, 0.3f,
+       With(kModOn, {{P::kRingModulationAmount, 1.0f}})},
+      {"ring modulation waveform", P::kRingModulationWaveform, 0.0f, 0.5f,
+       With(kModOn, {{P::kRingModulationAmount, 1.0f}})},
+      {"phaser depth", P::kPhaserDepth, 0.0f, 1.0f, kModOn},
+      {"phaser feedback", P::kPhaserFeedback, 0.0f, 0.9f, With(kModOn, {{P::kPhaserDepth, 1.0f}})},
+      {"phaser rate", P::kPhaserRate, 0.0f, 0.5f, With(kModOn, {{P::kPhaserDepth, 1.0f}})},
       // Tempo delay: one beat is 0.5 s at the harness's 120 bpm.
-      {"delay amount", 128, 0.0f, 0.5f, {}},
-      {"delay feedback", 129, 0.0f, 0.8f, {{128, 0.5f}}},
-      {"delay damping", 130, 1.0f, 0.1f, {{128, 0.5f}}},
-      {"delay spread", 131, 0.5f, 1.0f, {{128, 0.5f}}},
+      {"delay amount", P::kTempoDelayAmount, 0.0f, 0.5f, {}},
+      {"delay feedback", P::kTempoDelayFeedback, 0.0f, 0.8f, {{P::kTempoDelayAmount, 0.5f}}},
+      {"delay damping", P::kTempoDelayDamping, 1.0f, 0.1f, {{P::kTempoDelayAmount, 0.5f}}},
+      {"delay spread", P::kTempoDelaySpread, 0.5f, 1.0f, {{P::kTempoDelayAmount, 0.5f}}},
       // Output stage.
-      {"bypass all effects", 132, 0.0f, 1.0f, With(kModOn, {{122, 1.0f}})},
-      {"limit output", 133, 0.0f, 1.0f, {{96, 1.0f}, {97, 1.0f}, {138, 1.0f}}, 0.05, {}, 2048, kFrames,
-       kReferenceNote, 127},
-      {"output balance", 134, 0.5f, 0.0f, {}},
-      {"output saturation", 135, 0.0f, 1.0f, {}},
-      {"dry/wet mix", 136, 1.0f, 0.0f, With(kModOn, {{122, 1.0f}})},
-      {"output volume", 138, 0.5f, 1.0f, {}},
+      {"bypass all effects", P::kBypassAllEffects, 0.0f, 1.0f,
+       With(kModOn, {{P::kRingModulationAmount, 1.0f}})},
+      {"limit output",
+       P::kLimitOutput,
+       0.0f,
+       1.0f,
+       {{P::kEqBassRange, 1.0f}, {P::kEqMidRange, 1.0f}, {P::kOutputVolume, 1.0f}},
+       0.05,
+       {},
+       2048,
+       kFrames,
+       kReferenceNote,
+       127},
+      {"output balance", P::kOutputStereoPanning, 0.5f, 0.0f, {}},
+      {"output saturation", P::kOutputSaturation, 0.0f, 1.0f, {}},
+      {"dry/wet mix", P::kOutputDryWetMix, 1.0f, 0.0f, With(kModOn, {{P::kRingModulationAmount, 1.0f}})},
+      {"output volume", P::kOutputVolume, 0.5f, 1.0f, {}},
   };
   return cases;
 }
@@ -211,8 +287,8 @@ TEST(EffectChainHostTest, EveryEffectParameterChangesAPlainTone) {
     EXPECT_GT(change, c.minChange) << "parameter " << c.index;
     covered.push_back(c.index);
   }
-  for (int index = 96; index <= 138; ++index) {
-    if (index == 137) continue;  // the gap in the parameter list
+  for (int index = P::kFirstEffect; index <= P::kLastEffect; ++index) {
+    if (index == P::kNeverDeclared) continue;  // the gap in the parameter list
     EXPECT_NE(std::find(covered.begin(), covered.end(), index), covered.end()) << index;
   }
 }
@@ -220,8 +296,11 @@ TEST(EffectChainHostTest, EveryEffectParameterChangesAPlainTone) {
 TEST(EffectChainHostTest, TheSameSettingsRenderTheSameSound) {
   // The comparisons above rest on this: differences come from the parameter, not from chance.
   Take busy;
-  busy.settings = {{100, 1.0f}, {101, 1.0f}, {102, kCurve}, {105, 0.5f}, {113, 1.0f}, {116, 0.5f},
-                   {121, 1.0f}, {122, 0.5f}, {125, 1.0f}, {128, 0.5f}, {129, 0.5f}, {135, 0.5f}};
+  busy.settings = {
+      {P::kDistortionUnitOnOff, 1.0f}, {P::kDistortionAmount, 1.0f},     {P::kDistortionType, kCurve},
+      {P::kDynamicShaperAmount, 0.5f}, {P::kFilterUnitOnOff, 1.0f},      {P::kFilterCutoffFrequency, 0.5f},
+      {P::kModulationFxOnOff, 1.0f},   {P::kRingModulationAmount, 0.5f}, {P::kPhaserDepth, 1.0f},
+      {P::kTempoDelayAmount, 0.5f},    {P::kTempoDelayFeedback, 0.5f},   {P::kOutputSaturation, 0.5f}};
   const Output a = Render(busy);
   const Output b = Render(busy);
   EXPECT_GT(Peak(a), 0.01);
@@ -230,8 +309,8 @@ TEST(EffectChainHostTest, TheSameSettingsRenderTheSameSound) {
 
 TEST(EffectChainHostTest, BypassAllLeavesTheOutputSaturatorRunning) {
   Take dry, saturated;
-  dry.settings = {{132, 1.0f}, {135, 0.0f}};
-  saturated.settings = {{132, 1.0f}, {135, 1.0f}};
+  dry.settings = {{P::kBypassAllEffects, 1.0f}, {P::kOutputSaturation, 0.0f}};
+  saturated.settings = {{P::kBypassAllEffects, 1.0f}, {P::kOutputSaturation, 1.0f}};
   const Output a = Render(dry);
   const Output b = Render(saturated);
   ASSERT_GT(Peak(a), 0.01);
@@ -240,7 +319,8 @@ TEST(EffectChainHostTest, BypassAllLeavesTheOutputSaturatorRunning) {
 
 TEST(EffectChainHostTest, LimitOutputHoldsALoudSoundBelowFullScale) {
   Take loud;
-  loud.settings = {{96, 1.0f}, {97, 1.0f}, {138, 1.0f}, {133, 0.0f}};
+  loud.settings = {
+      {P::kEqBassRange, 1.0f}, {P::kEqMidRange, 1.0f}, {P::kOutputVolume, 1.0f}, {P::kLimitOutput, 0.0f}};
   loud.velocity = 127;
   ASSERT_GT(Peak(Render(loud)), 1.0);  // the case is only worth something when it clips
   loud.settings.back().value = 1.0f;
@@ -269,23 +349,23 @@ std::int64_t EchoLag(const std::vector<double>& x, std::int64_t at, std::int64_t
 }  // namespace
 
 TEST(EffectChainHostTest, TheDelayFollowsAHostTempoChange) {
-  VstHost h;
-  ASSERT_TRUE(h.Load(KV_PLUGIN_PATH)) << h.LastError();
-  h.Start(kRate, kBlock);
+  host_test::HostedInstrument kv(kRate, kBlock, 120.0);
+  ASSERT_TRUE(kv.Loaded());
+  VstHost& h = kv.host;
   PlainSineThroughChain(h);
   // Full echo, no repeats, no damping, both sides one beat.
-  for (auto [index, value] : {Setting{128, 1.0f}, Setting{129, 0.0f}, Setting{130, 1.0f}, Setting{131, 0.5f}})
+  for (auto [index, value] : {Setting{P::kTempoDelayAmount, 1.0f}, Setting{P::kTempoDelayFeedback, 0.0f},
+                              Setting{P::kTempoDelayDamping, 1.0f}, Setting{P::kTempoDelaySpread, 0.5f}})
     h.SetParameter(index, value);
   constexpr std::int64_t kClick = 96;  // frames
   const auto click = [&](std::int64_t at) {
-    h.Schedule(ScheduledEvent{at, 0x90, kReferenceNote, 100});
-    h.Schedule(ScheduledEvent{at + kClick, 0x80, kReferenceNote, 0});
+    h.Schedule(NoteEvent(at, kReferenceNote, 100));
+    h.Schedule(NoteEvent(at + kClick, kReferenceNote, 0));
   };
   const auto lagAfterClick = [&](double bpm) {
     const std::int64_t start = h.SamplePosition();
     click(start + 1000);
-    Output out;
-    EXPECT_TRUE(h.Render(45000, Precision::Float64, out));
+    const Output out = kv.Render(45000);
     EXPECT_GT(Peak(out), 0.01);
     const std::int64_t lag = EchoLag(out[0], 1000 - 16, kClick + 64, 5000, 40000);
     EXPECT_NEAR(static_cast<double>(lag), std::trunc(60.0 / bpm * kRate), 4.0) << bpm << " bpm";

@@ -11,68 +11,32 @@
 #include <utility>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
+#include "tests/host/SignalMeasures.h"
+#include "tests/support/FactoryProgramNames.h"
 
 using harness::VstHost;
+using host_test::Double;
+using host_test::LoadInstrument;
+using host_test::U32;
+namespace P = ParameterIndex;
+using ParameterIndex::OscillatorParameter;
+using Row = ParameterIndex::OscillatorRow;
 
 namespace {
 
 constexpr int kPrograms = 128;
-constexpr int kParameters = 160;
+constexpr int kParameters = P::kCount;
 constexpr std::size_t kHeaderBytes = 8;
 constexpr std::size_t kBodyBytes = 4 + 512 * 8 + kParameters * 8;  // 5,380
 constexpr std::size_t kCurveAt = 4;                                // within a body
 constexpr std::size_t kValuesAt = 4 + 512 * 8;
 constexpr std::size_t kHostNameChars = 23;  // what a host's 24-byte program name buffer shows
-constexpr int kSubAmount = 80;
 constexpr double kSubAmountMax = 1.259;
 
-const std::array<const char*, kPrograms> kNames = {
-    "Basic Bass Drum 1 (soft)", "Basic Bass Drum 2 (click)", "Basic Bass Drum 3 (click)",
-    "Basic Kick Drum 1", "Basic Kick Drum 2", "Electronic Kick", "Tight Kick by QPN-357",
-    "Laser Kick", "Pulse Beat", "Oldschool Bass Drum 1", "Oldschool Bass Drum 2",
-    "Oldschool Bass Drum 3", "Oldschool Bass Drum 4", "Oldschool Bass Drum 5",
-    "#HARDCORE BASS DRUMS#", "Mainstream Bass Drum 1", "Mainstream Bass Drum 2",
-    "Mainstream Bass Drum 3", "Next-Millenium Kick", "Darkcore Bass Drum 1",
-    "Darkcore Bass Drum 2", "Rawstyle Kick", "ZUV Bass Drum", "ZUV Kick Drum", "Plexi-Drum",
-    "Industrial Bass Drum", "Low Q Bass Drum 1", "Low Q Bass Drum 2", "Re-Born",
-    "Tesk Doomcore-Kick", "Deep-Underground-Beat", "Bass-Megastructure", "Terrorcore Beat 1",
-    "Terrorcore Beat 2", "Killer Beat", "Dirty Beat", "Frenchcore Kick", "Speedcore Kick 1",
-    "Speedcore Kick 2", "Bounce Kick 1", "Bounce Kick 2", "NoiseCore Kick",
-    "Amiga 8-bit Powerkick 1", "Amiga 8-bit Powerkick 2", "Dravotni Kick Drum 1",
-    "Dravotni Kick Drum 2", "Vemo Kick Drum 1", "Vemo Kick Drum 2", "Da Krom Pusher",
-    "Gabber Kick 1", "Gabber Kick 2", "High Performance Beat", "Quarnholt Kick Drum 1",
-    "Quarnholt Kick Drum 2", "Quarnholt Kick Drum 3", "Quarnholt Kick Drum 4", "Krom-Murder Kick",
-    "Dark Matter Detector", "Industrial Crunch", "T.Vrelm Bass Drum 1", "T.Vrelm Bass Drum 2",
-    "#DRUM AND FX SECTION#", "Drum Body by QPN-357", "Ride Cymbal by Nilo_Fempt",
-    "Closed Hihat by PelziT", "Open Hihat by QPN-357", "Snare-Drum", "A Coder Ate My Pigeon",
-    "Silver Submarine", "Laser FX", "Ocean-Waves by Mirtovel", "#BASS SECTION#", "Raw Bassground",
-    "The shadow out of bass", "Underground Dub Bass", "The Sorcery of D&B Bass",
-    "Deadly Spell D&B Bass", "The Holy Krom", "Fusion Bass 1", "Fusion Bass 2",
-    "Acid Tube Bass by QPN-357", "#STRING INSTRUMENTS#", "Guitar by Mirtovel",
-    "Orvel Tamm's Violin", "Virtual Cello", "Virtual Banjo", "#WIND INSTRUMENTS#",
-    "Chinese Flute by Ozmar", "Virtual Horn", "Virtual Harmonica", "Harmonica by Mirtovel",
-    "Dark Organ by Oswin Tarrabel", "#PAD SECTION#", "Synth Choir by QPN-357", "Relic Pad",
-    "Raw Structured Pad", "Space-Cut Pad", "Prophecy Pad", "Delirium Pad", "#SYNTH SOUNDS#",
-    "Saw Lead 1", "Saw Lead 2 (detuned)", "Saw Lead 3 (modulated)", "Super Saw Lead 1",
-    "Super Saw Lead 2", "Classic Hardcore Lead", "Cyber Realizm", "Exothermic Hardstyle Lead",
-    "Endothermic Hardcore Lead", "Square Lead 1", "Square Lead 2 (detuned)",
-    "Chip-Tune-Velto D-16", "Chip-Tune-Velto M-16", "8-bit Retro (major)", "8-bit Retro (minor)",
-    "1980 Game-Nation", "Quillo's Happy Chord", "Positive Dub Madness", "High above the sky",
-    "Dark Phuture Lead", "Event Horizon Lead (phased)", "Hard-D&B-Lead 1", "Filter Synth",
-    "T.Vrelm A-Y-Synth", "Big Pitcher", "Vibes 1", "Vibes 2", "Basic Sine wave",
-};
-
-std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
-         (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
-double Double(const std::vector<std::uint8_t>& b, std::size_t at) {
-  double d;
-  std::memcpy(&d, &b[at], 8);  // the chunk is little-endian, as this machine is
-  return d;
-}
+const auto& kNames = test_support::kFactoryProgramNames;
 
 using Body = std::vector<std::uint8_t>;
 
@@ -139,29 +103,33 @@ std::array<double, kParameters> Defaults() {
   // Per oscillator, by index offset 0-20: on/off (oscillator 1 only), waveform, start phase,
   // tune, volume, saturation, pan, pitch, filter balance, cutoff, resonance, filter types left
   // and right, LFO rate, link, tempo sync, LFO waveform, LFO to volume, tune, filter, pan.
-  const double oscillator[21] = {1.0, 0.0, 0.5, 0.5, 1.0, 0.0, 0.5, 0.5, 0.0, 1.0, 0.0,
-                                 0.0, 0.75, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  const double oscillator[P::kOscillatorRowCount] = {1.0, 0.0,  0.5, 0.5, 1.0, 0.0, 0.5, 0.5, 0.0, 1.0, 0.0,
+                                                     0.0, 0.75, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   const double upper[] = {
-      0.01, 0.5, 0.2, 0.05, 0.2, 1.0, 1.0,             // 63-69 volume envelope
-      0.01, 0.5, 0.2, 0.05, 0.2, 1.0, 1.0, 0.0, 0.0,   // 70-78 filter envelope
-      0.3,                                             // 79 shape
-      0.0, 0.0, 0.0, 0.0, 0.0,                         // 80-84 sub-oscillator
-      0.5, 4.0 / 9.0, 1.0 / 6.0,                       // 85-87 transpose, note mode, bend range
-      1.0, 0.0, 0.0, 0.0, 0.0,                         // 88-92 pitch envelope
-      0.0, 0.125, 0.0,                                 // 93-95 unison, FM
-      0.5, 0.5, 0.5, 0.5,                              // 96-99 equaliser, sweep
-      1.0, 0.0, 0.0, 0.5, 1.0,                         // 100-104 distortion
-      0.0, 0.0, 0.0, 0.0, 0.0,                         // 105-109 dynamic shaper
-      1.0, 1.0, 0.0,                                   // 110-112 crusher, rate, gate
-      1.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0,          // 113-120 filter unit
-      0.0, 0.0, 0.0, 0.0, 0.0, 0.25, 0.5,              // 121-127 modulation effects
-      0.0, 0.0, 1.0, 0.5,                              // 128-131 tempo delay
-      0.0, 0.0, 0.5, 0.0, 1.0, 0.0, 0.5,               // 132-138 output
+      0.01, 0.5,       0.2,       0.05, 0.2, 1.0,  1.0,            // volume envelope
+      0.01, 0.5,       0.2,       0.05, 0.2, 1.0,  1.0, 0.0, 0.0,  // filter envelope
+      0.3,                                                         // envelope shape
+      0.0,  0.0,       0.0,       0.0,  0.0,                       // sub-oscillator
+      0.5,  4.0 / 9.0, 1.0 / 6.0,                                  // transpose, note mode, bend range
+      1.0,  0.0,       0.0,       0.0,  0.0,                       // pitch envelope
+      0.0,  0.125,     0.0,                                        // unison, FM
+      0.5,  0.5,       0.5,       0.5,                             // equaliser, sweep
+      1.0,  0.0,       0.0,       0.5,  1.0,                       // distortion
+      0.0,  0.0,       0.0,       0.0,  0.0,                       // dynamic shaper
+      1.0,  1.0,       0.0,                                        // crusher, rate, gate
+      1.0,  0.0,       0.0,       1.0,  0.0, 0.0,  0.0, 1.0,       // filter unit
+      0.0,  0.0,       0.0,       0.0,  0.0, 0.25, 0.5,            // modulation effects
+      0.0,  0.0,       1.0,       0.5,                             // tempo delay
+      0.0,  0.0,       0.5,       0.0,  1.0, 0.0,  0.5,  // output, the never declared one among them
   };
-  static_assert(sizeof upper / sizeof upper[0] == 138 - 63 + 1);
-  std::array<double, kParameters> values{};  // 139-159 reserved: 0
-  for (int i = 0; i < 63; ++i) values[i] = i % 21 == 0 && i > 0 ? 0.0 : oscillator[i % 21];
-  for (int i = 63; i <= 138; ++i) values[i] = upper[i - 63];
+  static_assert(sizeof upper / sizeof upper[0] == P::kLastNamed - P::kFirstAfterOscillators + 1);
+  std::array<double, kParameters> values{};  // the reserved ones: 0
+  for (int i = 0; i < P::kFirstAfterOscillators; ++i) {
+    const auto row = P::OscillatorRowOf(i);
+    values[i] = row == Row::kOnOff && P::OscillatorOf(i) > 0 ? 0.0 : oscillator[static_cast<int>(row)];
+  }
+  for (int i = P::kFirstAfterOscillators; i <= P::kLastNamed; ++i)
+    values[i] = upper[i - P::kFirstAfterOscillators];
   return values;
 }
 
@@ -175,40 +143,111 @@ struct Published {
 };
 
 constexpr double kSync5 = 5.0 / 9.0;
-const Changes kElectronicKick = {
-    {1, 0.125}, {4, 0.75}, {15, kSync5}, {36, kSync5}, {57, kSync5}, {63, 0.0}, {64, 1.0},
-    {65, 0.0}, {66, 0.025}, {70, 0.0}, {71, 0.25}, {72, 0.05}, {73, 0.025}, {79, 0.8},
-    {80, 0.25}, {84, 0.4}, {86, kSync5}, {89, 0.4}, {90, 0.24}, {91, 1.0}, {102, 20.0 / 41.0},
-    {133, 1.0}};
-const Changes kSawLead = {
-    {1, 0.025}, {22, 0.025}, {43, 0.025}, {25, 0.0}, {46, 0.0}, {63, 0.0}, {64, 2e-05},
-    {65, 1.0}, {66, 0.1}, {70, 0.0}, {72, 0.5}, {73, 0.1}, {86, 0.0}, {88, 0.0}, {100, 0.0},
-    {123, 0.1}, {126, 0.5}, {128, 0.075}, {129, 0.5}, {131, 0.625}};
+const Changes kElectronicKick = {{OscillatorParameter(0, Row::kWaveform), 0.125},
+                                 {OscillatorParameter(0, Row::kVolume), 0.75},
+                                 {OscillatorParameter(0, Row::kLfoTempoSync), kSync5},
+                                 {OscillatorParameter(1, Row::kLfoTempoSync), kSync5},
+                                 {OscillatorParameter(2, Row::kLfoTempoSync), kSync5},
+                                 {P::kVolumeEnvelopeAttack, 0.0},
+                                 {P::kVolumeEnvelopeDecay, 1.0},
+                                 {P::kVolumeEnvelopeSustain, 0.0},
+                                 {P::kVolumeEnvelopeRelease, 0.025},
+                                 {P::kFilterEnvelopeAttack, 0.0},
+                                 {P::kFilterEnvelopeDecay, 0.25},
+                                 {P::kFilterEnvelopeSustain, 0.05},
+                                 {P::kFilterEnvelopeRelease, 0.025},
+                                 {P::kAdsrEnvelopeShape, 0.8},
+                                 {P::kSubOscAmount, 0.25},
+                                 {P::kSubOscClick, 0.4},
+                                 {P::kNoteTransposeMode, kSync5},
+                                 {P::kPitchEnvelopeAmount, 0.4},
+                                 {P::kPitchEnvelopeDuration, 0.24},
+                                 {P::kPitchEnvelopePower, 1.0},
+                                 {P::kDistortionType, 20.0 / 41.0},
+                                 {P::kLimitOutput, 1.0}};
+const Changes kSawLead = {{OscillatorParameter(0, Row::kWaveform), 0.025},
+                          {OscillatorParameter(1, Row::kWaveform), 0.025},
+                          {OscillatorParameter(2, Row::kWaveform), 0.025},
+                          {OscillatorParameter(1, Row::kVolume), 0.0},
+                          {OscillatorParameter(2, Row::kVolume), 0.0},
+                          {P::kVolumeEnvelopeAttack, 0.0},
+                          {P::kVolumeEnvelopeDecay, 2e-05},
+                          {P::kVolumeEnvelopeSustain, 1.0},
+                          {P::kVolumeEnvelopeRelease, 0.1},
+                          {P::kFilterEnvelopeAttack, 0.0},
+                          {P::kFilterEnvelopeSustain, 0.5},
+                          {P::kFilterEnvelopeRelease, 0.1},
+                          {P::kNoteTransposeMode, 0.0},
+                          {P::kPitchEnvelopeOnOff, 0.0},
+                          {P::kDistortionUnitOnOff, 0.0},
+                          {P::kRingModulationFrequency, 0.1},
+                          {P::kPhaserFeedback, 0.5},
+                          {P::kTempoDelayAmount, 0.075},
+                          {P::kTempoDelayFeedback, 0.5},
+                          {P::kTempoDelaySpread, 0.625}};
 
 const Published kPublished[] = {
     {0,
-     {{15, kSync5}, {36, kSync5}, {57, kSync5}, {63, 0.0}, {64, 0.25}, {65, 0.0}, {66, 0.005},
-      {70, 0.0}, {71, 0.25}, {72, 0.0}, {73, 0.005}, {79, 0.5}, {84, 0.1}, {89, 0.2},
-      {90, 0.25}, {91, 0.75}, {133, 1.0}},
+     {{OscillatorParameter(0, Row::kLfoTempoSync), kSync5},
+      {OscillatorParameter(1, Row::kLfoTempoSync), kSync5},
+      {OscillatorParameter(2, Row::kLfoTempoSync), kSync5},
+      {P::kVolumeEnvelopeAttack, 0.0},
+      {P::kVolumeEnvelopeDecay, 0.25},
+      {P::kVolumeEnvelopeSustain, 0.0},
+      {P::kVolumeEnvelopeRelease, 0.005},
+      {P::kFilterEnvelopeAttack, 0.0},
+      {P::kFilterEnvelopeDecay, 0.25},
+      {P::kFilterEnvelopeSustain, 0.0},
+      {P::kFilterEnvelopeRelease, 0.005},
+      {P::kAdsrEnvelopeShape, 0.5},
+      {P::kSubOscClick, 0.1},
+      {P::kPitchEnvelopeAmount, 0.2},
+      {P::kPitchEnvelopeDuration, 0.25},
+      {P::kPitchEnvelopePower, 0.75},
+      {P::kLimitOutput, 1.0}},
      {}},
     {5, kElectronicKick, {}},
-    {14, kElectronicKick, {{101, 0.4}, {120, 0.0}}},
+    {14, kElectronicKick, {{P::kDistortionAmount, 0.4}, {P::kFilterTransitionSpeed, 0.0}}},
     {99,
-     {{1, 0.025}, {22, 0.025}, {43, 0.025}, {4, 0.5}, {21, 1.0}, {25, 0.25}, {42, 1.0},
-      {46, 0.25}, {86, 0.0}, {88, 0.0}, {100, 0.0}},
+     {{OscillatorParameter(0, Row::kWaveform), 0.025},
+      {OscillatorParameter(1, Row::kWaveform), 0.025},
+      {OscillatorParameter(2, Row::kWaveform), 0.025},
+      {OscillatorParameter(0, Row::kVolume), 0.5},
+      {OscillatorParameter(1, Row::kOnOff), 1.0},
+      {OscillatorParameter(1, Row::kVolume), 0.25},
+      {OscillatorParameter(2, Row::kOnOff), 1.0},
+      {OscillatorParameter(2, Row::kVolume), 0.25},
+      {P::kNoteTransposeMode, 0.0},
+      {P::kPitchEnvelopeOnOff, 0.0},
+      {P::kDistortionUnitOnOff, 0.0}},
      {}},
     {100, kSawLead, {}},
-    {109, kSawLead, {{1, 0.05}, {22, 0.05}, {43, 0.05}}},
+    {109,
+     kSawLead,
+     {{OscillatorParameter(0, Row::kWaveform), 0.05},
+      {OscillatorParameter(1, Row::kWaveform), 0.05},
+      {OscillatorParameter(2, Row::kWaveform), 0.05}}},
     {127,
-     {{25, 0.0}, {46, 0.0}, {63, 0.05}, {65, 0.5}, {66, 0.1}, {70, 0.05}, {72, 0.5}, {73, 0.1},
-      {86, 0.0}, {100, 0.0}, {113, 0.0}, {115, 1.0}, {116, 0.0}},
+     {{OscillatorParameter(1, Row::kVolume), 0.0},
+      {OscillatorParameter(2, Row::kVolume), 0.0},
+      {P::kVolumeEnvelopeAttack, 0.05},
+      {P::kVolumeEnvelopeSustain, 0.5},
+      {P::kVolumeEnvelopeRelease, 0.1},
+      {P::kFilterEnvelopeAttack, 0.05},
+      {P::kFilterEnvelopeSustain, 0.5},
+      {P::kFilterEnvelopeRelease, 0.1},
+      {P::kNoteTransposeMode, 0.0},
+      {P::kDistortionUnitOnOff, 0.0},
+      {P::kFilterUnitOnOff, 0.0},
+      {P::kFilterBalance, 1.0},
+      {P::kFilterCutoffFrequency, 0.0}},
      {}},
 };
 
 // A fresh instance opened by a host without a transport: a tempo-synchronised LFO then runs at
 // rate 0, which is what every factory program stores for one.
 void OpenWithoutTempo(VstHost& host) {
-  ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+  ASSERT_TRUE(LoadInstrument(host));
   host.SetTempo(0.0);
   host.Open();
 }
@@ -224,8 +263,9 @@ void ExpectSameState(const Body& loaded, const Body& stored, const std::string& 
                          stored.begin() + kCurveAt))
       << what << ": curve";
   for (int i = 0; i < kParameters; ++i) {
-    const int offset = i < 63 ? i % 21 : -1;
-    if (offset == 13 && static_cast<int>(9.0 * Value(stored, i + 2) + 0.5) != 0) continue;
+    const bool lfoRate = P::IsOscillatorParameter(i) && P::OscillatorRowOf(i) == Row::kLfoRate;
+    const int sync = OscillatorParameter(P::OscillatorOf(i), Row::kLfoTempoSync);
+    if (lfoRate && static_cast<int>(9.0 * Value(stored, sync) + 0.5) != 0) continue;
     EXPECT_EQ(Value(loaded, i), Value(stored, i)) << what << ": parameter " << i;
   }
 }
@@ -253,7 +293,7 @@ TEST(FactoryProgramHostTest, AFreshInstanceOffersTheProgramsAndPlaysTheFirst) {
   other.SetProgram(0);
   EXPECT_EQ(BodyOf(other.GetChunk(true)), current);
   for (int i = 0; i < kParameters; ++i) {
-    const double max = i == kSubAmount ? kSubAmountMax : 1.0;
+    const double max = i == P::kSubOscAmount ? kSubAmountMax : 1.0;
     EXPECT_FLOAT_EQ(host.GetParameter(i), static_cast<float>(Value(current, i) / max)) << i;
   }
 
@@ -303,7 +343,7 @@ TEST(FactoryProgramHostTest, SelectingAProgramLoadsItsStoredState) {
 
 TEST(FactoryProgramHostTest, ABankRestoresEveryProgramAfterTheInstanceChanged) {
   VstHost host;
-  ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+  ASSERT_TRUE(LoadInstrument(host));
   host.Start(44100.0, 512);
   std::vector<std::vector<std::uint8_t>> before(kPrograms);
   for (int k = 0; k < kPrograms; ++k) {
@@ -318,9 +358,9 @@ TEST(FactoryProgramHostTest, ABankRestoresEveryProgramAfterTheInstanceChanged) {
   // program is stored there), rename them, and leave another program current.
   for (int k = 3; k < kPrograms; k += 9) {
     host.SetProgram(k);
-    host.SetParameter(138, 0.123f);
-    host.SetParameter(102, 0.9f);
-    host.SetParameter(1, 0.7f);
+    host.SetParameter(P::kOutputVolume, 0.123f);
+    host.SetParameter(P::kDistortionType, 0.9f);
+    host.SetParameter(OscillatorParameter(0, Row::kWaveform), 0.7f);
     ASSERT_EQ(host.SetChunk(host.GetChunk(true), true), 1);
     host.SetProgramName("Changed " + std::to_string(k));
   }

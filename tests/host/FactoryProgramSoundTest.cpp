@@ -18,13 +18,20 @@
 #include <tuple>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
+#include "tests/host/SignalMeasures.h"
 
 namespace {
 
 using harness::Precision;
 using harness::ScheduledEvent;
 using harness::VstHost;
+using host_test::LoadInstrument;
+using host_test::NoteEvent;
+using host_test::Peak;
+namespace P = ParameterIndex;
 
 constexpr double kRate = 44100.0;
 constexpr int kBlock = 512;
@@ -32,7 +39,6 @@ constexpr double kLeadIn = 0.1;  // s of silence first, so that the output smoot
 constexpr double kTail = 1.5;    // s rendered after the note off
 constexpr int kVelocity = 100;
 constexpr double kFrameSeconds = 0.005;  // envelope resolution
-constexpr int kLimitParameter = 133;
 
 // ---- Feature extraction.
 
@@ -339,7 +345,7 @@ class FactoryProgramSoundTest : public ::testing::TestWithParam<int> {
  protected:
   static void SetUpTestSuite() {
     host_ = new VstHost;
-    if (host_->Load(KV_PLUGIN_PATH)) host_->Start(kRate, kBlock);
+    if (LoadInstrument(*host_)) host_->Start(kRate, kBlock);
   }
   static void TearDownTestSuite() {
     delete host_;
@@ -363,13 +369,13 @@ TEST_P(FactoryProgramSoundTest, SoundsAsItsNameSays) {
   host.Resume();
   ASSERT_EQ(host.GetProgram(), program);
   const std::string name = host.ProgramNameIndexed(program).text;
-  const double clipLevel = host.GetParameter(kLimitParameter) > 0.0f ? 0.98777 : 3.1622777;
+  const double clipLevel = host.GetParameter(P::kLimitOutput) > 0.0f ? 0.98777 : 3.1622777;
 
   const std::int64_t start = host.SamplePosition();
   const auto on = start + static_cast<std::int64_t>(kLeadIn * kRate);
   const auto off = on + static_cast<std::int64_t>(rule.hold * kRate);
-  host.Schedule(ScheduledEvent{on, 0x90, static_cast<std::uint8_t>(rule.note), kVelocity});
-  host.Schedule(ScheduledEvent{off, 0x80, static_cast<std::uint8_t>(rule.note), 0});
+  host.Schedule(NoteEvent(on, rule.note, kVelocity));
+  host.Schedule(NoteEvent(off, rule.note, 0));
   std::vector<std::vector<double>> out;
   ASSERT_TRUE(host.Render(off - start + static_cast<std::int64_t>(kTail * kRate),
                           Precision::Float64, out));
@@ -595,18 +601,15 @@ std::vector<std::vector<double>> Play(VstHost& host, int program, const std::vec
   host.Suspend();
   host.SetProgram(program);
   host.Resume();
-  if (clipLevel) *clipLevel = host.GetParameter(kLimitParameter) > 0.0f ? 0.98777 : 3.1622777;
+  if (clipLevel) *clipLevel = host.GetParameter(P::kLimitOutput) > 0.0f ? 0.98777 : 3.1622777;
   const std::int64_t start = host.SamplePosition();
   const auto on = start + static_cast<std::int64_t>(kLeadIn * kRate);
   const auto off = on + static_cast<std::int64_t>(hold * kRate);
   for (int note : notes) {
-    host.Schedule(ScheduledEvent{on, 0x90, static_cast<std::uint8_t>(note),
-                                 static_cast<std::uint8_t>(velocity)});
-    host.Schedule(ScheduledEvent{off, 0x80, static_cast<std::uint8_t>(note), 0});
+    host.Schedule(NoteEvent(on, note, velocity));
+    host.Schedule(NoteEvent(off, note, 0));
   }
-  std::vector<std::vector<double>> out;
-  EXPECT_TRUE(host.Render(off - start + static_cast<std::int64_t>(tail * kRate),
-                          Precision::Float64, out));
+  host_test::Channels out = host_test::Render(host, off - start + static_cast<std::int64_t>(tail * kRate));
   for (auto& channel : out)
     channel.erase(channel.begin(), channel.begin() + static_cast<std::ptrdiff_t>(on - start));
   return out;
@@ -624,7 +627,7 @@ const std::vector<BankMeasure>& Bank() {
   static const std::vector<BankMeasure> bank = [] {
     std::vector<BankMeasure> measures(128);
     VstHost host;
-    EXPECT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+    EXPECT_TRUE(LoadInstrument(host));
     host.Start(kRate, kBlock);
     for (int program = 0; program < 128; ++program) {
       // Noise and random phases draw from a generator per thread: each program plays on a
@@ -937,13 +940,6 @@ TEST(FactoryBank, BassesSpanSubToBright) {
   EXPECT_GE(3 * bright, count);
 }
 
-double PeakOf(const std::vector<std::vector<double>>& out, std::size_t from = 0) {
-  double peak = 0.0;
-  for (const auto& channel : out)
-    for (std::size_t i = from; i < channel.size(); ++i) peak = std::max(peak, std::fabs(channel[i]));
-  return peak;
-}
-
 // ---- Ours across the keyboard: what a musician hears in the first minute of playing.
 
 // Keys an octave apart over a program's playing range: a bass's own low range, everyone else's
@@ -1067,10 +1063,8 @@ KeyboardTake PlayAcrossTheKeyboard(int program) {
   KeyboardTake take;
   std::thread([&] {
     VstHost host;
-    if (!host.Load(KV_PLUGIN_PATH)) {
-      ADD_FAILURE() << host.LastError();
-      return;
-    }
+    EXPECT_TRUE(LoadInstrument(host));
+    if (!host.IsLoaded()) return;
     host.Start(kRate, kBlock);
     take.name = host.ProgramNameIndexed(program).text;
     // The voice's smoothers start from the defaults; a brief note brings them here.
@@ -1079,10 +1073,10 @@ KeyboardTake PlayAcrossTheKeyboard(int program) {
     for (int note : take.notes) {
       const auto out = Play(host, program, {note}, HoldFor(program), 0.3, nullptr);
       take.levels.push_back(LoudestLoudness(out));
-      take.peaks.push_back(Db(PeakOf(out)));
+      take.peaks.push_back(Db(Peak(out)));
     }
     const int note = NotesFor(program)[0];
-    take.soft = Db(PeakOf(Play(host, program, {note}, HoldFor(program), 0.3, nullptr, 20)));
+    take.soft = Db(Peak(Play(host, program, {note}, HoldFor(program), 0.3, nullptr, 20)));
     const auto out = PlayOut(host, program, note);
     const auto off = static_cast<std::size_t>(kEchoHold * kRate);
     take.t60 = TimeTo60Db(FramePowers(out), off);
@@ -1124,7 +1118,7 @@ INSTANTIATE_TEST_SUITE_P(Ours, OurProgramTest, ::testing::ValuesIn(OurPrograms()
 
 TEST(FactoryProgramChange, SelectingAProgramWhileNothingPlaysStaysSilent) {
   VstHost host;
-  ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+  ASSERT_TRUE(LoadInstrument(host));
   host.Start(kRate, kBlock);
   std::vector<std::vector<double>> out;
   ASSERT_TRUE(host.Render(static_cast<std::int64_t>(0.2 * kRate), Precision::Float64, out));
@@ -1136,7 +1130,7 @@ TEST(FactoryProgramChange, SelectingAProgramWhileNothingPlaysStaysSilent) {
   for (int program : order) {
     host.SetProgram(program);
     ASSERT_TRUE(host.Render(static_cast<std::int64_t>(0.03 * kRate), Precision::Float64, out));
-    EXPECT_LE(PeakOf(out), std::pow(10.0, -90.0 / 20.0)) << previous << " -> " << program;
+    EXPECT_LE(Peak(out), std::pow(10.0, -90.0 / 20.0)) << previous << " -> " << program;
     previous = program;
   }
 }
@@ -1151,15 +1145,14 @@ TEST(FactoryProgramChange, SelectingAProgramWhileAKeyIsHeldAddsNoPulse) {
   for (const auto& [from, to] : changes) {
     const auto afterChange = [&](int first, int second) {
       VstHost host;
-      EXPECT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+      EXPECT_TRUE(LoadInstrument(host));
       host.Start(kRate, kBlock);
       host.SetProgram(first);
       host.Schedule(ScheduledEvent{onAt, 0x90, 36, 110});
-      std::vector<std::vector<double>> out;
-      EXPECT_TRUE(host.Render(changeAt, Precision::Float64, out));
+      host_test::Channels out = host_test::Render(host, changeAt);
       host.SetProgram(second);
       EXPECT_TRUE(host.Render(window, Precision::Float64, out));
-      return PeakOf(out);
+      return Peak(out);
     };
     const double changed = afterChange(from, to);
     const double notes = std::max(afterChange(from, from), afterChange(to, to));

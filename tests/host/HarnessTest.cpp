@@ -290,20 +290,25 @@ TEST(HarnessWav, HeadersAndSamplesAreLittleEndian) {
   std::filesystem::remove(path);
 }
 
+// The parsed events against the expected ones, field by field.
+void ExpectEvents(const EventList& parsed, const EventList& expected) {
+  ASSERT_EQ(parsed.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(parsed[i].frame, expected[i].frame);
+    EXPECT_EQ(parsed[i].status, expected[i].status);
+    EXPECT_EQ(parsed[i].data1, expected[i].data1);
+    EXPECT_EQ(parsed[i].data2, expected[i].data2);
+  }
+}
+
 TEST(HarnessNoteList, ParsesIntoSortedFrameEventsWithReleasesFirst) {
   const harness::ParseResult r =
       harness::ParseNoteList(" 0:60:100:0.5, 0.5:60:80:0.0001 ,0.25:64:90:0.25", 1000.0);
   ASSERT_TRUE(r.ok()) << r.error;
   const EventList expected{{0, 0x90, 60, 100}, {250, 0x90, 64, 90}, {500, 0x80, 60, 0},
                            {500, 0x80, 64, 0}, {500, 0x90, 60, 80}, {501, 0x80, 60, 0}};
-  ASSERT_EQ(r.events.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(r.events[i].frame, expected[i].frame);
-    EXPECT_EQ(r.events[i].status, expected[i].status);
-    EXPECT_EQ(r.events[i].data1, expected[i].data1);
-    EXPECT_EQ(r.events[i].data2, expected[i].data2);
-  }
+  ExpectEvents(r.events, expected);
   EXPECT_DOUBLE_EQ(r.lastEventSeconds, 0.5001);
 }
 
@@ -376,14 +381,7 @@ TEST(HarnessMidiFile, ReadsTracksThroughTheTempoMap) {
   ASSERT_TRUE(r.ok()) << r.error;
   // Tick 96 at 60 bpm is 1 s; 192 more ticks at 120 bpm make 2 s.
   const EventList expected{{0, 0x90, 60, 100}, {1000, 0x90, 60, 0}, {2000, 0x91, 64, 80}, {2000, 0xC1, 5, 0}};
-  ASSERT_EQ(r.events.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(r.events[i].frame, expected[i].frame);
-    EXPECT_EQ(r.events[i].status, expected[i].status);
-    EXPECT_EQ(r.events[i].data1, expected[i].data1);
-    EXPECT_EQ(r.events[i].data2, expected[i].data2);
-  }
+  ExpectEvents(r.events, expected);
   EXPECT_DOUBLE_EQ(r.firstTempoBpm, 60.0);
   EXPECT_DOUBLE_EQ(r.lastEventSeconds, 2.0);
 

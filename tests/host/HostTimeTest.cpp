@@ -6,10 +6,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
 
 using harness::Precision;
 using harness::VstHost;
+using host_test::LoadInstrument;
+namespace P = ParameterIndex;
+using ParameterIndex::OscillatorParameter;
+using Row = ParameterIndex::OscillatorRow;
 
 namespace {
 
@@ -21,14 +27,15 @@ std::vector<std::vector<double>> SessionWithStaleTime(std::uint8_t fill, int* as
   std::vector<std::uint8_t> bank;
   {
     VstHost maker;
-    if (!maker.Load(KV_PLUGIN_PATH)) return {};
+    if (!LoadInstrument(maker)) return {};
     maker.SetProgram(20);
-    maker.SetParameter(15, 5.0f / 9.0f);  // LFO 1 and the delay follow the tempo
-    maker.SetParameter(128, 0.5f);
+    maker.SetParameter(OscillatorParameter(0, Row::kLfoTempoSync),
+                       5.0f / 9.0f);  // LFO 1 and the delay follow the tempo
+    maker.SetParameter(P::kTempoDelayAmount, 0.5f);
     bank = maker.GetChunk(false);
   }
   VstHost host;
-  if (!host.Load(KV_PLUGIN_PATH)) return {};
+  if (!LoadInstrument(host)) return {};
   host.SetTempo(132.0);
   host.SetStaleTimeFill(fill);
   host.Open();
@@ -64,15 +71,17 @@ TEST(HostTimeTest, TheFirstBlockBringsTheTempoToSyncedLfos) {
   // Until a block is processed no tempo is known; the first block's tempo is then taken up, as
   // a later change of tempo would be.
   VstHost host;
-  ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+  ASSERT_TRUE(LoadInstrument(host));
   host.SetTempo(90.0);
   host.Start(48000.0, kBlock);
-  host.SetParameter(57, 0.0f);
-  host.SetParameter(36, 0.0f);
-  host.SetParameter(15, 5.0f / 9.0f);  // one cycle a beat
-  host.SetParameter(13, 0.42f);
-  EXPECT_FLOAT_EQ(host.GetParameter(13), 0.42f);  // no tempo yet: the free rate stays
+  host.SetParameter(OscillatorParameter(2, Row::kLfoTempoSync), 0.0f);
+  host.SetParameter(OscillatorParameter(1, Row::kLfoTempoSync), 0.0f);
+  host.SetParameter(OscillatorParameter(0, Row::kLfoTempoSync), 5.0f / 9.0f);  // one cycle a beat
+  host.SetParameter(OscillatorParameter(0, Row::kLfoRate), 0.42f);
+  EXPECT_FLOAT_EQ(host.GetParameter(OscillatorParameter(0, Row::kLfoRate)),
+                  0.42f);  // no tempo yet: the free rate stays
   ASSERT_TRUE(host.ProcessFloat(kBlock));
-  EXPECT_FLOAT_EQ(host.GetParameter(13), static_cast<float>(90.0 / 60.0 / 20.0));
+  EXPECT_FLOAT_EQ(host.GetParameter(OscillatorParameter(0, Row::kLfoRate)),
+                  static_cast<float>(90.0 / 60.0 / 20.0));
   EXPECT_EQ(host.GetTimeOutsideProcessCount(), 0);
 }

@@ -6,11 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
+#include "tests/host/SignalMeasures.h"
 
 using harness::EntryPoint;
 using harness::Precision;
 using harness::VstHost;
+using host_test::Double;
+using host_test::LoadInstrument;
+using host_test::U32;
+namespace P = ParameterIndex;
 
 namespace {
 
@@ -18,21 +25,9 @@ constexpr int kProgramChunkBytes = 5388;
 
 class InstrumentHostTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError(); }
+  void SetUp() override { ASSERT_TRUE(LoadInstrument(host)); }
   VstHost host;
 };
-
-std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
-double Double(const std::vector<std::uint8_t>& b, std::size_t at) {
-  std::uint64_t bits = 0;
-  for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(b[at + i]) << (8 * i);
-  double d;
-  std::memcpy(&d, &bits, 8);
-  return d;
-}
 
 }  // namespace
 
@@ -40,7 +35,7 @@ TEST_F(InstrumentHostTest, EffectRecord) {
   const vst::AEffect* e = host.Effect();
   EXPECT_EQ(e->magic, vst::kEffectMagic);
   EXPECT_EQ(e->numPrograms, 128);
-  EXPECT_EQ(e->numParams, 160);
+  EXPECT_EQ(e->numParams, P::kCount);
   EXPECT_EQ(e->numInputs, 0);
   EXPECT_EQ(e->numOutputs, 2);
   EXPECT_EQ(e->initialDelay, 0);
@@ -75,7 +70,7 @@ TEST_F(InstrumentHostTest, LegacyMainEntryGivesTheSameRecord) {
   ASSERT_TRUE(legacy.Load(KV_PLUGIN_PATH, EntryPoint::Main)) << legacy.LastError();
   EXPECT_STREQ(legacy.EntrySymbol(), "main");
   EXPECT_EQ(legacy.Effect()->uniqueID, host.Effect()->uniqueID);
-  EXPECT_EQ(legacy.Effect()->numParams, 160);
+  EXPECT_EQ(legacy.Effect()->numParams, P::kCount);
 }
 
 TEST_F(InstrumentHostTest, SilentBlocksAtEveryRateSizeAndPrecision) {
@@ -125,32 +120,32 @@ TEST_F(InstrumentHostTest, InvalidSetUpValuesAreIgnored) {
 
 TEST_F(InstrumentHostTest, ParametersByIndex) {
   host.Open();
-  for (int i = 0; i < 160; ++i) EXPECT_EQ(host.CanBeAutomated(i), i != 137) << i;
-  EXPECT_FALSE(host.CanBeAutomated(160));
+  for (int i = 0; i < P::kCount; ++i) EXPECT_EQ(host.CanBeAutomated(i), i != P::kNeverDeclared) << i;
+  EXPECT_FALSE(host.CanBeAutomated(P::kCount));
   EXPECT_FALSE(host.CanBeAutomated(-1));
 
-  host.SetParameter(138, 0.3f);
-  EXPECT_FLOAT_EQ(host.GetParameter(138), 0.3f);
-  host.SetParameter(80, 0.5f);  // "Sub-Osc Amount" runs to 1.259
-  EXPECT_FLOAT_EQ(host.GetParameter(80), 0.5f);
-  EXPECT_EQ(host.ParamDisplay(80).text, "0.629");
-  host.SetParameter(138, -4.0f);
-  EXPECT_EQ(host.GetParameter(138), 0.0f);
-  host.SetParameter(138, 9.0f);
-  EXPECT_EQ(host.GetParameter(138), 1.0f);
-  host.SetParameter(138, std::nanf(""));
-  EXPECT_EQ(host.GetParameter(138), 1.0f);
-  host.SetParameter(137, 0.6f);  // never declared: its step rounds it
-  EXPECT_EQ(host.GetParameter(137), 1.0f);
+  host.SetParameter(P::kOutputVolume, 0.3f);
+  EXPECT_FLOAT_EQ(host.GetParameter(P::kOutputVolume), 0.3f);
+  host.SetParameter(P::kSubOscAmount, 0.5f);  // "Sub-Osc Amount" runs to 1.259
+  EXPECT_FLOAT_EQ(host.GetParameter(P::kSubOscAmount), 0.5f);
+  EXPECT_EQ(host.ParamDisplay(P::kSubOscAmount).text, "0.629");
+  host.SetParameter(P::kOutputVolume, -4.0f);
+  EXPECT_EQ(host.GetParameter(P::kOutputVolume), 0.0f);
+  host.SetParameter(P::kOutputVolume, 9.0f);
+  EXPECT_EQ(host.GetParameter(P::kOutputVolume), 1.0f);
+  host.SetParameter(P::kOutputVolume, std::nanf(""));
+  EXPECT_EQ(host.GetParameter(P::kOutputVolume), 1.0f);
+  host.SetParameter(P::kNeverDeclared, 0.6f);  // never declared: its step rounds it
+  EXPECT_EQ(host.GetParameter(P::kNeverDeclared), 1.0f);
   host.SetParameter(500, 0.5f);
   host.SetParameter(-1, 0.5f);
   EXPECT_EQ(host.GetParameter(500), 0.0f);
 
-  EXPECT_EQ(host.ParamName(138).text, "Output Volume");
-  EXPECT_EQ(host.ParamName(137).text, "");
+  EXPECT_EQ(host.ParamName(P::kOutputVolume).text, "Output Volume");
+  EXPECT_EQ(host.ParamName(P::kNeverDeclared).text, "");
   EXPECT_EQ(host.ParamName(200).result, 0);
   EXPECT_EQ(host.ParamName(200).bytesWritten, 0u);
-  for (int i = 0; i < 160; ++i) {
+  for (int i = 0; i < P::kCount; ++i) {
     for (const auto& s : {host.ParamName(i), host.ParamLabel(i), host.ParamDisplay(i)}) {
       EXPECT_LE(s.bytesWritten, 32u) << i;
       EXPECT_TRUE(s.terminated) << i;
@@ -177,29 +172,29 @@ TEST_F(InstrumentHostTest, ProgramSlotsAndNames) {
 
 TEST_F(InstrumentHostTest, ProgramChunkLayoutAndRoundTrip) {
   host.Start(44100.0, 512);
-  host.SetParameter(138, 0.25f);
+  host.SetParameter(P::kOutputVolume, 0.25f);
   const auto chunk = host.GetChunk(true);
   ASSERT_EQ(chunk.size(), static_cast<std::size_t>(kProgramChunkBytes));
   EXPECT_EQ(U32(chunk, 0), 0x70666674u);
   EXPECT_EQ(U32(chunk, 4), 0x00010000u);
   EXPECT_EQ(U32(chunk, 8), 672u);
-  EXPECT_EQ(Double(chunk, 8 + 4 + 4096 + 8 * 138), static_cast<double>(0.25f));
+  EXPECT_EQ(Double(chunk, 8 + 4 + 4096 + 8 * P::kOutputVolume), static_cast<double>(0.25f));
 
-  host.SetParameter(138, 0.9f);
+  host.SetParameter(P::kOutputVolume, 0.9f);
   EXPECT_EQ(host.SetChunk(chunk, true), 1);
-  EXPECT_FLOAT_EQ(host.GetParameter(138), 0.25f);
+  EXPECT_FLOAT_EQ(host.GetParameter(P::kOutputVolume), 0.25f);
   EXPECT_EQ(host.GetChunk(true), chunk);
 
   // A body without the header is read from its first byte.
   const std::vector<std::uint8_t> body(chunk.begin() + 8, chunk.end());
-  host.SetParameter(138, 0.9f);
+  host.SetParameter(P::kOutputVolume, 0.9f);
   EXPECT_EQ(host.SetChunk(body, true), 1);
-  EXPECT_FLOAT_EQ(host.GetParameter(138), 0.25f);
+  EXPECT_FLOAT_EQ(host.GetParameter(P::kOutputVolume), 0.25f);
 }
 
 TEST_F(InstrumentHostTest, BadChunksChangeNothing) {
   host.Start(44100.0, 512);
-  host.SetParameter(138, 0.25f);
+  host.SetParameter(P::kOutputVolume, 0.25f);
   const auto program = host.GetChunk(true);
   const auto bank = host.GetChunk(false);
   host.SetProgramName("Kept");
@@ -213,10 +208,10 @@ TEST_F(InstrumentHostTest, BadChunksChangeNothing) {
   for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<std::uint8_t>(i * 37 + 11);
   bad.push_back(garbage);
   for (const auto& b : bad) {
-    host.SetParameter(138, 0.75f);
+    host.SetParameter(P::kOutputVolume, 0.75f);
     EXPECT_EQ(host.SetChunk(b, true), 0) << b.size();
     EXPECT_EQ(host.SetChunk(b, false), 0) << b.size();
-    EXPECT_FLOAT_EQ(host.GetParameter(138), 0.75f) << b.size();
+    EXPECT_FLOAT_EQ(host.GetParameter(P::kOutputVolume), 0.75f) << b.size();
   }
 
   // Bank entries: a huge name length, an entry cut short, an unknown initialised flag.
@@ -226,9 +221,9 @@ TEST_F(InstrumentHostTest, BadChunksChangeNothing) {
   auto flag = bank;
   flag[8 + 4 + U32(bank, 8)] = 7;
   for (const auto& b : {hugeName, cut, flag}) {
-    host.SetParameter(138, 0.75f);
+    host.SetParameter(P::kOutputVolume, 0.75f);
     EXPECT_EQ(host.SetChunk(b, false), 0);
-    EXPECT_FLOAT_EQ(host.GetParameter(138), 0.75f);
+    EXPECT_FLOAT_EQ(host.GetParameter(P::kOutputVolume), 0.75f);
     EXPECT_EQ(host.ProgramName().text, "Kept");
   }
 }
@@ -238,7 +233,7 @@ TEST_F(InstrumentHostTest, BankChunkRoundTrip) {
   std::vector<std::vector<std::uint8_t>> programs;
   for (int p = 0; p < 128; ++p) {
     host.SetProgram(p);
-    host.SetParameter(138, static_cast<float>(p) / 128.0f);
+    host.SetParameter(P::kOutputVolume, static_cast<float>(p) / 128.0f);
     host.SetProgramName("Program " + std::to_string(p));
   }
   host.SetProgram(3);
@@ -252,7 +247,7 @@ TEST_F(InstrumentHostTest, BankChunkRoundTrip) {
   }
 
   VstHost other;
-  ASSERT_TRUE(other.Load(KV_PLUGIN_PATH));
+  ASSERT_TRUE(LoadInstrument(other));
   other.Start(44100.0, 512);
   EXPECT_EQ(other.SetChunk(bank, false), 1);
   // The bank carries its current program.

@@ -5,64 +5,54 @@
 #include <cmath>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
+#include "tests/host/SignalMeasures.h"
 
-using harness::Precision;
 using harness::ScheduledEvent;
 using harness::VstHost;
+using host_test::NoteEvent;
+using host_test::Peak;
+using host_test::RisingCrossingHz;
+namespace P = ParameterIndex;
+using ParameterIndex::OscillatorParameter;
+using Row = ParameterIndex::OscillatorRow;
 
 namespace {
 
 constexpr double kRate = 44100.0;
 
-// One held sine at the key's pitch: the start-up program's kick character switched off.
+// One held sine at the key's pitch, the effects bypassed and switched off.
 void PlainSine(VstHost& h) {
-  const std::pair<int, float> settings[] = {
-      {1, 0.0f},   {3, 0.5f},   {7, 0.5f},   {93, 0.0f},  {85, 0.5f},  {5, 0.0f},   {17, 0.0f},  {18, 0.0f},   {19, 0.0f},  {20, 0.0f},
-      {21, 0.0f},  {42, 0.0f},  {63, 0.0f},  {65, 1.0f},   {80, 0.0f},  {84, 0.0f},
-      {70, 0.0f},  {72, 1.0f},  {86, 0.0f},  {88, 0.0f},  {96, 0.5f},  {97, 0.5f},   {98, 0.5f},  {99, 0.5f},
-      {132, 1.0f}, {100, 0.0f}, {113, 0.0f}, {121, 0.0f}, {128, 0.0f}, {135, 0.0f}};
+  host_test::SetPlainSine(h);
+  const host_test::Setting settings[] = {{P::kBypassAllEffects, 1.0f}, {P::kDistortionUnitOnOff, 0.0f},
+                                         {P::kFilterUnitOnOff, 0.0f},  {P::kModulationFxOnOff, 0.0f},
+                                         {P::kTempoDelayAmount, 0.0f}, {P::kOutputSaturation, 0.0f}};
   for (auto [index, value] : settings) h.SetParameter(index, value);
 }
 
-class InstrumentSoundTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
-    host.Start(kRate, 256);
-    PlainSine(host);
+// The plain sine in an instrument of its own, in blocks of `block` frames.
+class PlainSineInstrument : public host_test::HostedInstrument {
+ public:
+  explicit PlainSineInstrument(int block) : HostedInstrument(kRate, block, 120.0) {
+    if (Loaded()) PlainSine(host);
   }
-  std::vector<std::vector<double>> Render(std::int64_t frames) {
-    std::vector<std::vector<double>> out;
-    EXPECT_TRUE(host.Render(frames, Precision::Float64, out));
-    return out;
-  }
-  void Note(std::int64_t frame, int note, int velocity) {
-    host.Schedule(ScheduledEvent{frame, static_cast<std::uint8_t>(velocity ? 0x90 : 0x80),
-                                 static_cast<std::uint8_t>(note), static_cast<std::uint8_t>(velocity)});
-  }
-  VstHost host;
 };
 
-// Frequency of a steady tone from its upward zero crossings, interpolated between samples.
-double StrongestFrequency(const std::vector<double>& x, std::size_t begin, std::size_t count) {
-  double first = -1.0, last = -1.0;
-  int crossings = 0;
-  for (std::size_t i = begin + 1; i < begin + count; ++i) {
-    if (x[i - 1] < 0.0 && x[i] >= 0.0) {
-      const double at = static_cast<double>(i - 1) + x[i - 1] / (x[i - 1] - x[i]);
-      if (first < 0.0) first = at;
-      last = at;
-      ++crossings;
-    }
-  }
-  return crossings > 1 ? (crossings - 1) * kRate / (last - first) : 0.0;
-}
+class InstrumentSoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(kv.Loaded()); }
+  host_test::Channels Render(std::int64_t frames) { return kv.Render(frames); }
+  // A note event at an absolute frame.
+  void Note(std::int64_t frame, int note, int velocity) { host.Schedule(NoteEvent(frame, note, velocity)); }
+  PlainSineInstrument kv{256};
+  VstHost& host = kv.host;
+};
 
-double Peak(const std::vector<double>& x) {
-  double p = 0.0;
-  for (double v : x) p = std::max(p, std::fabs(v));
-  return p;
+// Frequency of a steady tone over count frames from begin.
+double StrongestFrequency(const std::vector<double>& x, std::size_t begin, std::size_t count) {
+  return RisingCrossingHz(x, begin, begin + count, kRate);
 }
 
 }  // namespace
@@ -83,13 +73,10 @@ TEST_F(InstrumentSoundTest, KeysPlayTheirPitch) {
 
 TEST_F(InstrumentSoundTest, ANoteSoundsTheSameWhereverItFallsInTheHostBlock) {
   const auto take = [&](int offset) {
-    VstHost h;
-    EXPECT_TRUE(h.Load(KV_PLUGIN_PATH));
-    h.Start(kRate, 256);
-    PlainSine(h);
-    h.Schedule(ScheduledEvent{512 + offset, 0x90, 45, 110});
-    std::vector<std::vector<double>> out;
-    EXPECT_TRUE(h.Render(512 + offset + 6000, Precision::Float64, out));
+    PlainSineInstrument h(256);
+    EXPECT_TRUE(h.Loaded());
+    h.host.Schedule(NoteEvent(512 + offset, 45, 110));
+    const auto out = h.Render(512 + offset + 6000);
     return std::vector<double>(out[0].begin() + 512 + offset, out[0].end());
   };
   const auto a = take(0);
@@ -102,7 +89,7 @@ TEST_F(InstrumentSoundTest, ANoteSoundsTheSameWhereverItFallsInTheHostBlock) {
 }
 
 TEST_F(InstrumentSoundTest, SixtyFifthNoteIsDroppedAndSilenceReturns) {
-  host.SetParameter(66, 0.0f);  // instant release
+  host.SetParameter(P::kVolumeEnvelopeRelease, 0.0f);  // instant release
   for (int k = 0; k < 65; ++k) Note(k, 20 + k, 100);
   Render(2048);
   const auto before = Render(2048);
@@ -118,7 +105,7 @@ TEST_F(InstrumentSoundTest, SixtyFifthNoteIsDroppedAndSilenceReturns) {
 }
 
 TEST_F(InstrumentSoundTest, PitchBendReachesItsTargetAndReturns) {
-  host.SetParameter(87, 1.0f / 6.0f);  // 2 semitones
+  host.SetParameter(P::kPitchBendRange, 1.0f / 6.0f);  // 2 semitones
   Note(0, 57, 100);
   Render(8192);
   host.ClearSchedule();
@@ -134,10 +121,10 @@ TEST_F(InstrumentSoundTest, PitchBendReachesItsTargetAndReturns) {
 namespace {
 
 // Overlapping notes with their note ons and note offs at frames that fall anywhere in a block.
-std::vector<std::vector<double>> PlayNotesInBlocksOf(int blockFrames, int program) {
-  VstHost h;
-  EXPECT_TRUE(h.Load(KV_PLUGIN_PATH)) << h.LastError();
-  h.Start(kRate, blockFrames);
+host_test::Channels PlayNotesInBlocksOf(int blockFrames, int program) {
+  host_test::HostedInstrument kv(kRate, blockFrames, 120.0);
+  EXPECT_TRUE(kv.Loaded());
+  VstHost& h = kv.host;
   h.SetProgram(program);
   // No note starts soon after a note off: which voice a note takes depends on when a released
   // voice is found free, once per block, and a voice's own smoothers persist from note to note.
@@ -146,9 +133,7 @@ std::vector<std::vector<double>> PlayNotesInBlocksOf(int blockFrames, int progra
                                    {17333, 0x80, 55, 0},  {21500, 0x80, 60, 0},
                                    {60001, 0x90, 48, 70}, {60777, 0x80, 48, 0}};
   for (const ScheduledEvent& e : events) h.Schedule(e);
-  std::vector<std::vector<double>> out;
-  EXPECT_TRUE(h.Render(80000, Precision::Float64, out));
-  return out;
+  return kv.Render(80000);
 }
 
 }  // namespace
@@ -174,16 +159,12 @@ TEST(InstrumentBlockSizes, TheSameNotesSoundTheSameInBlocksOf32_512And4096Frames
 TEST(InstrumentNoteOff, ANoteReleasedAtFrame300OfABlockStartsItsReleaseThere) {
   const std::int64_t offAt = 4 * 512 + 300;
   const auto take = [&](bool release) {
-    VstHost h;
-    EXPECT_TRUE(h.Load(KV_PLUGIN_PATH));
-    h.Start(kRate, 512);
-    PlainSine(h);
-    h.SetParameter(66, 0.05f);
-    h.Schedule(ScheduledEvent{100, 0x90, 57, 100});
-    if (release) h.Schedule(ScheduledEvent{offAt, 0x80, 57, 0});
-    std::vector<std::vector<double>> out;
-    EXPECT_TRUE(h.Render(8 * 512, Precision::Float64, out));
-    return out[0];
+    PlainSineInstrument h(512);
+    EXPECT_TRUE(h.Loaded());
+    h.host.SetParameter(P::kVolumeEnvelopeRelease, 0.05f);
+    h.host.Schedule(NoteEvent(100, 57, 100));
+    if (release) h.host.Schedule(NoteEvent(offAt, 57, 0));
+    return h.Render(8 * 512)[0];
   };
   const auto held = take(false);
   const auto released = take(true);
@@ -192,10 +173,5 @@ TEST(InstrumentNoteOff, ANoteReleasedAtFrame300OfABlockStartsItsReleaseThere) {
   // release step, and the release then keeps falling.
   for (std::size_t i = 0; i <= at; ++i) ASSERT_EQ(held[i], released[i]) << i;
   EXPECT_NE(held[at + 1], released[at + 1]);
-  double heldPeak = 0.0, releasedPeak = 0.0;
-  for (std::size_t i = at + 600; i < at + 1200; ++i) {
-    heldPeak = std::max(heldPeak, std::fabs(held[i]));
-    releasedPeak = std::max(releasedPeak, std::fabs(released[i]));
-  }
-  EXPECT_LT(releasedPeak, 0.5 * heldPeak);
+  EXPECT_LT(Peak(released, at + 600, at + 1200), 0.5 * Peak(held, at + 600, at + 1200));
 }

@@ -12,9 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
+#include "tests/host/SignalMeasures.h"
 
-using harness::VstHost;
+using host_test::Peak;
+using host_test::Rms;
+namespace P = ParameterIndex;
 
 namespace {
 
@@ -26,13 +31,14 @@ constexpr double kHeldLevel = 0.1;
 constexpr double kReleasedLevel = 0.01;
 
 // The start-up program turned into a held tone: full sustain, a short release, no click.
-class HeldTone {
+class HeldTone : public host_test::HostedInstrument {
  public:
-  HeldTone() {
-    loaded = host.Load(KV_PLUGIN_PATH);
-    host.SetTempo(0.0);
-    host.Start(44100.0, kBlock);
-    for (auto [index, value] : {std::pair{65, 1.0f}, {72, 1.0f}, {84, 0.0f}, {88, 0.0f}, {66, 0.0f}})
+  HeldTone() : HostedInstrument(44100.0, kBlock, 0.0) {
+    for (auto [index, value] : {std::pair{P::kVolumeEnvelopeSustain, 1.0f},
+                                {P::kFilterEnvelopeSustain, 1.0f},
+                                {P::kSubOscClick, 0.0f},
+                                {P::kPitchEnvelopeOnOff, 0.0f},
+                                {P::kVolumeEnvelopeRelease, 0.0f}})
       host.SetParameter(index, value);
   }
   // Sends the events as one list, the way a host hands over a block's events.
@@ -73,8 +79,6 @@ class HeldTone {
     for (int b = 0; b < blocks; ++b) peak = std::max(peak, BlockPeak());
     return peak;
   }
-  VstHost host;
-  bool loaded = false;
 };
 
 }  // namespace
@@ -82,7 +86,7 @@ class HeldTone {
 TEST(MidiIntakeHostTest, AnOffsetAtOrPastTheBlocksEndPlaysAtItsLastFrame) {
   for (int delta : {INT_MAX, kBlock, 100000}) {
     HeldTone tone;
-    ASSERT_TRUE(tone.loaded) << tone.host.LastError();
+    ASSERT_TRUE(tone.Loaded());
     tone.Send({HeldTone::Event(delta, 0x90, 48, 110)});
     EXPECT_EQ(tone.BlockPeak(0, kBlock - 1), 0.0) << delta;
     EXPECT_GT(tone.PeakOverBlocks(4), kHeldLevel) << delta << ": the note did not start";
@@ -93,7 +97,7 @@ TEST(MidiIntakeHostTest, AnOffsetAtOrPastTheBlocksEndPlaysAtItsLastFrame) {
 
 TEST(MidiIntakeHostTest, AFloodOfFarFutureEventsLeavesNoNoteHanging) {
   HeldTone tone;
-  ASSERT_TRUE(tone.loaded) << tone.host.LastError();
+  ASSERT_TRUE(tone.Loaded());
   // 70,000 note-ons and controllers, more than the queue holds, then the key's note-off, all far
   // in the future: the note-off still gets in and the note ends.
   std::vector<vst::VstMidiEvent> flood;
@@ -115,8 +119,6 @@ namespace {
 // A held lead (factory program 100) in a fresh instance, with `events` at their frames; both
 // channels of the first `frames` frames. The events' frames fall inside host blocks.
 constexpr int kLeadProgram = 100;
-constexpr int kTempoDelayAmount = 128;
-constexpr int kBypassEffects = 132;
 constexpr std::int64_t kPanicFrame = 22050 + 100;  // half a second in, mid-block
 
 struct Stereo {
@@ -124,27 +126,17 @@ struct Stereo {
   bool operator==(const Stereo&) const = default;
 };
 
-using Settings = std::vector<std::pair<int, float>>;  // parameter index, normalised value
+using Settings = std::vector<host_test::Setting>;
 
 Stereo PlayLead(const harness::EventList& events, std::int64_t frames, const Settings& settings = {}) {
-  VstHost host;
-  if (!host.Load(KV_PLUGIN_PATH)) {
-    ADD_FAILURE() << host.LastError();
-    return {};
-  }
-  host.Start(44100.0, kBlock);
-  host.SetProgram(kLeadProgram);
-  for (auto [index, value] : settings) host.SetParameter(index, value);
-  host.Schedule(events);
-  std::vector<std::vector<double>> out;
-  EXPECT_TRUE(host.Render(frames, harness::Precision::Float64, out));
+  host_test::HostedInstrument lead(44100.0, kBlock, 120.0);
+  EXPECT_TRUE(lead.Loaded());
+  if (!lead.Loaded()) return {};
+  lead.host.SetProgram(kLeadProgram);
+  for (auto [index, value] : settings) lead.host.SetParameter(index, value);
+  lead.host.Schedule(events);
+  const host_test::Channels out = lead.Render(frames);
   return out.size() == 2 ? Stereo{out[0], out[1]} : Stereo{};
-}
-
-double Rms(const std::vector<double>& x, std::int64_t from, std::int64_t to) {
-  double sum = 0.0;
-  for (std::int64_t i = from; i < to; ++i) sum += x[i] * x[i];
-  return std::sqrt(sum / static_cast<double>(to - from));
 }
 
 // The largest step from one sample to the next in [from, to): a click is a step far above the
@@ -200,8 +192,8 @@ TEST(MidiIntakeHostTest, AllSoundOffSilencesTheVoicesWithinAFewMillisecondsWitho
     double leftOfHeldPeak;  // the most that may remain 6 ms after the controller
   };
   const Case cases[] = {
-      {"effects on", {{kTempoDelayAmount, 0.0f}}, 0.003},  // -50 dB
-      {"effects bypassed", {{kTempoDelayAmount, 0.0f}, {kBypassEffects, 1.0f}}, 0.0},
+      {"effects on", {{P::kTempoDelayAmount, 0.0f}}, 0.003},  // -50 dB
+      {"effects bypassed", {{P::kTempoDelayAmount, 0.0f}, {P::kBypassAllEffects, 1.0f}}, 0.0},
   };
   const std::int64_t again = kPanicFrame + 22050;
   const std::int64_t frames = again + 22050;
@@ -215,15 +207,11 @@ TEST(MidiIntakeHostTest, AllSoundOffSilencesTheVoicesWithinAFewMillisecondsWitho
          {std::tuple{"left", &held.left, &cut.left}, {"right", &held.right, &cut.right}}) {
       SCOPED_TRACE(side);
       const std::vector<double>& heard = *c2;
-      double heldPeak = 0.0;
-      for (std::int64_t i = kPanicFrame - Ms(200); i < kPanicFrame; ++i)
-        heldPeak = std::max(heldPeak, std::fabs((*h)[i]));
+      const double heldPeak = Peak(*h, kPanicFrame - Ms(200), kPanicFrame);
       ASSERT_GT(heldPeak, 0.1);
       EXPECT_TRUE(std::equal(h->begin(), h->begin() + kPanicFrame, heard.begin()))
           << "the sound before the controller changed";
-      double left = 0.0;
-      for (std::int64_t i = kPanicFrame + Ms(6); i < again; ++i) left = std::max(left, std::fabs(heard[i]));
-      EXPECT_LE(left, c.leftOfHeldPeak * heldPeak);
+      EXPECT_LE(Peak(heard, kPanicFrame + Ms(6), again), c.leftOfHeldPeak * heldPeak);
       // The fade makes no step larger than the held sound's own; cutting at once would.
       EXPECT_LE(LargestStep(heard, kPanicFrame, kPanicFrame + Ms(10)),
                 LargestStep(*h, kPanicFrame - Ms(100), kPanicFrame));

@@ -12,10 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
 
 using harness::Precision;
 using harness::VstHost;
+using host_test::LoadInstrument;
+namespace P = ParameterIndex;
 
 namespace {
 
@@ -29,7 +33,7 @@ struct RatePair {
 // A note and its release; short, so that every program fits in the suite's time.
 std::vector<std::vector<double>> Render(int program, double createdHz, double playHz) {
   VstHost host;
-  if (!host.Load(KV_PLUGIN_PATH)) return {};
+  if (!LoadInstrument(host)) return {};
   host.SetTempo(0.0);
   host.Open();
   host.SetSampleRate(createdHz);
@@ -100,7 +104,7 @@ namespace {
 template <typename SetUp>
 std::vector<std::vector<double>> RenderAfter(SetUp between, int announcedBlock, int block) {
   VstHost host;
-  if (!host.Load(KV_PLUGIN_PATH)) return {};
+  if (!LoadInstrument(host)) return {};
   host.SetTempo(0.0);
   host.Start(48000.0, announcedBlock);
   std::vector<std::vector<double>> first;
@@ -152,7 +156,7 @@ namespace {
 std::vector<std::vector<double>> RenderSwitched(double createdHz, int createdBlock, double playHz,
                                                 int playBlock) {
   VstHost host;
-  if (!host.Load(KV_PLUGIN_PATH)) return {};
+  if (!LoadInstrument(host)) return {};
   host.SetTempo(0.0);
   host.Open();
   if (createdHz > 0.0) {
@@ -164,7 +168,7 @@ std::vector<std::vector<double>> RenderSwitched(double createdHz, int createdBlo
   host.SetBlockSize(playBlock);
   host.SetSampleRate(playHz);
   host.SetProgram(75);
-  host.SetParameter(128, 0.6f);  // "Tempo Delay Amount"
+  host.SetParameter(P::kTempoDelayAmount, 0.6f);
   host.Resume();
   host.Schedule({{0, 0x90, 40, 110}, {0, 0x90, 47, 90}, {9000, 0x80, 40, 0}, {9000, 0x80, 47, 0}});
   std::vector<std::vector<double>> out;

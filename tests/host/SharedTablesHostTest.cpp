@@ -11,7 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
+#include "tests/host/SignalMeasures.h"
 #include "tests/support/Waiting.h"
 
 namespace {
@@ -19,6 +22,11 @@ namespace {
 using harness::Precision;
 using harness::ScheduledEvent;
 using harness::VstHost;
+using host_test::LoadInstrument;
+using host_test::Peak;
+namespace P = ParameterIndex;
+using ParameterIndex::OscillatorParameter;
+using Row = ParameterIndex::OscillatorRow;
 
 constexpr int kBlock = 512;
 constexpr int kBlocks = 60;
@@ -26,13 +34,11 @@ constexpr int kBlocks = 60;
 // construction leaves), its second to a generated wavetable, the distortion on with a factory
 // curve.
 constexpr int kProgram = 97;
-constexpr int kWaveform1 = 1;
-constexpr int kOn2 = 21;
-constexpr int kWaveform2 = 22;
+constexpr int kWaveform1 = OscillatorParameter(0, Row::kWaveform);
+constexpr int kOn2 = OscillatorParameter(1, Row::kOnOff);
+constexpr int kWaveform2 = OscillatorParameter(1, Row::kWaveform);
 constexpr float kWhiteNoise = 8.0f / 40.0f;
 constexpr float kWaveScape = 14.0f / 40.0f;
-constexpr int kDistortionOn = 100;
-constexpr int kDistortionCurve = 102;
 
 void Prepare(VstHost& host) {
   host.Start(44100.0, kBlock);
@@ -41,8 +47,8 @@ void Prepare(VstHost& host) {
   host.SetParameter(kWaveform1, kWhiteNoise);
   host.SetParameter(kOn2, 1.0f);
   host.SetParameter(kWaveform2, kWaveScape);
-  host.SetParameter(kDistortionOn, 1.0f);
-  host.SetParameter(kDistortionCurve, 0.5f);
+  host.SetParameter(P::kDistortionUnitOnOff, 1.0f);
+  host.SetParameter(P::kDistortionType, 0.5f);
 }
 
 struct Render {
@@ -63,10 +69,8 @@ std::vector<std::string> ProgramNames(VstHost& host) {
 Render Play(test_support::StartGate* ready) {
   VstHost host;
   if (ready) ready->ArriveAndWait();
-  if (!host.Load(KV_PLUGIN_PATH)) {
-    ADD_FAILURE() << host.LastError();
-    return {};
-  }
+  EXPECT_TRUE(LoadInstrument(host));
+  if (!host.IsLoaded()) return {};
   Render out;
   out.names = ProgramNames(host);
   Prepare(host);
@@ -79,9 +83,7 @@ Render Play(test_support::StartGate* ready) {
 TEST(SharedTables, InstancesMadeOnTwoThreadsAtOncePlayAsOneAlone) {
   const Render alone = Play(nullptr);
   ASSERT_EQ(alone.sound.size(), 2u);
-  double peak = 0.0;
-  for (double v : alone.sound[0]) peak = std::max(peak, std::fabs(v));
-  ASSERT_GT(peak, 0.01) << "the chord is silent";
+  ASSERT_GT(Peak(alone.sound[0]), 0.01) << "the chord is silent";
   ASSERT_EQ(alone.names.size(), 128u);
   EXPECT_NE(alone.names[5], alone.names[6]);
   ASSERT_GT(alone.bank.size(), 128u * 5380u);
@@ -102,7 +104,7 @@ TEST(SharedTables, InstancesMadeOnTwoThreadsAtOncePlayAsOneAlone) {
 TEST(SharedTables, AnInstanceMadeWhileAnotherPlaysPlaysTheSame) {
   // Keeps the library, and with it what is shared, loaded; its noise draws on this thread.
   VstHost keeper;
-  ASSERT_TRUE(keeper.Load(KV_PLUGIN_PATH)) << keeper.LastError();
+  ASSERT_TRUE(LoadInstrument(keeper));
   Prepare(keeper);
   keeper.Schedule(ScheduledEvent{0, 0x90, 60, 100});
   const Render first = Play(nullptr);
@@ -113,17 +115,16 @@ TEST(SharedTables, AnInstanceMadeWhileAnotherPlaysPlaysTheSame) {
 
 TEST(SharedTables, AProgramEditedInOneInstanceStaysInIt) {
   constexpr int kEdited = 5;
-  constexpr int kVolume = 138;
   VstHost untouched;
-  ASSERT_TRUE(untouched.Load(KV_PLUGIN_PATH)) << untouched.LastError();
+  ASSERT_TRUE(LoadInstrument(untouched));
   const std::vector<std::uint8_t> factoryBank = untouched.GetChunk(false);
   untouched.SetProgram(kEdited);
   const std::vector<std::uint8_t> factoryProgram = untouched.GetChunk(true);
 
   VstHost editing;
-  ASSERT_TRUE(editing.Load(KV_PLUGIN_PATH)) << editing.LastError();
+  ASSERT_TRUE(LoadInstrument(editing));
   editing.SetProgram(kEdited);
-  editing.SetParameter(kVolume, 0.125f);
+  editing.SetParameter(P::kOutputVolume, 0.125f);
   editing.SetProgramName("Edited");
   const std::vector<std::uint8_t> editedProgram = editing.GetChunk(true);
   ASSERT_NE(editedProgram, factoryProgram);
@@ -136,7 +137,7 @@ TEST(SharedTables, AProgramEditedInOneInstanceStaysInIt) {
 
   // Neither the edit nor its name reached the other instance, nor a new one.
   VstHost fresh;
-  ASSERT_TRUE(fresh.Load(KV_PLUGIN_PATH)) << fresh.LastError();
+  ASSERT_TRUE(LoadInstrument(fresh));
   for (VstHost* other : {&untouched, &fresh}) {
     other->SetProgram(kEdited + 1);
     other->SetProgram(kEdited);

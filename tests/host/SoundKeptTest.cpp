@@ -25,12 +25,16 @@
 
 #include "harness/EffectSettings.h"
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
+#include "tests/host/SignalMeasures.h"
 
 namespace {
 
 using harness::Precision;
 using harness::ScheduledEvent;
 using harness::VstHost;
+using host_test::Peak;
+using host_test::Rms;
 
 constexpr double kRate = 44100.0;
 constexpr int kBlock = 512;
@@ -77,12 +81,12 @@ std::string CaseName(const Case& c) {
   return "program " + std::to_string(c.program) + (c.allEffects ? " with every effect" : "");
 }
 
-using Render = std::vector<std::vector<double>>;
+using Render = host_test::Channels;
 
 Render RenderCase(const Case& c) {
-  VstHost host;
-  EXPECT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
-  host.Start(kRate, kBlock);
+  host_test::HostedInstrument kv(kRate, kBlock, 120.0);
+  EXPECT_TRUE(kv.Loaded());
+  VstHost& host = kv.host;
   host.SetProcessPrecision(Precision::Float64);
   host.SetProgram(c.program);
   if (c.allEffects) {
@@ -92,8 +96,7 @@ Render RenderCase(const Case& c) {
     host.Schedule(ScheduledEvent{static_cast<std::int64_t>(e.block) * kBlock, e.status, e.key,
                                  e.velocity});
   }
-  Render out;
-  EXPECT_TRUE(host.Render(static_cast<std::int64_t>(kBlocks) * kBlock, Precision::Float64, out));
+  Render out = kv.Render(static_cast<std::int64_t>(kBlocks) * kBlock);
   out.resize(kChannels);
   for (auto& channel : out) channel.resize(static_cast<std::size_t>(kBlocks) * kBlock, 0.0);
   return out;
@@ -120,20 +123,9 @@ std::uint64_t HashOf(const Render& r) {
   return h;
 }
 
-double Peak(const Render& r) {
-  double peak = 0.0;
-  for (const auto& channel : r)
-    for (double v : channel) peak = std::max(peak, std::fabs(v));
-  return peak;
-}
-
 double BlockRms(const std::vector<double>& channel, int block) {
-  double sum = 0.0;
-  for (int i = 0; i < kBlock; ++i) {
-    const double v = channel[static_cast<std::size_t>(block * kBlock + i)];
-    sum += v * v;
-  }
-  return std::sqrt(sum / kBlock);
+  const auto begin = static_cast<std::size_t>(block) * kBlock;
+  return Rms(channel, begin, begin + kBlock);
 }
 
 // The excerpts lie at the loudest block of each quarter of the render, where a difference

@@ -21,9 +21,15 @@
 #include <unistd.h>
 #endif
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
 
 using harness::VstHost;
+using host_test::LoadInstrument;
+namespace P = ParameterIndex;
+using ParameterIndex::OscillatorParameter;
+using Row = ParameterIndex::OscillatorRow;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -81,12 +87,15 @@ double OwnCpuMs() { return 0.0; }
 // builds, the test checks the states alone.
 TEST(StateLoadWhilePlayingTest, SavesAndLoadsNeverHoldABlockUpAndGiveTheStateBack) {
   VstHost host;
-  ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+  ASSERT_TRUE(LoadInstrument(host));
   host.SetTempo(128.0);
   host.Start(kRate, kBlock);
   // An edited program with a synced LFO, current in a bank, as a song holds it.
   host.SetProgram(40);
-  for (auto [index, value] : {std::pair{15, 0.6f}, {116, 0.35f}, {101, 0.7f}, {138, 0.6f}})
+  for (auto [index, value] : {std::pair{OscillatorParameter(0, Row::kLfoTempoSync), 0.6f},
+                              {P::kFilterCutoffFrequency, 0.35f},
+                              {P::kDistortionAmount, 0.7f},
+                              {P::kOutputVolume, 0.6f}})
     host.SetParameter(index, value);
   ASSERT_TRUE(host.ProcessFloat(kBlock));  // the tempo reaches the synced LFO
   // Loaded once, as a song's bank is: the factory programs' synced LFOs then hold the rates of

@@ -7,20 +7,32 @@
 #include <string>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
 
 using harness::Precision;
 using harness::VstHost;
+using host_test::LoadInstrument;
+namespace P = ParameterIndex;
+using ParameterIndex::OscillatorParameter;
+using Row = ParameterIndex::OscillatorRow;
 
 namespace {
 
-constexpr int kParameters = 160;
-constexpr int kLfo1Rate = 13, kLfo1Link = 14, kLfo1Sync = 15;
-constexpr int kLfo2Rate = 34, kLfo2Link = 35, kLfo2Sync = 36;
-constexpr int kLfo3Rate = 55, kLfo3Link = 56, kLfo3Sync = 57;
+constexpr int kParameters = P::kCount;
+constexpr int kLfo1Rate = OscillatorParameter(0, Row::kLfoRate);
+constexpr int kLfo1Link = OscillatorParameter(0, Row::kLinkAllLfos);
+constexpr int kLfo1Sync = OscillatorParameter(0, Row::kLfoTempoSync);
+constexpr int kLfo2Rate = OscillatorParameter(1, Row::kLfoRate);
+constexpr int kLfo2Link = OscillatorParameter(1, Row::kLinkAllLfos);
+constexpr int kLfo2Sync = OscillatorParameter(1, Row::kLfoTempoSync);
+constexpr int kLfo3Rate = OscillatorParameter(2, Row::kLfoRate);
+constexpr int kLfo3Link = OscillatorParameter(2, Row::kLinkAllLfos);
+constexpr int kLfo3Sync = OscillatorParameter(2, Row::kLfoTempoSync);
 
 void Start(VstHost& host) {
-  ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+  ASSERT_TRUE(LoadInstrument(host));
   host.SetTempo(0.0);
   host.Start(44100.0, 256);
 }
@@ -33,9 +45,7 @@ std::array<float, kParameters> Values(VstHost& host) {
 
 std::vector<std::vector<double>> Play(VstHost& host) {
   host.Schedule({{0, 0x90, 40, 120}, {6000, 0x80, 40, 0}, {7000, 0x90, 52, 90}, {12000, 0x80, 52, 0}});
-  std::vector<std::vector<double>> out;
-  EXPECT_TRUE(host.Render(16000, Precision::Float64, out));
-  return out;
+  return host_test::Render(host, 16000);
 }
 
 }  // namespace
@@ -46,7 +56,10 @@ TEST(StateRestoreHostTest, ABankAloneRestoresTheCurrentProgramWithItsEdits) {
   VstHost saved;
   Start(saved);
   saved.SetProgram(94);
-  for (auto [index, value] : {std::pair{138, 0.61f}, {116, 0.4f}, {3, 0.57f}, {101, 0.8f}})
+  for (auto [index, value] : {std::pair{P::kOutputVolume, 0.61f},
+                              {P::kFilterCutoffFrequency, 0.4f},
+                              {OscillatorParameter(0, Row::kTune), 0.57f},
+                              {P::kDistortionAmount, 0.8f}})
     saved.SetParameter(index, value);
   const auto bank = saved.GetChunk(false);
   const auto program = saved.GetChunk(true);
@@ -57,7 +70,7 @@ TEST(StateRestoreHostTest, ABankAloneRestoresTheCurrentProgramWithItsEdits) {
 
   // A host restoring a song: the state first, then the set-up and the start.
   VstHost restored;
-  ASSERT_TRUE(restored.Load(KV_PLUGIN_PATH));
+  ASSERT_TRUE(LoadInstrument(restored));
   restored.SetTempo(0.0);
   restored.Open();
   ASSERT_EQ(restored.SetChunk(bank, false), 1);
@@ -104,7 +117,7 @@ TEST(StateRestoreHostTest, BanksWithoutTheTrailerKeepTheReceiversProgramAndBadTr
   VstHost receiver;
   Start(receiver);
   receiver.SetProgram(9);
-  receiver.SetParameter(138, 0.3f);
+  receiver.SetParameter(P::kOutputVolume, 0.3f);
   const auto before = receiver.GetChunk(false);
   for (std::size_t i = 0; i < refused.size(); ++i) {
     EXPECT_EQ(receiver.SetChunk(refused[i], false), 0) << i;

@@ -10,9 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
 
 using harness::VstHost;
+using host_test::LoadInstrument;
 
 namespace {
 
@@ -22,7 +25,7 @@ constexpr int kBlock = 128;
 
 TEST(ThreadedHostCallsTest, ChunksProgramsAndParametersFromOneThreadWhileAnotherProcesses) {
   VstHost host;
-  ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+  ASSERT_TRUE(LoadInstrument(host));
   host.Start(44100.0, kBlock);
   const auto firstBank = host.GetChunk(false);
   const auto firstProgram = host.GetChunk(true);
@@ -69,7 +72,7 @@ TEST(ThreadedHostCallsTest, ChunksProgramsAndParametersFromOneThreadWhileAnother
     EXPECT_EQ(host.SetChunk(round % 3 ? bank : firstBank, false), 1);
     host.SetProgram(static_cast<int>(next(128)));
     for (int i = 0; i < 8; ++i) {
-      const int index = static_cast<int>(next(160));
+      const int index = static_cast<int>(next(ParameterIndex::kCount));
       host.SetParameter(index, static_cast<float>(next(1001)) / 1000.0f);
       host.GetParameter(index);
       host.ParamDisplay(index);

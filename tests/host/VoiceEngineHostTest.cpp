@@ -10,12 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
+#include "tests/host/HostRig.h"
+#include "tests/host/SignalMeasures.h"
 
 using harness::EditCall;
-using harness::Precision;
-using harness::ScheduledEvent;
 using harness::VstHost;
+using host_test::LoadInstrument;
+using host_test::Peak;
+using host_test::RisingCrossingHz;
+using host_test::Rms;
+namespace P = ParameterIndex;
+using ParameterIndex::OscillatorParameter;
+using Row = ParameterIndex::OscillatorRow;
 
 namespace {
 
@@ -23,104 +31,48 @@ constexpr double kRate = 44100.0;
 constexpr int kBlock = 256;
 constexpr double kSemitone = 1.0594630943592953;  // 2^(1/12)
 
-// Parameter indices used here.
-constexpr int kOsc1OnOff = 0;
-constexpr int kOsc1Waveform = 1;
-constexpr int kOsc1Tune = 3;
-constexpr int kOsc1Volume = 4;
-constexpr int kOsc1Pitch = 7;
-constexpr int kLfo1Rate = 13;
-constexpr int kLfo1Link = 14;
-constexpr int kLfo1Sync = 15;
-constexpr int kLfo1ToVolume = 17;
-constexpr int kLfo2Rate = 34;
-constexpr int kLfo2Link = 35;
-constexpr int kLfo2Sync = 36;
-constexpr int kLfo3Rate = 55;
-constexpr int kLfo3Link = 56;
-constexpr int kLfo3Sync = 57;
-constexpr int kVolumeSustain = 65;
-constexpr int kVolumeRelease = 66;
-constexpr int kVolumeVelocity = 68;
-constexpr int kFilterSustain = 72;
-constexpr int kFilterRelease = 73;
-constexpr int kSubAmount = 80;
-constexpr int kSubSolo = 81;
-constexpr int kSubClick = 84;
-constexpr int kGlobalTranspose = 85;
-constexpr int kNoteMode = 86;
-constexpr int kPitchEnvelopeOnOff = 88;
-constexpr int kBypassEffects = 132;
+// The oscillators' parameters used here.
+constexpr int kOsc1OnOff = OscillatorParameter(0, Row::kOnOff);
+constexpr int kOsc1Waveform = OscillatorParameter(0, Row::kWaveform);
+constexpr int kOsc1Tune = OscillatorParameter(0, Row::kTune);
+constexpr int kOsc1Volume = OscillatorParameter(0, Row::kVolume);
+constexpr int kOsc1Pitch = OscillatorParameter(0, Row::kPitch);
+constexpr int kLfo1Rate = OscillatorParameter(0, Row::kLfoRate);
+constexpr int kLfo1Link = OscillatorParameter(0, Row::kLinkAllLfos);
+constexpr int kLfo1Sync = OscillatorParameter(0, Row::kLfoTempoSync);
+constexpr int kLfo1ToVolume = OscillatorParameter(0, Row::kLfoToVolume);
+constexpr int kLfo2Rate = OscillatorParameter(1, Row::kLfoRate);
+constexpr int kLfo2Link = OscillatorParameter(1, Row::kLinkAllLfos);
+constexpr int kLfo2Sync = OscillatorParameter(1, Row::kLfoTempoSync);
+constexpr int kLfo3Rate = OscillatorParameter(2, Row::kLfoRate);
+constexpr int kLfo3Link = OscillatorParameter(2, Row::kLinkAllLfos);
+constexpr int kLfo3Sync = OscillatorParameter(2, Row::kLfoTempoSync);
 
 constexpr double kSubAmountMax = 1.259;
 
 // One instrument in a host of its own, started at 44.1 kHz in blocks of 256.
-class Instrument {
+class Instrument : public host_test::HostedInstrument {
  public:
-  explicit Instrument(double tempoBpm = 120.0) {
-    loaded_ = host.Load(KV_PLUGIN_PATH);
-    if (!loaded_) return;
-    host.SetTempo(tempoBpm);
-    host.Start(kRate, kBlock);
+  explicit Instrument(double tempoBpm = 120.0) : HostedInstrument(kRate, kBlock, tempoBpm) {
+    if (!Loaded()) return;
     // From the start-up program to a plain held sine: no click, no pitch sweep, and both
     // envelopes held at full level, so the oscillator filters stay open.
-    Set(kSubClick, 0.0);
-    Set(kPitchEnvelopeOnOff, 0.0);
-    Set(kVolumeSustain, 1.0);
-    Set(kFilterSustain, 1.0);
-  }
-  bool Loaded() const { return loaded_; }
-  void Set(int index, double normalised) {
-    host.SetParameter(index, static_cast<float>(normalised));
+    Set(P::kSubOscClick, 0.0);
+    Set(P::kPitchEnvelopeOnOff, 0.0);
+    Set(P::kVolumeEnvelopeSustain, 1.0);
+    Set(P::kFilterEnvelopeSustain, 1.0);
   }
   // Note mode m of 0-9, as the menu sets it.
-  void Mode(int m) { Set(kNoteMode, m / 9.0); }
-  // A note event `delay` frames from the start of the next block.
-  void Note(std::int64_t delay, int note, int velocity) {
-    host.Schedule(ScheduledEvent{
-        host.SamplePosition() + delay, static_cast<std::uint8_t>(velocity ? 0x90 : 0x80),
-        static_cast<std::uint8_t>(note), static_cast<std::uint8_t>(velocity)});
-  }
+  void Mode(int m) { Set(P::kNoteTransposeMode, m / 9.0); }
   // The next `frames` frames of the left output.
-  std::vector<double> Left(std::int64_t frames) {
-    std::vector<std::vector<double>> out;
-    EXPECT_TRUE(host.Render(frames, Precision::Float64, out));
-    return out[0];
-  }
-  VstHost host;
-
- private:
-  bool loaded_ = false;
+  std::vector<double> Left(std::int64_t frames) { return Render(frames)[0]; }
 };
 
 std::int64_t Frames(double seconds) { return static_cast<std::int64_t>(seconds * kRate); }
 
-// Frequency of a clean sine from its rising zero crossings (linearly interpolated) in
-// [begin, end); 0 when fewer than two crossings lie there.
+// Frequency of a clean sine in [begin, end).
 double SineHz(const std::vector<double>& x, std::size_t begin, std::size_t end) {
-  double first = -1.0, last = -1.0;
-  int crossings = 0;
-  for (std::size_t i = begin + 1; i < end && i < x.size(); ++i) {
-    if (x[i - 1] < 0.0 && x[i] >= 0.0) {
-      const double t = static_cast<double>(i - 1) + x[i - 1] / (x[i - 1] - x[i]);
-      if (crossings == 0) first = t;
-      last = t;
-      ++crossings;
-    }
-  }
-  return crossings < 2 ? 0.0 : (crossings - 1) * kRate / (last - first);
-}
-
-double Rms(const std::vector<double>& x, std::size_t begin, std::size_t end) {
-  double sum = 0.0;
-  for (std::size_t i = begin; i < end; ++i) sum += x[i] * x[i];
-  return std::sqrt(sum / static_cast<double>(end - begin));
-}
-
-double Peak(const std::vector<double>& x, std::size_t begin, std::size_t end) {
-  double p = 0.0;
-  for (std::size_t i = begin; i < end && i < x.size(); ++i) p = std::max(p, std::fabs(x[i]));
-  return p;
+  return RisingCrossingHz(x, begin, end, kRate);
 }
 
 // Magnitude of one frequency over [begin, begin + count), Hann-windowed; `rate` samples per second.
@@ -158,7 +110,7 @@ TEST(VoiceEngineHostTest, EveryNoteModePlaysItsFrequency) {
   };
   for (const Case& c : cases) {
     Instrument kv;
-    ASSERT_TRUE(kv.Loaded()) << kv.host.LastError();
+    ASSERT_TRUE(kv.Loaded());
     kv.Mode(c.mode);
     kv.Note(0, c.note, 100);
     const auto out = kv.Left(Frames(1.2));
@@ -178,7 +130,7 @@ TEST(VoiceEngineHostTest, ArpeggioStepsThroughItsChordEverySixteenthOfTheHostTem
   for (const Case& c : {Case{8, 120.0, major}, Case{9, 120.0, minor}, Case{8, 90.0, major},
                         Case{9, 0.0, minor}}) {
     Instrument kv(c.tempoBpm);
-    ASSERT_TRUE(kv.Loaded()) << kv.host.LastError();
+    ASSERT_TRUE(kv.Loaded());
     kv.Mode(c.mode);
     kv.Note(0, 69, 100);  // the arpeggio's root plays as the standard mode: 880 Hz
     const double tempo = c.tempoBpm > 0.0 ? c.tempoBpm : 120.0;
@@ -199,9 +151,9 @@ TEST(VoiceEngineHostTest, VelocityScalesTheVoiceTwiceAndItsAmountOnce) {
   // The envelope output carries velocity x amount, and the voice is scaled by velocity once more.
   const auto level = [](int velocity, double velocityAmount) {
     Instrument kv;
-    EXPECT_TRUE(kv.Loaded()) << kv.host.LastError();
-    kv.Set(kBypassEffects, 1.0);
-    kv.Set(kVolumeVelocity, velocityAmount);
+    EXPECT_TRUE(kv.Loaded());
+    kv.Set(P::kBypassAllEffects, 1.0);
+    kv.Set(P::kVolumeEnvelopeVelocity, velocityAmount);
     kv.Mode(3);  // 39.2 Hz: far below the oscillator filter, which velocity also opens
     kv.Note(0, 60, velocity);
     const auto out = kv.Left(Frames(0.8));
@@ -232,10 +184,10 @@ TEST(VoiceEngineHostTest, SubOscillatorIsASineAtTheBaseFrequencyTransposedOnce) 
   for (const Case& c : {Case{1, 69, 0.5, 440.0}, Case{1, 69, 1.0, 880.0}, Case{0, 57, 0.0, 220.0},
                         Case{3, 60, 1.0, 78.4}}) {
     Instrument kv;
-    ASSERT_TRUE(kv.Loaded()) << kv.host.LastError();
+    ASSERT_TRUE(kv.Loaded());
     kv.Set(kOsc1OnOff, 0.0);
-    kv.Set(kSubAmount, 0.5);
-    kv.Set(kGlobalTranspose, c.transpose);
+    kv.Set(P::kSubOscAmount, 0.5);
+    kv.Set(P::kGlobalTranspose, c.transpose);
     kv.Mode(c.mode);
     kv.Note(0, c.note, 100);
     const auto out = kv.Left(Frames(1.0));
@@ -247,9 +199,9 @@ TEST(VoiceEngineHostTest, SubOscillatorIsASineAtTheBaseFrequencyTransposedOnce) 
   const auto level = [](double amount) {
     Instrument kv;
     EXPECT_TRUE(kv.Loaded());
-    kv.Set(kBypassEffects, 1.0);
+    kv.Set(P::kBypassAllEffects, 1.0);
     kv.Set(kOsc1OnOff, 0.0);
-    kv.Set(kSubAmount, amount);
+    kv.Set(P::kSubOscAmount, amount);
     kv.Note(0, 57, 100);
     const auto out = kv.Left(Frames(0.6));
     return Rms(out, Frames(0.2), out.size());
@@ -262,10 +214,10 @@ TEST(VoiceEngineHostTest, SubSoloLeavesOnlyTheSub) {
   const auto take = [](double solo) {
     Instrument kv;
     EXPECT_TRUE(kv.Loaded());
-    kv.Set(kBypassEffects, 1.0);
-    kv.Set(kSubAmount, 0.5);
-    kv.Set(kSubSolo, solo);
-    kv.Set(kGlobalTranspose, 1.0);
+    kv.Set(P::kBypassAllEffects, 1.0);
+    kv.Set(P::kSubOscAmount, 0.5);
+    kv.Set(P::kSubOscSolo, solo);
+    kv.Set(P::kGlobalTranspose, 1.0);
     kv.Mode(1);
     kv.Note(0, 57, 100);
     return kv.Left(Frames(0.6));
@@ -285,9 +237,9 @@ TEST(VoiceEngineHostTest, ClickIsAChirpAfterOneMillisecondOrATransientFromTheFir
   const auto take = [](double click) {
     Instrument kv;
     EXPECT_TRUE(kv.Loaded());
-    kv.Set(kBypassEffects, 1.0);
+    kv.Set(P::kBypassAllEffects, 1.0);
     kv.Set(kOsc1OnOff, 0.0);
-    kv.Set(kSubClick, click);
+    kv.Set(P::kSubOscClick, click);
     kv.Note(0, 60, 127);
     return kv.Left(Frames(0.4));
   };
@@ -315,10 +267,10 @@ TEST(VoiceEngineHostTest, ClickIsAChirpAfterOneMillisecondOrATransientFromTheFir
 TEST(VoiceEngineHostTest, NoteOffReleasesOverTheReleaseTime) {
   for (double release : {0.05, 0.5}) {  // of a 1 s time scale (duration 0.2 x 5)
     Instrument kv;
-    ASSERT_TRUE(kv.Loaded()) << kv.host.LastError();
-    kv.Set(kVolumeRelease, release);
-    kv.Set(kFilterRelease, release);  // the voice is free once both envelopes are
-    kv.Set(kBypassEffects, 1.0);      // the chain's low-cut filters ring on after the voice stops
+    ASSERT_TRUE(kv.Loaded());
+    kv.Set(P::kVolumeEnvelopeRelease, release);
+    kv.Set(P::kFilterEnvelopeRelease, release);  // the voice is free once both envelopes are
+    kv.Set(P::kBypassAllEffects, 1.0);           // the chain's low-cut filters ring on after the voice stops
     kv.Mode(1);
     kv.Note(0, 57, 100);
     const auto held = kv.Left(Frames(1.5));
@@ -350,17 +302,17 @@ TEST(VoiceEngineHostTest, AutomationChangesASoundingNote) {
       {kOsc1Pitch, 0.0, 0.5, kSkip, kSkip},
       {kOsc1Tune, 1.0, kSemitone, kSkip, kSkip},
       {kOsc1Tune, 0.0, 1.0 / kSemitone, kSkip, kSkip},
-      {kGlobalTranspose, 1.0, 4.0, kSkip, kSkip},  // the ratio reaches the oscillators twice
-      {kGlobalTranspose, 0.0, 0.25, kSkip, kSkip},
-      {kNoteMode, 1.0 / 9.0, 1.0, 1.0, kSkip},  // read at note on only: the sounding note stays
+      {P::kGlobalTranspose, 1.0, 4.0, kSkip, kSkip},  // the ratio reaches the oscillators twice
+      {P::kGlobalTranspose, 0.0, 0.25, kSkip, kSkip},
+      {P::kNoteTransposeMode, 1.0 / 9.0, 1.0, 1.0, kSkip},  // read at note on only: the sounding note stays
       {kOsc1Volume, 0.5, 1.0, 0.5, kSkip},
       {kOsc1OnOff, 0.0, kSkip, 0.0, kSkip},
       {kOsc1Waveform, 1.0 / 40.0, kSkip, kSkip, 0.2},  // sine to sawtooth
   };
   for (const Case& c : cases) {
     Instrument kv;
-    ASSERT_TRUE(kv.Loaded()) << kv.host.LastError();
-    kv.Set(kBypassEffects, 1.0);  // the chain's low-cut filters ring on when the voice stops
+    ASSERT_TRUE(kv.Loaded());
+    kv.Set(P::kBypassAllEffects, 1.0);  // the chain's low-cut filters ring on when the voice stops
     kv.Mode(0);
     kv.Note(0, 45, 100);  // 220 Hz
     const auto before = kv.Left(Frames(0.8));
@@ -396,52 +348,52 @@ TEST(VoiceEngineHostTest, AutomationChangesASoundingNote) {
 
 TEST(VoiceEngineHostTest, ParameterNamesLabelsAndDisplays) {
   VstHost host;  // the start-up program as it is, playing at 120 BPM
-  ASSERT_TRUE(host.Load(KV_PLUGIN_PATH)) << host.LastError();
+  ASSERT_TRUE(LoadInstrument(host));
   host.Start(kRate, kBlock);
   ASSERT_TRUE(host.ProcessFloat(kBlock));
-  struct Row {
+  struct Texts {
     int index;
     const char* name;
     const char* label;
     const char* display;  // at the start value
   };
-  const Row rows[] = {
-      {0, "Oscillator 1 On/Off", "", "1"},
-      {21, "Oscillator 2 On/Off", "", "0"},
-      {1, "Osc1 Waveform", "", "0.000"},
-      {13, "Osc1 LFO1 Freq.", "Hz", "0.100"},  // synced at 120 BPM
-      {32, "Osc2 Filter Type Left", "", "0.0"},
-      {35, "Link All LFOs To LFO2", "", "0.000"},
-      {45, "Osc3 Tune", "", "0.500"},
-      {49, "Osc3 Pitch", "", "0.500"},
-      {57, "Osc3 LFO3 Tempo Sync", "", "0.6"},
-      {62, "Osc3 LFO3 to Pan", "", "0.000"},
-      {63, "Volume Envelope Attack", "s", "0.000"},
-      {66, "Volume Envelope Release", "s", "0.005"},
-      {72, "Filter Envelope Sustain", "%", "0.000"},
-      {78, "Filter Envelope To Dyn. Shaper", "", "0.000"},
-      {80, "Sub-Osc Amount", "", "0.000"},
-      {81, "Sub-Osc Solo", "", "0"},
-      {91, "Pitch Power", "", "0.750"},
-      {85, "Global transpose", "", "0.500"},
-      {86, "Note transpose mode", "", "0.4"},
-      {87, "Pitch-Bend Range", "", "0.166667"},
-      {88, "Pitch Envelope On/Off", "", "1"},
-      {95, "FM 1.00 carrier amount", "", "0.000"},
-      {100, "Distortion Unit On/Off", "", "1"},
-      {103, "Distortion Mode", "", "0.500000"},
-      {116, "Filter Cutoff Frequency", "Hz", "1.000"},
-      {118, "Filter 1 Type", "", "0.00"},
-      {119, "Filter 2 Type", "", "0.000000"},
-      {123, "Ring Modulation Frequency", "Hz", "0.0"},
-      {127, "Phaser Rate", "Hz", "0.500"},
-      {133, "Limit output", "", "1"},
-      {137, "", "", "0"},
-      {138, "Output Volume", "", "0.500"},
-      {139, "Reserved_Param_00", "", "0.0"},
-      {159, "Reserved_Param_20", "", "0.0"},
+  const Texts rows[] = {
+      {OscillatorParameter(0, Row::kOnOff), "Oscillator 1 On/Off", "", "1"},
+      {OscillatorParameter(1, Row::kOnOff), "Oscillator 2 On/Off", "", "0"},
+      {OscillatorParameter(0, Row::kWaveform), "Osc1 Waveform", "", "0.000"},
+      {OscillatorParameter(0, Row::kLfoRate), "Osc1 LFO1 Freq.", "Hz", "0.100"},  // synced at 120 BPM
+      {OscillatorParameter(1, Row::kFilterTypeLeft), "Osc2 Filter Type Left", "", "0.0"},
+      {OscillatorParameter(1, Row::kLinkAllLfos), "Link All LFOs To LFO2", "", "0.000"},
+      {OscillatorParameter(2, Row::kTune), "Osc3 Tune", "", "0.500"},
+      {OscillatorParameter(2, Row::kPitch), "Osc3 Pitch", "", "0.500"},
+      {OscillatorParameter(2, Row::kLfoTempoSync), "Osc3 LFO3 Tempo Sync", "", "0.6"},
+      {OscillatorParameter(2, Row::kLfoToPan), "Osc3 LFO3 to Pan", "", "0.000"},
+      {P::kVolumeEnvelopeAttack, "Volume Envelope Attack", "s", "0.000"},
+      {P::kVolumeEnvelopeRelease, "Volume Envelope Release", "s", "0.005"},
+      {P::kFilterEnvelopeSustain, "Filter Envelope Sustain", "%", "0.000"},
+      {P::kFilterEnvelopeToDynamicShaper, "Filter Envelope To Dyn. Shaper", "", "0.000"},
+      {P::kSubOscAmount, "Sub-Osc Amount", "", "0.000"},
+      {P::kSubOscSolo, "Sub-Osc Solo", "", "0"},
+      {P::kPitchEnvelopePower, "Pitch Power", "", "0.750"},
+      {P::kGlobalTranspose, "Global transpose", "", "0.500"},
+      {P::kNoteTransposeMode, "Note transpose mode", "", "0.4"},
+      {P::kPitchBendRange, "Pitch-Bend Range", "", "0.166667"},
+      {P::kPitchEnvelopeOnOff, "Pitch Envelope On/Off", "", "1"},
+      {P::kFmCarrierAmount, "FM 1.00 carrier amount", "", "0.000"},
+      {P::kDistortionUnitOnOff, "Distortion Unit On/Off", "", "1"},
+      {P::kDistortionMode, "Distortion Mode", "", "0.500000"},
+      {P::kFilterCutoffFrequency, "Filter Cutoff Frequency", "Hz", "1.000"},
+      {P::kFilter1Type, "Filter 1 Type", "", "0.00"},
+      {P::kFilter2Type, "Filter 2 Type", "", "0.000000"},
+      {P::kRingModulationFrequency, "Ring Modulation Frequency", "Hz", "0.0"},
+      {P::kPhaserRate, "Phaser Rate", "Hz", "0.500"},
+      {P::kLimitOutput, "Limit output", "", "1"},
+      {P::kNeverDeclared, "", "", "0"},
+      {P::kOutputVolume, "Output Volume", "", "0.500"},
+      {P::kFirstReserved, "Reserved_Param_00", "", "0.0"},
+      {P::kLastReserved, "Reserved_Param_20", "", "0.0"},
   };
-  for (const Row& r : rows) {
+  for (const Texts& r : rows) {
     EXPECT_EQ(host.ParamName(r.index).text, r.name) << r.index;
     EXPECT_EQ(host.ParamLabel(r.index).text, r.label) << r.index;
     EXPECT_EQ(host.ParamDisplay(r.index).text, r.display) << r.index;
@@ -453,9 +405,10 @@ TEST(VoiceEngineHostTest, ParameterNamesLabelsAndDisplays) {
     double normalised;
     const char* display;
   };
-  for (const Shown& s : {Shown{80, 1.0, "1.259"}, Shown{87, 3.0 / 7.0, "0.428571"},
-                         Shown{0, 0.5, "0"}, Shown{86, 1.0, "1.0"}, Shown{118, 0.5, "0.50"},
-                         Shown{63, 0.1234, "0.123"}}) {
+  for (const Shown& s :
+       {Shown{P::kSubOscAmount, 1.0, "1.259"}, Shown{P::kPitchBendRange, 3.0 / 7.0, "0.428571"},
+        Shown{OscillatorParameter(0, Row::kOnOff), 0.5, "0"}, Shown{P::kNoteTransposeMode, 1.0, "1.0"},
+        Shown{P::kFilter1Type, 0.5, "0.50"}, Shown{P::kVolumeEnvelopeAttack, 0.1234, "0.123"}}) {
     host.SetParameter(s.index, static_cast<float>(s.normalised));
     EXPECT_EQ(host.ParamDisplay(s.index).text, s.display) << s.index;
   }
@@ -463,41 +416,43 @@ TEST(VoiceEngineHostTest, ParameterNamesLabelsAndDisplays) {
 
 TEST(VoiceEngineHostTest, TheHostSeesTheStartUpProgramsValues) {
   // The defaults are the start-up program's values ("Basic Bass Drum 1 (soft)").
-  const double oscillator[21] = {1.0, 0.0, 0.5, 0.5, 1.0, 0.0, 0.5, 0.5, 0.0, 1.0, 0.0,
-                                 0.0, 0.75, 0.0, 0.0, 5.0 / 9.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  const double oscillator[P::kOscillatorRowCount] = {1.0, 0.0,       0.5, 0.5, 1.0, 0.0,  0.5,
+                                                     0.5, 0.0,       1.0, 0.0, 0.0, 0.75, 0.0,
+                                                     0.0, 5.0 / 9.0, 0.0, 0.0, 0.0, 0.0,  0.0};
   const double upper[] = {
-      0.0, 0.25, 0.0, 0.005, 0.2, 1.0, 1.0,               // 63-69 volume envelope
-      0.0, 0.25, 0.0, 0.005, 0.2, 1.0, 1.0, 0.0, 0.0,     // 70-78 filter envelope
-      0.5,                                                // 79 shape
-      0.0, 0.0, 0.0, 0.0, 0.1,                            // 80-84 sub-oscillator
-      0.5, 4.0 / 9.0, 1.0 / 6.0,                          // 85-87 transpose, mode, bend range
-      1.0, 0.2, 0.25, 0.75, 0.0,                          // 88-92 pitch envelope
-      0.0, 0.125, 0.0,                                    // 93-95 unison, FM
-      0.5, 0.5, 0.5, 0.5,                                 // 96-99 EQ
-      1.0, 0.0, 0.0, 0.5, 1.0,                            // 100-104 distortion
-      0.0, 0.0, 0.0, 0.0, 0.0,                            // 105-109 dynamic shaper
-      1.0, 1.0, 0.0,                                      // 110-112
-      1.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0,             // 113-120 filter unit
-      0.0, 0.0, 0.0, 0.0, 0.0, 0.25, 0.5,                 // 121-127 modulation effects
-      0.0, 0.0, 1.0, 0.5,                                 // 128-131 tempo delay
-      0.0, 1.0, 0.5, 0.0, 1.0,                            // 132-136 output
-      0.0,                                                // 137 never declared
-      0.5,                                                // 138 output volume
+      0.0, 0.25,      0.0,       0.005, 0.2, 1.0,  1.0,            // volume envelope
+      0.0, 0.25,      0.0,       0.005, 0.2, 1.0,  1.0, 0.0, 0.0,  // filter envelope
+      0.5,                                                         // envelope shape
+      0.0, 0.0,       0.0,       0.0,   0.1,                       // sub-oscillator
+      0.5, 4.0 / 9.0, 1.0 / 6.0,                                   // transpose, mode, bend range
+      1.0, 0.2,       0.25,      0.75,  0.0,                       // pitch envelope
+      0.0, 0.125,     0.0,                                         // unison, FM
+      0.5, 0.5,       0.5,       0.5,                              // EQ
+      1.0, 0.0,       0.0,       0.5,   1.0,                       // distortion
+      0.0, 0.0,       0.0,       0.0,   0.0,                       // dynamic shaper
+      1.0, 1.0,       0.0,                                         // crusher, rate, gate
+      1.0, 0.0,       0.0,       1.0,   0.0, 0.0,  0.0, 1.0,       // filter unit
+      0.0, 0.0,       0.0,       0.0,   0.0, 0.25, 0.5,            // modulation effects
+      0.0, 0.0,       1.0,       0.5,                              // tempo delay
+      0.0, 1.0,       0.5,       0.0,   1.0,                       // output
+      0.0,                                                         // never declared
+      0.5,                                                         // output volume
   };
-  static_assert(sizeof upper / sizeof upper[0] == 138 - 63 + 1);
+  static_assert(sizeof upper / sizeof upper[0] == P::kLastNamed - P::kFirstAfterOscillators + 1);
   const auto expected = [&](int index) {
-    if (index < 63) {
-      const int offset = index % 21;
-      return offset == 0 && index > 0 ? 0.0 : oscillator[offset];  // only oscillator 1 sounds
+    if (P::IsOscillatorParameter(index)) {
+      const auto row = P::OscillatorRowOf(index);
+      // only oscillator 1 sounds
+      return row == Row::kOnOff && P::OscillatorOf(index) > 0 ? 0.0 : oscillator[static_cast<int>(row)];
     }
-    return index <= 138 ? upper[index - 63] : 0.0;
+    return index <= P::kLastNamed ? upper[index - P::kFirstAfterOscillators] : 0.0;
   };
 
   // Before the host opens the effect nothing has been applied: the values are the defaults.
   VstHost loaded;
-  ASSERT_TRUE(loaded.Load(KV_PLUGIN_PATH)) << loaded.LastError();
-  for (int i = 0; i < 160; ++i) {
-    const double max = i == kSubAmount ? kSubAmountMax : 1.0;
+  ASSERT_TRUE(LoadInstrument(loaded));
+  for (int i = 0; i < P::kCount; ++i) {
+    const double max = i == P::kSubOscAmount ? kSubAmountMax : 1.0;
     EXPECT_FLOAT_EQ(loaded.GetParameter(i), static_cast<float>(expected(i) / max)) << i;
   }
   EXPECT_EQ(loaded.ProgramName().text, "Basic Bass Drum 1 (soft");  // 23 characters shown
@@ -506,20 +461,20 @@ TEST(VoiceEngineHostTest, TheHostSeesTheStartUpProgramsValues) {
   // the three synced LFOs take their rate from it, one cycle a beat, and the host is told;
   // nothing else moves.
   VstHost opened;
-  ASSERT_TRUE(opened.Load(KV_PLUGIN_PATH));
+  ASSERT_TRUE(LoadInstrument(opened));
   opened.SetTempo(120.0);
   opened.Open();
-  for (int i = 0; i < 160; ++i) {
-    const double max = i == kSubAmount ? kSubAmountMax : 1.0;
+  for (int i = 0; i < P::kCount; ++i) {
+    const double max = i == P::kSubOscAmount ? kSubAmountMax : 1.0;
     EXPECT_FLOAT_EQ(opened.GetParameter(i), static_cast<float>(expected(i) / max)) << i;
   }
   opened.SetSampleRate(kRate);
   opened.SetBlockSize(kBlock);
   opened.Resume();
   ASSERT_TRUE(opened.ProcessFloat(kBlock));
-  for (int i = 0; i < 160; ++i) {
+  for (int i = 0; i < P::kCount; ++i) {
     const bool synced = i == kLfo1Rate || i == kLfo2Rate || i == kLfo3Rate;
-    const double max = i == kSubAmount ? kSubAmountMax : 1.0;
+    const double max = i == P::kSubOscAmount ? kSubAmountMax : 1.0;
     const double want = synced ? 0.1 : expected(i) / max;
     EXPECT_FLOAT_EQ(opened.GetParameter(i), static_cast<float>(want)) << i;
   }
@@ -532,7 +487,7 @@ TEST(VoiceEngineHostTest, TheHostSeesTheStartUpProgramsValues) {
 
 TEST(VoiceEngineHostTest, LinkedLfoRatesAndLinkExclusivityReachTheHost) {
   Instrument kv;
-  ASSERT_TRUE(kv.Loaded()) << kv.host.LastError();
+  ASSERT_TRUE(kv.Loaded());
   for (int sync : {kLfo1Sync, kLfo2Sync, kLfo3Sync}) kv.Set(sync, 0.0);  // free rates
   for (int rate : {kLfo1Rate, kLfo2Rate, kLfo3Rate}) kv.Set(rate, 0.0);
 
@@ -585,7 +540,7 @@ TEST(VoiceEngineHostTest, TempoSyncSetsTheRateFromTheHostTempo) {
   };
   for (const Case& c : cases) {
     Instrument kv(c.tempoBpm);
-    ASSERT_TRUE(kv.Loaded()) << kv.host.LastError();
+    ASSERT_TRUE(kv.Loaded());
     ASSERT_TRUE(kv.host.ProcessFloat(kBlock));  // the block that tells the tempo
     kv.Set(kLfo1Rate, kFreeRate);
     kv.host.ClearEditLog();
@@ -603,7 +558,7 @@ TEST(VoiceEngineHostTest, TempoSyncSetsTheRateFromTheHostTempo) {
 
 TEST(VoiceEngineHostTest, SyncedRatesFollowATempoChangeWhileProcessing) {
   Instrument kv(120.0);
-  ASSERT_TRUE(kv.Loaded()) << kv.host.LastError();
+  ASSERT_TRUE(kv.Loaded());
   // Only LFO 1 follows the tempo; the link carries its rate on to the others.
   for (int index : {kLfo2Sync, kLfo3Sync, kLfo2Rate, kLfo3Rate}) kv.Set(index, 0.0);
   kv.Set(kLfo1Link, 1.0);
@@ -636,8 +591,8 @@ TEST(VoiceEngineHostTest, SyncedRatesFollowATempoChangeWhileProcessing) {
 TEST(VoiceEngineHostTest, ASyncedLfoIsHeardAtTheHostTempo) {
   // LFO 1 on the volume of a steady note: the level swells once per LFO cycle.
   Instrument kv(120.0);
-  ASSERT_TRUE(kv.Loaded()) << kv.host.LastError();
-  kv.Set(kBypassEffects, 1.0);
+  ASSERT_TRUE(kv.Loaded());
+  kv.Set(P::kBypassAllEffects, 1.0);
   kv.Set(kLfo1ToVolume, 1.0);
   kv.Set(kLfo1Sync, 5.0 / 9.0);  // one cycle a beat
   kv.Mode(1);

@@ -171,7 +171,6 @@ void VstHost::StartAfresh() {
   {
     const std::lock_guard lock(logMutex_);
     editLog_.clear();
-    unanswered_.clear();
   }
   ioChanged_ = 0;
   updateDisplay_ = 0;
@@ -520,11 +519,6 @@ void VstHost::ClearEditLog() {
   editLog_.clear();
 }
 
-std::vector<vst::VstInt32> VstHost::UnansweredOpcodes() const {
-  const std::lock_guard lock(logMutex_);
-  return unanswered_;
-}
-
 void VstHost::UpdateTimeInfo() {
   const double seconds = sampleRateHz_ > 0.0 ? double(positionFrames_) / sampleRateHz_ : 0.0;
   timeInfo_ = vst::VstTimeInfo{};
@@ -599,12 +593,8 @@ vst::VstIntPtr VstHost::Answer(vst::VstInt32 opcode, vst::VstInt32 index, vst::V
       return AnswerWithoutHost(opcode, ptr);
     case vst::audioMasterGetVendorVersion:
       return 1;
-    default: {
-      const std::lock_guard lock(logMutex_);
-      if (std::find(unanswered_.begin(), unanswered_.end(), opcode) == unanswered_.end())
-        unanswered_.push_back(opcode);
+    default:
       return 0;
-    }
   }
 }
 

@@ -168,7 +168,6 @@ class VstHost {
   int UpdateDisplayCount() const { return updateDisplay_.load(); }
   int GetTimeCount() const { return getTime_.load(); }
   bool WantsMidi() const { return wantsMidi_.load(); }
-  std::vector<vst::VstInt32> UnansweredOpcodes() const;  // host opcodes this host does not serve
   // Called with each host opcode the plug-in asks for, on the thread that asks, before it is
   // answered. Set it before any other thread calls the plug-in.
   void SetCallbackObserver(std::function<void(vst::VstInt32 opcode)> observer) {
@@ -222,7 +221,6 @@ class VstHost {
 
   mutable std::mutex logMutex_;
   std::vector<EditCall> editLog_;
-  std::vector<vst::VstInt32> unanswered_;
   std::atomic<int> ioChanged_{0};
   std::atomic<int> updateDisplay_{0};
   std::function<void(vst::VstInt32)> callbackObserver_;
