@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "core/ProgramValues.h"
 #include "core/StereoBuffer.h"
 #include "effects/AudioProcessingUnit.h"
@@ -82,31 +83,36 @@ class Note final : public AudioProcessingUnit {
   static constexpr double kArpBeatFraction = 0.0625;  // a sixteenth note per step
   static constexpr double kArpFallbackTempo = 120.0;  // beats per minute when the host gives none
 
-  // Reads from ProgramValues slots (record-slot order) of oscillator k: base + k * 21.
+  // The record slots the voices read, named once in core/ParameterIds.h; oscillator n's slot is
+  // its oscillator 1 slot + n * kOscillatorStride.
   struct Slot {
-    static constexpr int kOscillatorStride = 21;
-    static constexpr int kOnOff = 0;
-    static constexpr int kWaveform = 1;
-    static constexpr int kStartPhase = 2;
-    static constexpr int kVolume = 5;
-    static constexpr int kSaturation = 6;
-    static constexpr int kPan = 7;
-    static constexpr int kFilterBalance = 8;
-    static constexpr int kFilterCutoff = 9;
-    static constexpr int kFilterResonance = 10;
-    static constexpr int kLfoToVolume = 17;
-    static constexpr int kLfoToTune = 18;
-    static constexpr int kLfoToFilter = 19;
-    static constexpr int kLfoToPan = 20;  // the four LFO amounts are kLfoToVolume..kLfoToPan
-    static constexpr int kVolumeEnvelopeVelocity = 68;
-    static constexpr int kVolumeEnvelopeAmount = 69;
-    static constexpr int kFilterEnvelopeVelocity = 75;
-    static constexpr int kFilterEnvelopeAmount = 76;
-    static constexpr int kSubAmount = 80;
-    static constexpr int kSubToFm = 83;
-    static constexpr int kSubClick = 84;
-    static constexpr int kNoteMode = 94;
+    using Row = ParameterIndex::OscillatorRow;
+    static constexpr int kOscillatorStride = ParameterIndex::kOscillatorRowCount;
+    static constexpr int kOnOff = ProgramSlot::OscillatorSlot(0, Row::kOnOff);
+    static constexpr int kWaveform = ProgramSlot::OscillatorSlot(0, Row::kWaveform);
+    static constexpr int kStartPhase = ProgramSlot::OscillatorSlot(0, Row::kStartPhase);
+    static constexpr int kVolume = ProgramSlot::OscillatorSlot(0, Row::kVolume);
+    static constexpr int kSaturation = ProgramSlot::OscillatorSlot(0, Row::kSaturation);
+    static constexpr int kPan = ProgramSlot::OscillatorSlot(0, Row::kPan);
+    static constexpr int kFilterBalance = ProgramSlot::OscillatorSlot(0, Row::kFilterBalance);
+    static constexpr int kFilterCutoff = ProgramSlot::OscillatorSlot(0, Row::kFilterCutoff);
+    static constexpr int kFilterResonance = ProgramSlot::OscillatorSlot(0, Row::kFilterResonance);
+    static constexpr int kLfoToVolume = ProgramSlot::OscillatorSlot(0, Row::kLfoToVolume);
+    static constexpr int kLfoToTune = ProgramSlot::OscillatorSlot(0, Row::kLfoToTune);
+    static constexpr int kLfoToFilter = ProgramSlot::OscillatorSlot(0, Row::kLfoToFilter);
+    // the four LFO amounts are kLfoToVolume..kLfoToPan
+    static constexpr int kLfoToPan = ProgramSlot::OscillatorSlot(0, Row::kLfoToPan);
+    static constexpr int kVolumeEnvelopeVelocity = ProgramSlot::SlotOf(ParameterIndex::kVolumeEnvelopeVelocity);
+    static constexpr int kVolumeEnvelopeAmount = ProgramSlot::SlotOf(ParameterIndex::kVolumeEnvelopeAmount);
+    static constexpr int kFilterEnvelopeVelocity = ProgramSlot::SlotOf(ParameterIndex::kFilterEnvelopeVelocity);
+    static constexpr int kFilterEnvelopeAmount = ProgramSlot::SlotOf(ParameterIndex::kFilterEnvelopeAmount);
+    static constexpr int kSubAmount = ProgramSlot::SlotOf(ParameterIndex::kSubOscAmount);
+    static constexpr int kSubToFm = ProgramSlot::SlotOf(ParameterIndex::kSubOscToFm);
+    static constexpr int kSubClick = ProgramSlot::SlotOf(ParameterIndex::kSubOscClick);
+    static constexpr int kNoteMode = ProgramSlot::SlotOf(ParameterIndex::kNoteTransposeMode);
   };
+  // The voices read the four LFO amounts as one run of slots.
+  static_assert(Slot::kLfoToTune == Slot::kLfoToVolume + 1 && Slot::kLfoToPan == Slot::kLfoToVolume + 3);
 
   Note();
   ~Note() override;
