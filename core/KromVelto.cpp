@@ -8,13 +8,6 @@
 #include "core/ClampBufferToUnit.h"
 #include "core/OutputLimit.h"
 #include "core/DrySubMix.h"
-#include "editor/controls/IQhCurve2.h"
-#include "editor/controls/IQhHostInfoText.h"
-#include "editor/controls/IQhMaxLevelText.h"
-#include "editor/controls/IQhPlayButton.h"
-#include "editor/controls/IQhVuEyeDrawer.h"
-#include "editor/controls/IQhWaveDrawer.h"
-#include "editor/layout/ParameterTable.h"
 #include "presets/FactoryPresets.h"
 #include "voice/TempoSyncFactor.h"
 
@@ -102,8 +95,8 @@ KromVelto::KromVelto(vst::HostCallback host) : IPlugVST(host, MakeConfig()) {
   context.waveforms = &m_Waveforms;
   context.hostTempo = [](KromVelto* plug) { return plug->HostTempo(); };
   context.noteStarted = [](KromVelto* plug, int note, double hz) {
-    plug->LastNoteFrequencyHz.store(hz, std::memory_order_relaxed);
-    plug->LastNote.store(note, std::memory_order_relaxed);
+    plug->EditorSide().LastNoteFrequencyHz.store(hz, std::memory_order_relaxed);
+    plug->EditorSide().LastNote.store(note, std::memory_order_relaxed);
   };
   m_Voices.SetPlugin(context);
   m_Waveforms.GenerateBaseTables();
@@ -134,7 +127,7 @@ KromVelto::KromVelto(vst::HostCallback host) : IPlugVST(host, MakeConfig()) {
 KromVelto::~KromVelto() {
   // The editor reads the engine while it paints: it goes before any member.
   DestroyEditor();
-  m_Graphics = nullptr;
+  m_EditorSide.Graphics = nullptr;
   m_VoiceSum.Release();
   m_SubLayer.Release();
   m_VolumeEnvelopeBuffer.Release();
@@ -545,7 +538,7 @@ void KromVelto::RefreshTempoDependents() {
     if (sync > 0.0) ApplyTempoSync(lfo, sync);
   }
   m_TempoDelay.RefreshBeatLength(HostTempo());
-  if (HostInfoTextControl) HostInfoTextControl->MarkChanged(false);
+  NotifyHostInfoChanged();
 }
 
 // ---- The block.
@@ -576,25 +569,7 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
   }
 
   // The editor's requests, each taken once.
-  const unsigned curveOperation = static_cast<unsigned>(PendingCurveOperation.exchange(kPendingCurveNone));
-  if (curveOperation != kPendingCurveNone) {
-    ApplyCurveOperationNow(curveOperation);
-    RefreshCurveEditorFromDistortion();
-  }
-  // A stroke is applied whether or not the effects run, so none is lost.
-  if (CurveEditorView && CurveEditorView->TakeEdited()) ApplyCurveEditorToDistortion();
-  if (PlayButton) {
-    int mode = IQhPlayButton::kNone;
-    const int note = PlayButton->TakeAuditionNote(&mode);
-    if (note > 0) {
-      MidiMessage off{0, 0x80, static_cast<std::uint8_t>(note), 0};
-      m_MidiReceiver.Queue().Insert(&off);
-      if (mode == IQhPlayButton::kNoteOffThenOn) {
-        MidiMessage on{0, 0x90, static_cast<std::uint8_t>(note), 127};
-        m_MidiReceiver.Queue().Insert(&on);
-      }
-    }
-  }
+  TakeEditorRequests();
 
   for (int i = 0; i < n; ++i) {
     m_MidiReceiver.Advance();
@@ -602,8 +577,8 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
   }
   // The envelope sums and the scope feed are made only for what reads them this block: the
   // distortion's envelope inputs and the scope page.
-  const int page = CurrentPage.load(std::memory_order_relaxed);
-  const bool feedScope = page == kScopePage;
+  const int page = m_EditorSide.CurrentPage.load(std::memory_order_relaxed);
+  const bool feedScope = page == KromVeltoEditorSide::kScopePage;
   const bool effectsOn = m_Values[kSlotBypassAll] != 1.0;
   const bool envToDistortion = effectsOn && m_Values[kSlotEnvToDistortion] > 0.0;
   const bool envToShaper = effectsOn && m_Values[kSlotEnvToShaper] > 0.0;
@@ -667,12 +642,11 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
   ApplyVolumeAndLimit(L, R, n, peakL, peakR);
   const bool peakRose = peakL > m_HeldPeakLeft.load(std::memory_order_relaxed) ||
                         peakR > m_HeldPeakRight.load(std::memory_order_relaxed);
-  const bool peakReset = PendingPeakReset.exchange(false);
+  const bool peakReset = m_EditorSide.PendingPeakReset.exchange(false);
   if (peakReset) {
     peakL = 0.0;
     peakR = 0.0;
   }
-  if ((peakRose || peakReset) && MaxLevelTextControl) MaxLevelTextControl->MarkChanged(false);
   m_HeldPeakLeft.store(peakL, std::memory_order_relaxed);
   m_HeldPeakRight.store(peakR, std::memory_order_relaxed);
 
@@ -686,6 +660,7 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
     m_LastHostTempo = tempo;
     RefreshTempoDependents();
   }
+  NotifyEditorDisplays(page, peakRose || peakReset);
 }
 
 namespace {
@@ -770,18 +745,13 @@ void KromVelto::ApplyVolumeAndLimit(double* L, double* R, int n, double& peakL, 
 }
 
 void KromVelto::FeedDisplays(const double* L, const double* R, int n, int page) {
-  if (page == kAboutPage) {
-    m_LevelEyes.FollowBlock(L, R, n);
-    if (LeftEye) LeftEye->MarkChanged(false);
-    if (RightEye) RightEye->MarkChanged(false);
-  }
-  if (page != kScopePage) return;
-  if (ScopeView && !ScopeFrozen.load(std::memory_order_relaxed)) ScopeView->MarkChanged(false);
-  const double window = ScopeWindowSeconds.load(std::memory_order_relaxed);
+  if (page == KromVeltoEditorSide::kAboutPage) m_LevelEyes.FollowBlock(L, R, n);
+  if (page != KromVeltoEditorSide::kScopePage) return;
+  const double window = m_EditorSide.ScopeWindowSeconds.load(std::memory_order_relaxed);
   const double span = std::isfinite(window) ? std::max(0.0, window * GetSampleRate()) : 0.0;
   const std::uint64_t decimation =
       std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::min(span, 1e12)) / ScopeRing::kPoints);
-  const bool frozen = ScopeFrozen.load(std::memory_order_relaxed);
+  const bool frozen = m_EditorSide.ScopeFrozen.load(std::memory_order_relaxed);
   for (int i = 0; i < n; ++i) {
     if (m_ScopeDecimationCounter % decimation == 0 && !frozen) {
       const double* feed = m_ScopeFeed.Frame(i);
@@ -800,7 +770,7 @@ void KromVelto::FeedDisplays(const double* L, const double* R, int n, int page) 
 }
 
 void KromVelto::ResetScopeBuffer() {
-  if (ScopeFrozen.load()) return;
+  if (m_EditorSide.ScopeFrozen.load()) return;
   m_ScopeRing.Reset();
 }
 

@@ -13,7 +13,7 @@ constexpr int kBoxWidth = 60;
 }  // namespace
 
 void KromVelto::BuildEqSection() {
-  SectionKit kit(*this, SynthPageControls);
+  SectionKit kit(*this, m_EditorSide.SynthPageControls);
   for (int resource : {kValueFrame, kBassKnob, kMidKnob, kHighKnob, kSweepKnob}) kit.Bitmap(resource);
   kit.Picture(kValueFrame, 908, 643);
   DeclareParams(96, 99);
@@ -22,9 +22,9 @@ void KromVelto::BuildEqSection() {
     const char* label;
     ITextControl*& text;
   };
-  const Band bands[] = {{96, kBassKnob, 924, "Bass", EqBassText},
-                        {97, kMidKnob, 974, "Mid", EqMidText},
-                        {98, kHighKnob, 1024, "High", EqHighText}};
+  const Band bands[] = {{96, kBassKnob, 924, "Bass", m_EditorSide.EqBassText},
+                        {97, kMidKnob, 974, "Mid", m_EditorSide.EqMidText},
+                        {98, kHighKnob, 1024, "High", m_EditorSide.EqHighText}};
   for (const Band& band : bands) {
     kit.Knob(band.param, band.knob, band.x, 608);
     const int left = band.x - 13;
@@ -36,11 +36,11 @@ void KromVelto::BuildEqSection() {
   kit.Knob(99, kSweepKnob, sweepX, 608);
   const int left = sweepX + (kit.Bitmap(kSweepKnob).Width - kBoxWidth) / 2;
   kit.Label(IntRect{left, 594, left + kBoxWidth, 610}, "LP/HP");
-  SweepText = kit.Label(IntRect{left, 647, left + kBoxWidth, 663}, "freq.");
+  m_EditorSide.SweepText = kit.Label(IntRect{left, 647, left + kBoxWidth, 663}, "freq.");
 }
 
 void KromVelto::BuildOutputSection() {
-  SectionKit kit(*this, SynthPageControls);
+  SectionKit kit(*this, m_EditorSide.SynthPageControls);
   for (int resource : {kVolumeKnob, kPanKnob, kSaturationKnob, kDryWetKnob, kBypassSwitch}) kit.Bitmap(resource);
   DeclareParams(132, 132);
   DeclareParams(134, 136);

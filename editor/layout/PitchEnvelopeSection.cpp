@@ -10,7 +10,7 @@ void KromVelto::InitReservedParams() { DeclareParams(ParameterIndex::kFirstReser
 void KromVelto::BuildPitchEnvelopeSection() {
   using namespace PitchEnvelopeSection;
   DeclareParams(kFirstParam, kLastParam);
-  SectionKit kit(*this, SynthPageControls);
+  SectionKit kit(*this, m_EditorSide.SynthPageControls);
   static constexpr const char* kLabels[] = {"Amount", "Duration", "Power", "Down"};
   for (int j = 0; j < 4; ++j) {
     const int left = 653 + kColumnStep * j;
@@ -19,9 +19,9 @@ void KromVelto::BuildPitchEnvelopeSection() {
   }
   kit.Picture(kDisplayFrame, 658, 66);
   // The preview has a picture from the start.
-  m_PitchEnvelope.RenderDisplay(PitchEnvelopeDisplay);
-  PitchEnvelopePreview =
-      kit.Add(new IQhCurve(this, IntRect{668, 76, 866, 126}, PitchEnvelopeDisplay, kPitchEnvelopeDisplayPoints));
+  m_PitchEnvelope.RenderDisplay(m_EditorSide.PitchEnvelopeDisplay);
+  m_EditorSide.PitchEnvelopePreview =
+      kit.Add(new IQhCurve(this, IntRect{668, 76, 866, 126}, m_EditorSide.PitchEnvelopeDisplay, KromVeltoEditorSide::kPitchEnvelopeDisplayPoints));
   kit.Switch(kFirstParam, kOnOffSwitch, 652, 56);
   for (int j = 0; j < 4; ++j) kit.Knob(kFirstParam + 1 + j, kKnob, 663 + kColumnStep * j, 139);
 }
