@@ -1,7 +1,5 @@
 #include "core/KromVelto.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -617,6 +615,8 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
     m_MainFilter.Process(io.buffer, n);
     m_RingModulator.Process(io.buffer, n);
     m_Phaser.Process(io.buffer, n);
+    // "Filter Envelope To Distortion" hands the distortion the volume envelope, whatever its name
+    // says: the factory programs and stored sounds were voiced with it so.
     m_AudioDistortion.Process(io.buffer, envToDistortion ? volumeEnvelope : nullptr,
                               envToShaper ? filterEnvelope : nullptr, n);
     m_Equalizer.Process(io.buffer, n);
@@ -663,84 +663,33 @@ void KromVelto::ProcessBlock(double** /*inputs*/, double** outputs, int frames) 
   NotifyEditorDisplays(page, peakRose || peakReset);
 }
 
-namespace {
-
-// A frame's two channels in the lanes of an SSE2 pair, left low.
-__m128d LoadFrame(const double* left, const double* right, int i) {
-  return _mm_loadh_pd(_mm_load_sd(left + i), right + i);
-}
-
-void StoreFrame(double* left, double* right, int i, __m128d frame) {
-  _mm_storel_pd(left + i, frame);
-  _mm_storeh_pd(right + i, frame);
-}
-
-}  // namespace
-
 // Dry/wet against the untouched voice sum, then the sub layer; smoothers that have settled are
 // held as constants for the block (the same numbers, without the per-frame chain).
-void KromVelto::MixDryAndSubMoving(double* L, double* R, int n) {
-  const double dryWet = m_Values[kSlotDryWet];
-  const double subAmount = m_Values[kSlotSubAmount];
-  const bool subSolo = m_Values[kSlotSubSolo] == 1.0;
-  for (int i = 0; i < n; ++i) {
-    const double w = m_DryWetSmoother.Next(dryWet);
-    const double sub = m_SubSmoother.Next(subAmount);
-    const __m128d dry = LoadFrame(m_VoiceSum.left, m_VoiceSum.right, i);
-    const __m128d mixed = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(w), LoadFrame(L, R, i)),
-                                     _mm_mul_pd(_mm_set1_pd(1.0 - w), dry));
-    // The sub layer is mono: only its left channel is mixed.
-    const __m128d s = _mm_set1_pd(sub * m_SubLayer.left[i]);
-    StoreFrame(L, R, i, subSolo ? s : _mm_add_pd(mixed, s));
-  }
-}
-
 void KromVelto::MixDryAndSub(double* L, double* R, int n) {
-  // Settled smoothers are held as constants for the block: frames side by side.
   if (m_DryWetSmoother.Settled(m_Values[kSlotDryWet]) && m_SubSmoother.Settled(m_Values[kSlotSubAmount])) {
     Quarnholt::DrySubMix::Settled(L, R, m_VoiceSum.left, m_VoiceSum.right, m_SubLayer.left, n,
                                   m_DryWetSmoother.state, m_SubSmoother.state,
                                   m_Values[kSlotSubSolo] == 1.0);
   } else {
-    MixDryAndSubMoving(L, R, n);
+    Quarnholt::DrySubMix::Moving(L, R, m_VoiceSum.left, m_VoiceSum.right, m_SubLayer.left, n, m_DryWetSmoother,
+                                 m_Values[kSlotDryWet], m_SubSmoother, m_Values[kSlotSubAmount],
+                                 m_Values[kSlotSubSolo] == 1.0);
   }
 }
 
 // Volume and balance, then the output limit; the held peaks follow the limited output.
-void KromVelto::ApplyVolumeAndLimitMoving(double* L, double* R, int n, double& peakL, double& peakR) {
-  const double volume = m_Values[kSlotVolume];
-  const double balance = m_Values[kSlotBalance];
-  const double limit = m_Values[kSlotLimitOutput] > 0.0 ? kLimitedClipLevel : kClipLevel;
-  const __m128d high = _mm_set1_pd(limit);
-  const __m128d low = _mm_set1_pd(-limit);
-  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
-  __m128d peak = _mm_set_pd(peakR, peakL);
-  const auto gains = [](double v, double p) {
-    return p < 0.5 ? _mm_set_pd(2.0 * p * v, v) : _mm_set_pd(v, (1.0 - 2.0 * (p - 0.5)) * v);
-  };
-  for (int i = 0; i < n; ++i) {
-    const __m128d gain = gains(m_VolumeSmoother.Next(volume), m_BalanceSmoother.Next(balance));
-    // std::clamp's order: below, above, else the sample itself.
-    const __m128d y = _mm_min_pd(high, _mm_max_pd(low, _mm_mul_pd(gain, LoadFrame(L, R, i))));
-    StoreFrame(L, R, i, y);
-    // std::max(peak, |y|): a NaN sample leaves the peak as it was.
-    peak = _mm_max_pd(_mm_and_pd(y, magnitude), peak);
-  }
-  _mm_storel_pd(&peakL, peak);
-  _mm_storeh_pd(&peakR, peak);
-}
-
 void KromVelto::ApplyVolumeAndLimit(double* L, double* R, int n, double& peakL, double& peakR) {
+  const double limit = m_Values[kSlotLimitOutput] > 0.0 ? kLimitedClipLevel : kClipLevel;
   if (m_VolumeSmoother.Settled(m_Values[kSlotVolume]) && m_BalanceSmoother.Settled(m_Values[kSlotBalance])) {
     // The gains of the frame loop, held for the block: frames side by side.
     const double v = m_VolumeSmoother.state;
     const double p = m_BalanceSmoother.state;
-    const double limit = m_Values[kSlotLimitOutput] > 0.0 ? kLimitedClipLevel : kClipLevel;
     const double gainL = p < 0.5 ? v : (1.0 - 2.0 * (p - 0.5)) * v;
     const double gainR = p < 0.5 ? 2.0 * p * v : v;
     Quarnholt::OutputLimit::Settled(L, R, n, gainL, gainR, limit, peakL, peakR);
   } else {
-    ApplyVolumeAndLimitMoving(L, R, n, peakL, peakR);
+    Quarnholt::OutputLimit::Moving(L, R, n, m_VolumeSmoother, m_Values[kSlotVolume], m_BalanceSmoother,
+                                   m_Values[kSlotBalance], limit, peakL, peakR);
   }
 }
 

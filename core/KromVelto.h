@@ -223,11 +223,7 @@ class KromVelto : public IPlugVST {
   void FeedDisplays(const double* left, const double* right, int frames, int page);
   // The block's last steps on the host's channels (see ProcessBlock).
   void MixDryAndSub(double* left, double* right, int frames);
-  // MixDryAndSub while a smoother moves: both step every frame.
-  void MixDryAndSubMoving(double* left, double* right, int frames);
   void ApplyVolumeAndLimit(double* left, double* right, int frames, double& peakLeft, double& peakRight);
-  // ApplyVolumeAndLimit while a smoother moves: both step every frame.
-  void ApplyVolumeAndLimitMoving(double* left, double* right, int frames, double& peakLeft, double& peakRight);
 
   double m_BendRatio = 1.0;
   ProgramValues m_Values;
