@@ -2,72 +2,104 @@
 
 namespace {
 
-constexpr int kOscillatorSlots = 21;
+namespace P = ParameterIndex;
+using P::OscillatorRow;
 
-// Inside an oscillator group the pitch (offset 7) is stored before tune, volume, saturation, pan.
-constexpr int kOscillatorOffsetToSlot[kOscillatorSlots] = {0,  1,  2,  4,  5,  6,  7,
-                                                           3,  8,  9,  10, 11, 12, 13,
-                                                           14, 15, 16, 17, 18, 19, 20};
-
-constexpr double kOscillatorDefaults[kOscillatorSlots] = {
-    0.0, 0.0, 0.5, 0.5, 0.5, 1.0, 0.0, 0.5, 0.0, 1.0, 0.0,
-    0.0, 0.75, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-
-struct SlotDefault {
-  int slot;
+struct RowDefault {
+  OscillatorRow row;
   double value;
 };
 
-constexpr SlotDefault kOtherDefaults[] = {
-    {63, 0.01}, {64, 0.5},  {65, 0.2},  {66, 0.05}, {67, 0.2},  {68, 1.0},  {69, 1.0},
-    {70, 0.01}, {71, 0.5},  {72, 0.2},  {73, 0.05}, {74, 0.2},  {75, 1.0},  {76, 1.0},
-    {77, 0.0},  {78, 0.0},  {79, 0.3},  {80, 0.0},  {81, 0.0},  {82, 0.0},  {83, 0.0},
-    {84, 0.0},  {85, 1.0},  {86, 0.0},  {87, 0.0},  {88, 0.0},  {89, 0.0},  {90, 0.0},
-    {91, 0.125}, {92, 0.0}, {93, 0.5},  {94, 4.0 / 9.0}, {95, 1.0 / 6.0},
-    {96, 0.5},  {97, 0.5},  {98, 0.5},  {99, 0.5},  {101, 1.0}, {102, 0.0}, {103, 0.0},
-    {104, 1.0}, {105, 0.0}, {106, 0.0}, {107, 0.0}, {108, 1.0}, {109, 1.0}, {110, 1.0},
-    {111, 0.0}, {112, 0.0}, {113, 0.0}, {114, 0.5}, {115, 1.0}, {116, 1.0}, {117, 0.0},
-    {118, 0.0}, {119, 0.0}, {120, 0.0}, {121, 0.0}, {122, 0.0}, {123, 0.0}, {124, 0.0},
-    {125, 0.0}, {126, 0.25}, {127, 0.5}, {128, 0.0}, {129, 0.0}, {130, 0.0}, {131, 1.0},
-    {132, 0.5}, {133, 0.0}, {134, 0.0}, {135, 0.5}, {136, 0.0}, {137, 1.0}, {138, 0.5},
-    {ProgramSlot::kTransposeRatio, 1.0}};
+// Every oscillator's defaults, in row order; the on/off row is set per oscillator below.
+constexpr RowDefault kOscillatorDefaults[P::kOscillatorRowCount] = {
+    {OscillatorRow::kOnOff, 0.0},           {OscillatorRow::kWaveform, 0.0},
+    {OscillatorRow::kStartPhase, 0.5},      {OscillatorRow::kTune, 0.5},
+    {OscillatorRow::kVolume, 1.0},          {OscillatorRow::kSaturation, 0.0},
+    {OscillatorRow::kPan, 0.5},             {OscillatorRow::kPitch, 0.5},
+    {OscillatorRow::kFilterBalance, 0.0},   {OscillatorRow::kFilterCutoff, 1.0},
+    {OscillatorRow::kFilterResonance, 0.0}, {OscillatorRow::kFilterTypeLeft, 0.0},
+    {OscillatorRow::kFilterTypeRight, 0.75}, {OscillatorRow::kLfoRate, 0.0},
+    {OscillatorRow::kLinkAllLfos, 0.0},     {OscillatorRow::kLfoTempoSync, 0.0},
+    {OscillatorRow::kLfoWaveform, 0.0},     {OscillatorRow::kLfoToVolume, 0.0},
+    {OscillatorRow::kLfoToTune, 0.0},       {OscillatorRow::kLfoToFilter, 0.0},
+    {OscillatorRow::kLfoToPan, 0.0}};
 
-// Parameters 63 to 138 (those outside the oscillator groups), by index - 63.
-constexpr int kUpperIndexToSlot[] = {
-    63,  64,  65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,
-    81,  82,  83,  84,                                      // 63-84 keep their slot
-    93,  94,  95,                                           // 85-87
-    85,  86,  87,  88,  89,                                 // 88-92
-    90,  91,  92,                                           // 93-95
-    96,  97,  98,  99,                                      // 96-99
-    116,                                                    // 100
-    112, 113, 114, 115,                                     // 101-104
-    117, 118, 119, 120, 121,                                // 105-109
-    109, 110, 111,                                          // 110-112
-    101, 102, 103, 104, 105, 106, 107, 108,                 // 113-120
-    128,                                                    // 121
-    122, 123, 124, 125, 126, 127,                           // 122-127
-    129, 130, 131, 132, 133, 134, 135, 136, 137,            // 128-136
-    ProgramSlot::kNone,                                     // 137
-    138};                                                   // 138
-static_assert(sizeof kUpperIndexToSlot / sizeof kUpperIndexToSlot[0] == 138 - 63 + 1);
+constexpr bool OscillatorRowsInOrder() {
+  for (int i = 0; i < P::kOscillatorRowCount; ++i) {
+    if (static_cast<int>(kOscillatorDefaults[i].row) != i) return false;
+  }
+  return true;
+}
+static_assert(OscillatorRowsInOrder(), "an oscillator default stands in another row's place");
+
+struct ParameterDefault {
+  int index;
+  double value;
+};
+
+// Parameters 63-138 with a slot, in record-slot order.
+constexpr ParameterDefault kOtherDefaults[] = {
+    {P::kVolumeEnvelopeAttack, 0.01},       {P::kVolumeEnvelopeDecay, 0.5},
+    {P::kVolumeEnvelopeSustain, 0.2},       {P::kVolumeEnvelopeRelease, 0.05},
+    {P::kVolumeEnvelopeDuration, 0.2},      {P::kVolumeEnvelopeVelocity, 1.0},
+    {P::kVolumeEnvelopeAmount, 1.0},        {P::kFilterEnvelopeAttack, 0.01},
+    {P::kFilterEnvelopeDecay, 0.5},         {P::kFilterEnvelopeSustain, 0.2},
+    {P::kFilterEnvelopeRelease, 0.05},      {P::kFilterEnvelopeDuration, 0.2},
+    {P::kFilterEnvelopeVelocity, 1.0},      {P::kFilterEnvelopeAmount, 1.0},
+    {P::kFilterEnvelopeToDistortion, 0.0},  {P::kFilterEnvelopeToDynamicShaper, 0.0},
+    {P::kAdsrEnvelopeShape, 0.3},           {P::kSubOscAmount, 0.0},
+    {P::kSubOscSolo, 0.0},                  {P::kSubOscToFilter, 0.0},
+    {P::kSubOscToFm, 0.0},                  {P::kSubOscClick, 0.0},
+    {P::kPitchEnvelopeOnOff, 1.0},          {P::kPitchEnvelopeAmount, 0.0},
+    {P::kPitchEnvelopeDuration, 0.0},       {P::kPitchEnvelopePower, 0.0},
+    {P::kPitchEnvelopeDown, 0.0},           {P::kUnisonVoices, 0.0},
+    {P::kUnisonDetune, 0.125},              {P::kFmCarrierAmount, 0.0},
+    {P::kGlobalTranspose, 0.5},             {P::kNoteTransposeMode, 4.0 / 9.0},
+    {P::kPitchBendRange, 1.0 / 6.0},        {P::kEqBassRange, 0.5},
+    {P::kEqMidRange, 0.5},                  {P::kEqHighRange, 0.5},
+    {P::kEqLowPassHighPassFilter, 0.5},     {P::kFilterUnitOnOff, 1.0},
+    {P::kFilterInputDrive, 0.0},            {P::kFilterBalance, 0.0},
+    {P::kFilterCutoffFrequency, 1.0},       {P::kFilterResonanceBandwidth, 0.0},
+    {P::kFilter1Type, 0.0},                 {P::kFilter2Type, 0.0},
+    {P::kFilterTransitionSpeed, 1.0},       {P::kBitCrusherQuantization, 1.0},
+    {P::kSampleRateReduction, 1.0},         {P::kGateCrackLevel, 0.0},
+    {P::kDistortionAmount, 0.0},            {P::kDistortionType, 0.0},
+    {P::kDistortionMode, 0.5},              {P::kDistortionCurveInterpolation, 1.0},
+    {P::kDistortionUnitOnOff, 1.0},         {P::kDynamicShaperAmount, 0.0},
+    {P::kDynamicShaperInvertShape, 0.0},    {P::kDynamicShaperWaveform, 0.0},
+    {P::kDynamicShaperMode, 0.0},           {P::kDynamicShaperPolarity, 0.0},
+    {P::kRingModulationAmount, 0.0},        {P::kRingModulationFrequency, 0.0},
+    {P::kRingModulationWaveform, 0.0},      {P::kPhaserDepth, 0.0},
+    {P::kPhaserFeedback, 0.25},             {P::kPhaserRate, 0.5},
+    {P::kModulationFxOnOff, 0.0},           {P::kTempoDelayAmount, 0.0},
+    {P::kTempoDelayFeedback, 0.0},          {P::kTempoDelayDamping, 1.0},
+    {P::kTempoDelaySpread, 0.5},            {P::kBypassAllEffects, 0.0},
+    {P::kLimitOutput, 0.0},                 {P::kOutputStereoPanning, 0.5},
+    {P::kOutputSaturation, 0.0},            {P::kOutputDryWetMix, 1.0},
+    {P::kOutputVolume, 0.5}};
+
+// The rows name every slot from 63 to 138 but the unused one, each once and in slot order, so a
+// wrong name or a lost row does not compile.
+constexpr bool OtherDefaultsCoverTheirSlots() {
+  int expected = P::kFirstAfterOscillators;
+  for (const ParameterDefault& d : kOtherDefaults) {
+    if (expected == ProgramSlot::kUnused) ++expected;
+    if (ProgramSlot::SlotOf(d.index) != expected) return false;
+    ++expected;
+  }
+  return expected == ProgramSlot::kFirstSpare;
+}
+static_assert(OtherDefaultsCoverTheirSlots(), "a default stands in another slot's place");
 
 }  // namespace
 
 void ProgramValues::SetDefaults() {
-  for (int osc = 0; osc < 3; ++osc) {
-    for (int i = 0; i < kOscillatorSlots; ++i) slots[osc * kOscillatorSlots + i] = kOscillatorDefaults[i];
+  for (int osc = 0; osc < P::kOscillatorCount; ++osc) {
+    for (const RowDefault& d : kOscillatorDefaults) slots[ProgramSlot::OscillatorSlot(osc, d.row)] = d.value;
   }
-  slots[0] = 1.0;  // only oscillator 1 sounds in a fresh block
-  for (int s = 139; s < ProgramSlot::kTransposeRatio; ++s) slots[s] = 0.0;
-  for (const SlotDefault& d : kOtherDefaults) slots[d.slot] = d.value;
-}
-
-int ProgramValues::SlotForIndex(int index) {
-  if (index < 0 || index > 138) return ProgramSlot::kNone;
-  if (index < 63) {
-    const int base = (index / kOscillatorSlots) * kOscillatorSlots;
-    return base + kOscillatorOffsetToSlot[index - base];
-  }
-  return kUpperIndexToSlot[index - 63];
+  // only oscillator 1 sounds in a fresh block
+  slots[ProgramSlot::OscillatorSlot(0, OscillatorRow::kOnOff)] = 1.0;
+  for (int s = ProgramSlot::kFirstSpare; s <= ProgramSlot::kLastSpare; ++s) slots[s] = 0.0;
+  for (const ParameterDefault& d : kOtherDefaults) slots[ProgramSlot::SlotOf(d.index)] = d.value;
+  slots[ProgramSlot::kTransposeRatio] = 1.0;
 }

@@ -138,7 +138,7 @@ void VstXSynthProgram::BuildKeyTable() { m_KeyTable = &SharedKeyTable(); }
 const std::map<int, std::string>& VstXSynthProgram::SharedKeyTable() {
   static const std::map<int, std::string> table = [] {
     std::map<int, std::string> keys;
-    for (int i = 0; i < kNamedKeyCount; ++i) keys[i] = std::string(kParameterKeys[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < kNamedKeyCount; ++i) keys[i] = std::string(kParameterKeys[static_cast<std::size_t>(i)].key);
     for (int i = kFirstReservedIndex; i < kParameterCount; ++i) {
       const int n = i - kFirstReservedIndex;  // two digits, 00 to 20
       std::string key = "Reserved_";

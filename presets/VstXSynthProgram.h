@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ParameterIds.h"
 #include "core/ProgramValues.h"
 
 namespace Quarnholt {
@@ -22,58 +23,186 @@ extern const std::string kOscWaveDataKey;          // "OscWaveData"
 
 // Preset-text keys of parameter indices 0-138. 137 ("HqFilter") has a key but no record slot;
 // 139-159 are "Reserved_00" to "Reserved_20".
-inline constexpr int kNamedKeyCount = 139;
-inline constexpr std::array<std::string_view, kNamedKeyCount> kParameterKeys = {
-    // Oscillator 1 (0-20)
-    "Osc1OnOff", "OscWaveform1", "OscPhase1", "OscFreq1", "OscVolume1", "OscSat1", "OscPan1",
-    "OscPitch1", "OscFilterType1", "OscFilterCutoff1", "OscFilterResonance1",
-    "OscFilterType1Left", "OscFilterType1Right", "OscModFrequency1", "Osc1LfoLinkAll",
-    "Osc1LfoTempoSync", "Osc1LfoMode", "OscLfoVolumeAmount1", "OscFreqModAmount1",
-    "OscFiltModAmount1", "OscLfoPanAmount1",
-    // Oscillator 2 (21-41)
-    "Osc2OnOff", "OscWaveform2", "OscPhase2", "OscFreq2", "OscVolume2", "OscSat2", "OscPan2",
-    "OscPitch2", "OscFilterType2", "OscFilterCutoff2", "OscFilterResonance2",
-    "OscFilterType2Left", "OscFilterType2Right", "OscModFrequency2", "Osc2LfoLinkAll",
-    "Osc2LfoTempoSync", "Osc2LfoMode", "OscLfoVolumeAmount2", "OscFreqModAmount2",
-    "OscFiltModAmount2", "OscLfoPanAmount2",
-    // Oscillator 3 (42-62)
-    "Osc3OnOff", "OscWaveform3", "OscPhase3", "OscFreq3", "OscVolume3", "OscSat3", "OscPan3",
-    "OscPitch3", "OscFilterType3", "OscFilterCutoff3", "OscFilterResonance3",
-    "OscFilterType3Left", "OscFilterType3Right", "OscModFrequency3", "Osc3LfoLinkAll",
-    "Osc3LfoTempoSync", "Osc3LfoMode", "OscLfoVolumeAmount3", "OscFreqModAmount3",
-    "OscFiltModAmount3", "OscLfoPanAmount3",
-    // Envelopes, sub-oscillator, transpose, pitch envelope, unison, FM (63-95)
-    "EnvAttack", "EnvDecay", "EnvSustain", "EnvRelease", "EnvDuration", "EnvVelocity",
-    "EnvAmount", "FilterAttack", "FilterDecay", "FilterSustain", "FilterRelease",
-    "FilterDuration", "FilterEnvVelocity", "FilterEnvAmount", "FilterEnvToDistortion",
-    "FilterEnvToDynShaper", "AdsrShape", "BassLayerAmount", "BassLayerSolo",
-    "BassLayerToFilter", "BassLayerToFm", "BassLayerClick", "GlobalTranspose",
-    "NoteTransposeMode", "PitchBendRange", "PitchOnOff", "PitchAmount", "PitchDuration",
-    "PitchPower", "PitchDown", "UnisonVoices", "UnisonDetune", "FmAmount",
-    // Equaliser, distortion stage (96-112)
-    "BassAmount", "MidAmount", "HighAmount", "DumpExpand", "DistortionOnOff", "Distortion",
-    "DistortionType", "DistortionLoudness", "DistortionInterpMode", "DynShaper",
-    "DynShaperInvert", "DynShaperType", "DynShaperMode", "DynShaperPosNegBoth", "Quantization",
-    "SampleRate", "Gate",
-    // Filter unit, modulation effects, tempo delay, output (113-138)
-    "FilterOnOff", "FilterInputDrive", "FilterType", "FilterCutoff", "FilterResonance",
-    "FilterMode1", "FilterMode2", "FilterTransition", "ModulationOnOff", "RingModulationAmount",
-    "RingModulationFrequency", "RingModulationWaveForm", "PhaserDepth", "PhaserFeedback",
-    "PhaserRate", "TempoDelayAmount", "TempoDelayFeedback", "TempoDelayDump",
-    "TempoDelaySpread", "BypassFX", "LimitOutput", "Pan", "Saturation", "DryWet", "HqFilter",
-    "Volume"};
+struct ParameterKey {
+  int index;
+  std::string_view key;
+};
+inline constexpr int kNamedKeyCount = ParameterIndex::kLastNamed + 1;
+
+namespace KeyRows {
+namespace P = ParameterIndex;
+inline constexpr std::array<ParameterKey, kNamedKeyCount> kRows = {{
+    // Oscillator 1
+    {P::OscillatorParameter(0, P::OscillatorRow::kOnOff), "Osc1OnOff"},
+    {P::OscillatorParameter(0, P::OscillatorRow::kWaveform), "OscWaveform1"},
+    {P::OscillatorParameter(0, P::OscillatorRow::kStartPhase), "OscPhase1"},
+    {P::OscillatorParameter(0, P::OscillatorRow::kTune), "OscFreq1"},
+    {P::OscillatorParameter(0, P::OscillatorRow::kVolume), "OscVolume1"},
+    {P::OscillatorParameter(0, P::OscillatorRow::kSaturation), "OscSat1"},
+    {P::OscillatorParameter(0, P::OscillatorRow::kPan), "OscPan1"},
+    {P::OscillatorParameter(0, P::OscillatorRow::kPitch), "OscPitch1"},
+    {P::OscillatorParameter(0, P::OscillatorRow::kFilterBalance), "OscFilterType1"},
+    {P::OscillatorParameter(0, P::OscillatorRow::kFilterCutoff), "OscFilterCutoff1"},
+    {P::OscillatorParameter(0, P::OscillatorRow::kFilterResonance), "OscFilterResonance1"},
+    {P::OscillatorParameter(0, P::OscillatorRow::kFilterTypeLeft), "OscFilterType1Left"},
+    {P::OscillatorParameter(0, P::OscillatorRow::kFilterTypeRight), "OscFilterType1Right"},
+    {P::OscillatorParameter(0, P::OscillatorRow::kLfoRate), "OscModFrequency1"},
+    {P::OscillatorParameter(0, P::OscillatorRow::kLinkAllLfos), "Osc1LfoLinkAll"},
+    {P::OscillatorParameter(0, P::OscillatorRow::kLfoTempoSync), "Osc1LfoTempoSync"},
+    {P::OscillatorParameter(0, P::OscillatorRow::kLfoWaveform), "Osc1LfoMode"},
+    {P::OscillatorParameter(0, P::OscillatorRow::kLfoToVolume), "OscLfoVolumeAmount1"},
+    {P::OscillatorParameter(0, P::OscillatorRow::kLfoToTune), "OscFreqModAmount1"},
+    {P::OscillatorParameter(0, P::OscillatorRow::kLfoToFilter), "OscFiltModAmount1"},
+    {P::OscillatorParameter(0, P::OscillatorRow::kLfoToPan), "OscLfoPanAmount1"},
+    // Oscillator 2
+    {P::OscillatorParameter(1, P::OscillatorRow::kOnOff), "Osc2OnOff"},
+    {P::OscillatorParameter(1, P::OscillatorRow::kWaveform), "OscWaveform2"},
+    {P::OscillatorParameter(1, P::OscillatorRow::kStartPhase), "OscPhase2"},
+    {P::OscillatorParameter(1, P::OscillatorRow::kTune), "OscFreq2"},
+    {P::OscillatorParameter(1, P::OscillatorRow::kVolume), "OscVolume2"},
+    {P::OscillatorParameter(1, P::OscillatorRow::kSaturation), "OscSat2"},
+    {P::OscillatorParameter(1, P::OscillatorRow::kPan), "OscPan2"},
+    {P::OscillatorParameter(1, P::OscillatorRow::kPitch), "OscPitch2"},
+    {P::OscillatorParameter(1, P::OscillatorRow::kFilterBalance), "OscFilterType2"},
+    {P::OscillatorParameter(1, P::OscillatorRow::kFilterCutoff), "OscFilterCutoff2"},
+    {P::OscillatorParameter(1, P::OscillatorRow::kFilterResonance), "OscFilterResonance2"},
+    {P::OscillatorParameter(1, P::OscillatorRow::kFilterTypeLeft), "OscFilterType2Left"},
+    {P::OscillatorParameter(1, P::OscillatorRow::kFilterTypeRight), "OscFilterType2Right"},
+    {P::OscillatorParameter(1, P::OscillatorRow::kLfoRate), "OscModFrequency2"},
+    {P::OscillatorParameter(1, P::OscillatorRow::kLinkAllLfos), "Osc2LfoLinkAll"},
+    {P::OscillatorParameter(1, P::OscillatorRow::kLfoTempoSync), "Osc2LfoTempoSync"},
+    {P::OscillatorParameter(1, P::OscillatorRow::kLfoWaveform), "Osc2LfoMode"},
+    {P::OscillatorParameter(1, P::OscillatorRow::kLfoToVolume), "OscLfoVolumeAmount2"},
+    {P::OscillatorParameter(1, P::OscillatorRow::kLfoToTune), "OscFreqModAmount2"},
+    {P::OscillatorParameter(1, P::OscillatorRow::kLfoToFilter), "OscFiltModAmount2"},
+    {P::OscillatorParameter(1, P::OscillatorRow::kLfoToPan), "OscLfoPanAmount2"},
+    // Oscillator 3
+    {P::OscillatorParameter(2, P::OscillatorRow::kOnOff), "Osc3OnOff"},
+    {P::OscillatorParameter(2, P::OscillatorRow::kWaveform), "OscWaveform3"},
+    {P::OscillatorParameter(2, P::OscillatorRow::kStartPhase), "OscPhase3"},
+    {P::OscillatorParameter(2, P::OscillatorRow::kTune), "OscFreq3"},
+    {P::OscillatorParameter(2, P::OscillatorRow::kVolume), "OscVolume3"},
+    {P::OscillatorParameter(2, P::OscillatorRow::kSaturation), "OscSat3"},
+    {P::OscillatorParameter(2, P::OscillatorRow::kPan), "OscPan3"},
+    {P::OscillatorParameter(2, P::OscillatorRow::kPitch), "OscPitch3"},
+    {P::OscillatorParameter(2, P::OscillatorRow::kFilterBalance), "OscFilterType3"},
+    {P::OscillatorParameter(2, P::OscillatorRow::kFilterCutoff), "OscFilterCutoff3"},
+    {P::OscillatorParameter(2, P::OscillatorRow::kFilterResonance), "OscFilterResonance3"},
+    {P::OscillatorParameter(2, P::OscillatorRow::kFilterTypeLeft), "OscFilterType3Left"},
+    {P::OscillatorParameter(2, P::OscillatorRow::kFilterTypeRight), "OscFilterType3Right"},
+    {P::OscillatorParameter(2, P::OscillatorRow::kLfoRate), "OscModFrequency3"},
+    {P::OscillatorParameter(2, P::OscillatorRow::kLinkAllLfos), "Osc3LfoLinkAll"},
+    {P::OscillatorParameter(2, P::OscillatorRow::kLfoTempoSync), "Osc3LfoTempoSync"},
+    {P::OscillatorParameter(2, P::OscillatorRow::kLfoWaveform), "Osc3LfoMode"},
+    {P::OscillatorParameter(2, P::OscillatorRow::kLfoToVolume), "OscLfoVolumeAmount3"},
+    {P::OscillatorParameter(2, P::OscillatorRow::kLfoToTune), "OscFreqModAmount3"},
+    {P::OscillatorParameter(2, P::OscillatorRow::kLfoToFilter), "OscFiltModAmount3"},
+    {P::OscillatorParameter(2, P::OscillatorRow::kLfoToPan), "OscLfoPanAmount3"},
+    // Envelopes, sub-oscillator, transpose, pitch envelope, unison, FM
+    {P::kVolumeEnvelopeAttack, "EnvAttack"},
+    {P::kVolumeEnvelopeDecay, "EnvDecay"},
+    {P::kVolumeEnvelopeSustain, "EnvSustain"},
+    {P::kVolumeEnvelopeRelease, "EnvRelease"},
+    {P::kVolumeEnvelopeDuration, "EnvDuration"},
+    {P::kVolumeEnvelopeVelocity, "EnvVelocity"},
+    {P::kVolumeEnvelopeAmount, "EnvAmount"},
+    {P::kFilterEnvelopeAttack, "FilterAttack"},
+    {P::kFilterEnvelopeDecay, "FilterDecay"},
+    {P::kFilterEnvelopeSustain, "FilterSustain"},
+    {P::kFilterEnvelopeRelease, "FilterRelease"},
+    {P::kFilterEnvelopeDuration, "FilterDuration"},
+    {P::kFilterEnvelopeVelocity, "FilterEnvVelocity"},
+    {P::kFilterEnvelopeAmount, "FilterEnvAmount"},
+    {P::kFilterEnvelopeToDistortion, "FilterEnvToDistortion"},
+    {P::kFilterEnvelopeToDynamicShaper, "FilterEnvToDynShaper"},
+    {P::kAdsrEnvelopeShape, "AdsrShape"},
+    {P::kSubOscAmount, "BassLayerAmount"},
+    {P::kSubOscSolo, "BassLayerSolo"},
+    {P::kSubOscToFilter, "BassLayerToFilter"},
+    {P::kSubOscToFm, "BassLayerToFm"},
+    {P::kSubOscClick, "BassLayerClick"},
+    {P::kGlobalTranspose, "GlobalTranspose"},
+    {P::kNoteTransposeMode, "NoteTransposeMode"},
+    {P::kPitchBendRange, "PitchBendRange"},
+    {P::kPitchEnvelopeOnOff, "PitchOnOff"},
+    {P::kPitchEnvelopeAmount, "PitchAmount"},
+    {P::kPitchEnvelopeDuration, "PitchDuration"},
+    {P::kPitchEnvelopePower, "PitchPower"},
+    {P::kPitchEnvelopeDown, "PitchDown"},
+    {P::kUnisonVoices, "UnisonVoices"},
+    {P::kUnisonDetune, "UnisonDetune"},
+    {P::kFmCarrierAmount, "FmAmount"},
+    // Equaliser, distortion stage
+    {P::kEqBassRange, "BassAmount"},
+    {P::kEqMidRange, "MidAmount"},
+    {P::kEqHighRange, "HighAmount"},
+    {P::kEqLowPassHighPassFilter, "DumpExpand"},
+    {P::kDistortionUnitOnOff, "DistortionOnOff"},
+    {P::kDistortionAmount, "Distortion"},
+    {P::kDistortionType, "DistortionType"},
+    {P::kDistortionMode, "DistortionLoudness"},
+    {P::kDistortionCurveInterpolation, "DistortionInterpMode"},
+    {P::kDynamicShaperAmount, "DynShaper"},
+    {P::kDynamicShaperInvertShape, "DynShaperInvert"},
+    {P::kDynamicShaperWaveform, "DynShaperType"},
+    {P::kDynamicShaperMode, "DynShaperMode"},
+    {P::kDynamicShaperPolarity, "DynShaperPosNegBoth"},
+    {P::kBitCrusherQuantization, "Quantization"},
+    {P::kSampleRateReduction, "SampleRate"},
+    {P::kGateCrackLevel, "Gate"},
+    // Filter unit, modulation effects, tempo delay, output
+    {P::kFilterUnitOnOff, "FilterOnOff"},
+    {P::kFilterInputDrive, "FilterInputDrive"},
+    {P::kFilterBalance, "FilterType"},
+    {P::kFilterCutoffFrequency, "FilterCutoff"},
+    {P::kFilterResonanceBandwidth, "FilterResonance"},
+    {P::kFilter1Type, "FilterMode1"},
+    {P::kFilter2Type, "FilterMode2"},
+    {P::kFilterTransitionSpeed, "FilterTransition"},
+    {P::kModulationFxOnOff, "ModulationOnOff"},
+    {P::kRingModulationAmount, "RingModulationAmount"},
+    {P::kRingModulationFrequency, "RingModulationFrequency"},
+    {P::kRingModulationWaveform, "RingModulationWaveForm"},
+    {P::kPhaserDepth, "PhaserDepth"},
+    {P::kPhaserFeedback, "PhaserFeedback"},
+    {P::kPhaserRate, "PhaserRate"},
+    {P::kTempoDelayAmount, "TempoDelayAmount"},
+    {P::kTempoDelayFeedback, "TempoDelayFeedback"},
+    {P::kTempoDelayDamping, "TempoDelayDump"},
+    {P::kTempoDelaySpread, "TempoDelaySpread"},
+    {P::kBypassAllEffects, "BypassFX"},
+    {P::kLimitOutput, "LimitOutput"},
+    {P::kOutputStereoPanning, "Pan"},
+    {P::kOutputSaturation, "Saturation"},
+    {P::kOutputDryWetMix, "DryWet"},
+    {P::kHqFilter, "HqFilter"},
+    {P::kOutputVolume, "Volume"},
+}};
+
+// Each row names its own index, so a wrong name or a shifted row does not compile.
+constexpr bool RowsAtTheirIndex() {
+  for (int i = 0; i < kNamedKeyCount; ++i) {
+    if (kRows[static_cast<std::size_t>(i)].index != i) return false;
+  }
+  return true;
+}
+static_assert(RowsAtTheirIndex(), "a preset-text key stands in another index's row");
+}  // namespace KeyRows
+
+// Indexed by parameter index.
+inline constexpr const std::array<ParameterKey, kNamedKeyCount>& kParameterKeys = KeyRows::kRows;
 
 // The parameter index (0-138) of a key of the table above, or -1.
 constexpr int ParameterIndexOfKey(std::string_view key) {
   for (int i = 0; i < kNamedKeyCount; ++i) {
-    if (kParameterKeys[static_cast<std::size_t>(i)] == key) return i;
+    if (kParameterKeys[static_cast<std::size_t>(i)].key == key) return i;
   }
   return -1;
 }
 
 class VstXSynthProgram {
  public:
-  static constexpr int kParameterCount = 160;
+  static constexpr int kParameterCount = ParameterIndex::kCount;
   static constexpr int kStateDoubles = 672;  // 512 curve points, then 160 parameter values
   static constexpr std::size_t kMaxNameLength = 255;  // what a framework program slot holds
 
@@ -146,8 +275,8 @@ class VstXSynthProgram {
 // Curve type floor(clamp(v, 0, 1) * 41 + 0.5) of a "Distortion Type" value; 0 for a NaN.
 int CurveTypeOfValue(double v);
 
-// The range of "Sub-Osc Amount" (index 80); the preset text holds it divided by this.
-inline constexpr int kSubOscAmountIndex = 80;
+// The range of "Sub-Osc Amount"; the preset text holds it divided by this.
+inline constexpr int kSubOscAmountIndex = ParameterIndex::kSubOscAmount;
 inline constexpr double kSubOscAmountMax = 1.259;
 
 }  // namespace Quarnholt

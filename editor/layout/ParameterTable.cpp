@@ -4,11 +4,12 @@
 
 namespace {
 
+using namespace ParameterIndex;
+
 constexpr int kTextBytes = PluginParameter::kTextBytes;
-constexpr int kOscillatorCount = 3;
-constexpr int kOscillatorRows = 21;
-constexpr int kFirstUpper = kOscillatorCount * kOscillatorRows;  // 63
-constexpr int kLastUpper = 138;
+constexpr int kOscillatorRows = kOscillatorRowCount;
+constexpr int kFirstUpper = kFirstAfterOscillators;
+constexpr int kLastUpper = kLastNamed;
 
 // Steps that only set six display decimals; the divisions give the nearest doubles.
 constexpr double kThird = 1.0 / 3.0;
@@ -18,6 +19,7 @@ constexpr double kReservedStep = 0.1;
 constexpr double kSubOscMax = 1.259;
 
 struct RowText {
+  int index;  // oscillator 1's index for the oscillator rows
   const char* name;
   const char* label;
   const char* group;
@@ -26,111 +28,110 @@ struct RowText {
 
 // Oscillator 1; oscillators 2 and 3 are these with every '1' replaced by their own digit.
 constexpr RowText kOscillator1[kOscillatorRows] = {
-    {"Oscillator 1 On/Off", "", "OSC1", 1.0},
-    {"Osc1 Waveform", "", "OSC1", 0.001},
-    {"Osc1 Start Phase", "", "OSC1", 0.001},
-    {"Osc1 Tune", "", "OSC1", 0.001},
-    {"Osc1 Volume", "", "OSC1", 0.001},
-    {"Osc1 Saturation", "", "OSC1", 0.001},
-    {"Osc1 Pan", "", "OSC1", 0.001},
-    {"Osc1 Pitch", "", "OSC1", 0.001},
-    {"Osc1 Filter Balance", "", "OSC1", 0.001},
-    {"Osc1 Filter Cutoff", "", "OSC1", 0.001},
-    {"Osc1 Filter Rezo", "", "OSC1", 0.001},
-    {"Osc1 Filter Type Left", "", "OSC1", 0.2},
-    {"Osc1 Filter Type Right", "", "OSC1", 0.2},
-    {"Osc1 LFO1 Freq.", "Hz", "OSC1", 0.001},
-    {"Link All LFOs To LFO1", "", "OSC1", 0.001},
-    {"Osc1 LFO1 Tempo Sync", "", "OSC1", 0.1},
-    {"Osc1 LFO1 Waveform", "", "OSC1", 0.001},
-    {"Osc1 LFO1 to Volume", "", "OSC1", 0.001},
-    {"Osc1 LFO1 to Tune", "", "OSC1", 0.001},
-    {"Osc1 LFO1 to Filter", "", "OSC1", 0.001},
-    {"Osc1 LFO1 to Pan", "", "OSC1", 0.001},
+    {OscillatorParameter(0, OscillatorRow::kOnOff), "Oscillator 1 On/Off", "", "OSC1", 1.0},
+    {OscillatorParameter(0, OscillatorRow::kWaveform), "Osc1 Waveform", "", "OSC1", 0.001},
+    {OscillatorParameter(0, OscillatorRow::kStartPhase), "Osc1 Start Phase", "", "OSC1", 0.001},
+    {OscillatorParameter(0, OscillatorRow::kTune), "Osc1 Tune", "", "OSC1", 0.001},
+    {OscillatorParameter(0, OscillatorRow::kVolume), "Osc1 Volume", "", "OSC1", 0.001},
+    {OscillatorParameter(0, OscillatorRow::kSaturation), "Osc1 Saturation", "", "OSC1", 0.001},
+    {OscillatorParameter(0, OscillatorRow::kPan), "Osc1 Pan", "", "OSC1", 0.001},
+    {OscillatorParameter(0, OscillatorRow::kPitch), "Osc1 Pitch", "", "OSC1", 0.001},
+    {OscillatorParameter(0, OscillatorRow::kFilterBalance), "Osc1 Filter Balance", "", "OSC1", 0.001},
+    {OscillatorParameter(0, OscillatorRow::kFilterCutoff), "Osc1 Filter Cutoff", "", "OSC1", 0.001},
+    {OscillatorParameter(0, OscillatorRow::kFilterResonance), "Osc1 Filter Rezo", "", "OSC1", 0.001},
+    {OscillatorParameter(0, OscillatorRow::kFilterTypeLeft), "Osc1 Filter Type Left", "", "OSC1", 0.2},
+    {OscillatorParameter(0, OscillatorRow::kFilterTypeRight), "Osc1 Filter Type Right", "", "OSC1", 0.2},
+    {OscillatorParameter(0, OscillatorRow::kLfoRate), "Osc1 LFO1 Freq.", "Hz", "OSC1", 0.001},
+    {OscillatorParameter(0, OscillatorRow::kLinkAllLfos), "Link All LFOs To LFO1", "", "OSC1", 0.001},
+    {OscillatorParameter(0, OscillatorRow::kLfoTempoSync), "Osc1 LFO1 Tempo Sync", "", "OSC1", 0.1},
+    {OscillatorParameter(0, OscillatorRow::kLfoWaveform), "Osc1 LFO1 Waveform", "", "OSC1", 0.001},
+    {OscillatorParameter(0, OscillatorRow::kLfoToVolume), "Osc1 LFO1 to Volume", "", "OSC1", 0.001},
+    {OscillatorParameter(0, OscillatorRow::kLfoToTune), "Osc1 LFO1 to Tune", "", "OSC1", 0.001},
+    {OscillatorParameter(0, OscillatorRow::kLfoToFilter), "Osc1 LFO1 to Filter", "", "OSC1", 0.001},
+    {OscillatorParameter(0, OscillatorRow::kLfoToPan), "Osc1 LFO1 to Pan", "", "OSC1", 0.001},
 };
 
-// Indices 63-138 in order; 137 is the gap that is never declared (null name).
+// Indices 63-138 in order; kNeverDeclared is the gap (null name).
 constexpr RowText kUpper[kLastUpper - kFirstUpper + 1] = {
-    {"Volume Envelope Attack", "s", "", 0.001},           // 63
-    {"Volume Envelope Decay", "s", "", 0.001},            // 64
-    {"Volume Envelope Sustain", "%", "", 0.001},          // 65
-    {"Volume Envelope Release", "s", "", 0.001},          // 66
-    {"Volume Envelope Duration", "s", "", 0.001},         // 67
-    {"Volume Envelope Velocity", "", "", 0.001},          // 68
-    {"Volume Envelope Amount", "", "", 0.001},            // 69
-    {"Filter Envelope Attack", "s", "", 0.001},           // 70
-    {"Filter Envelope Decay", "s", "", 0.001},            // 71
-    {"Filter Envelope Sustain", "%", "", 0.001},          // 72
-    {"Filter Envelope Release", "s", "", 0.001},          // 73
-    {"Filter Envelope Duration", "s", "", 0.001},         // 74
-    {"Filter Envelope Velocity", "", "", 0.001},          // 75
-    {"Filter Envelope Amount", "", "", 0.001},            // 76
-    {"Filter Envelope To Distortion", "", "", 0.001},     // 77
-    {"Filter Envelope To Dyn. Shaper", "", "", 0.001},    // 78
-    {"ADSR Envelope Shape", "", "", 0.001},               // 79
-    {"Sub-Osc Amount", "", "SUB-OSC", 0.001},             // 80
-    {"Sub-Osc Solo", "", "SUB-OSC", 1.0},                 // 81
-    {"Sub-Osc to Filter", "", "SUB-OSC", 1.0},            // 82
-    {"Sub-Osc to FM", "", "SUB-OSC", 1.0},                // 83
-    {"Sub-Osc Click", "", "SUB-OSC", 0.001},              // 84
-    {"Global transpose", "", "", 0.001},                  // 85
-    {"Note transpose mode", "", "", 0.1},                 // 86
-    {"Pitch-Bend Range", "", "", kSeventh},               // 87
-    {"Pitch Envelope On/Off", "", "", 1.0},               // 88
-    {"Pitch Amount", "", "", 0.001},                      // 89
-    {"Pitch Duration", "", "", 0.001},                    // 90
-    {"Pitch Power", "", "", 0.001},                       // 91
-    {"Pitch Down", "", "", 0.001},                        // 92
-    {"Unison Voices", "", "", 0.001},                     // 93
-    {"Unison Detune", "", "", 0.001},                     // 94
-    {"FM 1.00 carrier amount", "", "FM", 0.001},          // 95
-    {"EQ Bass Range", "", "EQ", 0.001},                   // 96
-    {"EQ Mid Range", "", "EQ", 0.001},                    // 97
-    {"EQ High Range", "", "EQ", 0.001},                   // 98
-    {"EQ Low-Pass/High-Pass Filter", "", "EQ", 0.001},    // 99
-    {"Distortion Unit On/Off", "", "DISTO", 1.0},         // 100
-    {"Distortion Amount", "", "DISTO", 0.001},            // 101
-    {"Distortion Type", "", "DISTO", 0.001},              // 102
-    {"Distortion Mode", "", "DISTO", kThird},             // 103
-    {"Distortion Curve Interpolation", "", "DISTO", 0.001},  // 104
-    {"Dynamic Shaper Amount", "", "DISTO", 0.001},        // 105
-    {"Dynamic Shaper Invert Shape", "", "DISTO", 1.0},    // 106
-    {"Dynamic Shaper Waveform", "", "DISTO", kThird},     // 107
-    {"Dynamic Shaper Mode", "", "DISTO", 0.001},          // 108
-    {"Dynamic Shaper Polarity", "", "DISTO", kThird},     // 109
-    {"Bit-Crash Quantization", "", "DISTO", 0.001},       // 110
-    {"Sample-Rate Reduction", "", "DISTO", 0.001},        // 111
-    {"Gate-Crack Level", "", "DISTO", 0.001},             // 112
-    {"Filter Unit On/Off", "", "", 1.0},                  // 113
-    {"Filter Input Drive", "", "", 0.001},                // 114
-    {"Filter 1/2 Balance", "", "", 0.001},                // 115
-    {"Filter Cutoff Frequency", "Hz", "", 0.001},         // 116
-    {"Filter Resonance/Band-Width", "", "", 0.001},       // 117
-    {"Filter 1 Type", "", "", 0.25},                      // 118
-    {"Filter 2 Type", "", "", kSixth},                    // 119
-    {"Filter FX Transition Speed", "", "", kThird},       // 120
-    {"Modulation Fx Unit On/Off", "", "", 1.0},           // 121
-    {"Ring Modulation Amount", "", "", 0.001},            // 122
-    {"Ring Modulation Frequency", "Hz", "", 0.1},         // 123
-    {"Ring Modulation Waveform", "", "", 0.2},            // 124
-    {"Phaser Depth", "", "", 0.001},                      // 125
-    {"Phaser Feedback", "", "", 0.001},                   // 126
-    {"Phaser Rate", "Hz", "", 0.001},                     // 127
-    {"Tempo Delay Amount", "", "DELAY", 0.001},           // 128
-    {"Tempo Delay Feedback", "", "DELAY", 0.001},         // 129
-    {"Tempo Delay Dump", "", "DELAY", 0.001},             // 130
-    {"Tempo Delay Spread", "", "DELAY", 0.001},           // 131
-    {"Bypass all effects", "", "Output Group", 1.0},      // 132
-    {"Limit output", "", "", 1.0},                        // 133
-    {"Output Stereo Panning", "", "Output Group", 0.001},  // 134
-    {"Output Saturation", "", "Output Group", 0.001},     // 135
-    {"Output Dry/Wet Mix", "", "Output Group", 0.001},    // 136
-    {nullptr, "", "", 1.0},                               // 137
-    {"Output Volume", "", "Output Group", 0.001},         // 138
+    {kVolumeEnvelopeAttack, "Volume Envelope Attack", "s", "", 0.001},
+    {kVolumeEnvelopeDecay, "Volume Envelope Decay", "s", "", 0.001},
+    {kVolumeEnvelopeSustain, "Volume Envelope Sustain", "%", "", 0.001},
+    {kVolumeEnvelopeRelease, "Volume Envelope Release", "s", "", 0.001},
+    {kVolumeEnvelopeDuration, "Volume Envelope Duration", "s", "", 0.001},
+    {kVolumeEnvelopeVelocity, "Volume Envelope Velocity", "", "", 0.001},
+    {kVolumeEnvelopeAmount, "Volume Envelope Amount", "", "", 0.001},
+    {kFilterEnvelopeAttack, "Filter Envelope Attack", "s", "", 0.001},
+    {kFilterEnvelopeDecay, "Filter Envelope Decay", "s", "", 0.001},
+    {kFilterEnvelopeSustain, "Filter Envelope Sustain", "%", "", 0.001},
+    {kFilterEnvelopeRelease, "Filter Envelope Release", "s", "", 0.001},
+    {kFilterEnvelopeDuration, "Filter Envelope Duration", "s", "", 0.001},
+    {kFilterEnvelopeVelocity, "Filter Envelope Velocity", "", "", 0.001},
+    {kFilterEnvelopeAmount, "Filter Envelope Amount", "", "", 0.001},
+    {kFilterEnvelopeToDistortion, "Filter Envelope To Distortion", "", "", 0.001},
+    {kFilterEnvelopeToDynamicShaper, "Filter Envelope To Dyn. Shaper", "", "", 0.001},
+    {kAdsrEnvelopeShape, "ADSR Envelope Shape", "", "", 0.001},
+    {kSubOscAmount, "Sub-Osc Amount", "", "SUB-OSC", 0.001},
+    {kSubOscSolo, "Sub-Osc Solo", "", "SUB-OSC", 1.0},
+    {kSubOscToFilter, "Sub-Osc to Filter", "", "SUB-OSC", 1.0},
+    {kSubOscToFm, "Sub-Osc to FM", "", "SUB-OSC", 1.0},
+    {kSubOscClick, "Sub-Osc Click", "", "SUB-OSC", 0.001},
+    {kGlobalTranspose, "Global transpose", "", "", 0.001},
+    {kNoteTransposeMode, "Note transpose mode", "", "", 0.1},
+    {kPitchBendRange, "Pitch-Bend Range", "", "", kSeventh},
+    {kPitchEnvelopeOnOff, "Pitch Envelope On/Off", "", "", 1.0},
+    {kPitchEnvelopeAmount, "Pitch Amount", "", "", 0.001},
+    {kPitchEnvelopeDuration, "Pitch Duration", "", "", 0.001},
+    {kPitchEnvelopePower, "Pitch Power", "", "", 0.001},
+    {kPitchEnvelopeDown, "Pitch Down", "", "", 0.001},
+    {kUnisonVoices, "Unison Voices", "", "", 0.001},
+    {kUnisonDetune, "Unison Detune", "", "", 0.001},
+    {kFmCarrierAmount, "FM 1.00 carrier amount", "", "FM", 0.001},
+    {kEqBassRange, "EQ Bass Range", "", "EQ", 0.001},
+    {kEqMidRange, "EQ Mid Range", "", "EQ", 0.001},
+    {kEqHighRange, "EQ High Range", "", "EQ", 0.001},
+    {kEqLowPassHighPassFilter, "EQ Low-Pass/High-Pass Filter", "", "EQ", 0.001},
+    {kDistortionUnitOnOff, "Distortion Unit On/Off", "", "DISTO", 1.0},
+    {kDistortionAmount, "Distortion Amount", "", "DISTO", 0.001},
+    {kDistortionType, "Distortion Type", "", "DISTO", 0.001},
+    {kDistortionMode, "Distortion Mode", "", "DISTO", kThird},
+    {kDistortionCurveInterpolation, "Distortion Curve Interpolation", "", "DISTO", 0.001},
+    {kDynamicShaperAmount, "Dynamic Shaper Amount", "", "DISTO", 0.001},
+    {kDynamicShaperInvertShape, "Dynamic Shaper Invert Shape", "", "DISTO", 1.0},
+    {kDynamicShaperWaveform, "Dynamic Shaper Waveform", "", "DISTO", kThird},
+    {kDynamicShaperMode, "Dynamic Shaper Mode", "", "DISTO", 0.001},
+    {kDynamicShaperPolarity, "Dynamic Shaper Polarity", "", "DISTO", kThird},
+    {kBitCrusherQuantization, "Bit-Crash Quantization", "", "DISTO", 0.001},
+    {kSampleRateReduction, "Sample-Rate Reduction", "", "DISTO", 0.001},
+    {kGateCrackLevel, "Gate-Crack Level", "", "DISTO", 0.001},
+    {kFilterUnitOnOff, "Filter Unit On/Off", "", "", 1.0},
+    {kFilterInputDrive, "Filter Input Drive", "", "", 0.001},
+    {kFilterBalance, "Filter 1/2 Balance", "", "", 0.001},
+    {kFilterCutoffFrequency, "Filter Cutoff Frequency", "Hz", "", 0.001},
+    {kFilterResonanceBandwidth, "Filter Resonance/Band-Width", "", "", 0.001},
+    {kFilter1Type, "Filter 1 Type", "", "", 0.25},
+    {kFilter2Type, "Filter 2 Type", "", "", kSixth},
+    {kFilterTransitionSpeed, "Filter FX Transition Speed", "", "", kThird},
+    {kModulationFxOnOff, "Modulation Fx Unit On/Off", "", "", 1.0},
+    {kRingModulationAmount, "Ring Modulation Amount", "", "", 0.001},
+    {kRingModulationFrequency, "Ring Modulation Frequency", "Hz", "", 0.1},
+    {kRingModulationWaveform, "Ring Modulation Waveform", "", "", 0.2},
+    {kPhaserDepth, "Phaser Depth", "", "", 0.001},
+    {kPhaserFeedback, "Phaser Feedback", "", "", 0.001},
+    {kPhaserRate, "Phaser Rate", "Hz", "", 0.001},
+    {kTempoDelayAmount, "Tempo Delay Amount", "", "DELAY", 0.001},
+    {kTempoDelayFeedback, "Tempo Delay Feedback", "", "DELAY", 0.001},
+    {kTempoDelayDamping, "Tempo Delay Dump", "", "DELAY", 0.001},
+    {kTempoDelaySpread, "Tempo Delay Spread", "", "DELAY", 0.001},
+    {kBypassAllEffects, "Bypass all effects", "", "Output Group", 1.0},
+    {kLimitOutput, "Limit output", "", "", 1.0},
+    {kOutputStereoPanning, "Output Stereo Panning", "", "Output Group", 0.001},
+    {kOutputSaturation, "Output Saturation", "", "Output Group", 0.001},
+    {kOutputDryWetMix, "Output Dry/Wet Mix", "", "Output Group", 0.001},
+    {kHqFilter, nullptr, "", "", 1.0},
+    {kOutputVolume, "Output Volume", "", "Output Group", 0.001},
 };
 
-constexpr int kReservedCount = ParameterIndex::kCount - ParameterIndex::kFirstReserved;  // 21
-// "Reserved_Param_" and two digits for index - 139.
+// "Reserved_Param_" and two digits for index - kFirstReserved.
 constexpr char kReservedName[] = "Reserved_Param_00";
 constexpr int kReservedDigitsAt = sizeof kReservedName - 3;
 
@@ -164,6 +165,17 @@ constexpr bool AllTextsFit() {
   return true;
 }
 static_assert(AllTextsFit(), "a parameter text does not fit 31 characters");
+
+// Each row names its own index, so a wrong name or a shifted row does not compile.
+template <int kRows>
+constexpr bool RowsAtTheirIndex(const RowText (&rows)[kRows], int first) {
+  for (int i = 0; i < kRows; ++i) {
+    if (rows[i].index != first + i) return false;
+  }
+  return true;
+}
+static_assert(RowsAtTheirIndex(kOscillator1, OscillatorParameter(0, OscillatorRow::kOnOff)));
+static_assert(RowsAtTheirIndex(kUpper, kFirstUpper));
 
 // Copies `text`, writing `digit` for every '1' when `digit` is not 0.
 constexpr void CopyTextReplacingOne(char (&out)[kTextBytes], const char* text, char digit) {
@@ -200,7 +212,7 @@ constexpr std::array<Row, ParameterIndex::kCount> BuildTable() {
   }
   for (int n = 0; n < kReservedCount; ++n) {
     Row& row = table[ParameterIndex::kFirstReserved + n];
-    FillRow(row, RowText{kReservedName, "", "Reserved", kReservedStep}, '\0', 1.0);
+    FillRow(row, RowText{kFirstReserved + n, kReservedName, "", "Reserved", kReservedStep}, '\0', 1.0);
     row.name[kReservedDigitsAt] = static_cast<char>('0' + n / 10);
     row.name[kReservedDigitsAt + 1] = static_cast<char>('0' + n % 10);
   }

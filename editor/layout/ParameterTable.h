@@ -2,19 +2,13 @@
 // section builders declare their parameters from this one table, so no text is written twice.
 #pragma once
 
+#include "core/ParameterIds.h"
 #include "core/ProgramValues.h"
 #include "platform/iplug/PluginParameter.h"
 
-namespace ParameterIndex {
-constexpr int kCount = 160;
-constexpr int kNeverDeclared = 137;  // keeps the framework's neutral values for good
-constexpr int kFirstReserved = 139;  // 139-159: no record slot, default 0.0, no effect
-constexpr int kSubOscAmount = 80;    // the only range beyond 1.0
-}  // namespace ParameterIndex
-
 // Declares `index` on `parameter` (min 0, shape 1, step and max from the table), with the value in
 // the index's record slot of `current` as default and value; the reserved indices get 0.0.
-// Does nothing for 137 or an index outside 0-159.
+// Does nothing for ParameterIndex::kNeverDeclared or an index outside 0-159.
 void DeclareParameter(PluginParameter& parameter, int index, const ProgramValues& current);
 
 // Declares parameters[first] to parameters[last], each at its own index; `parameters` is the
@@ -22,9 +16,9 @@ void DeclareParameter(PluginParameter& parameter, int index, const ProgramValues
 void DeclareParameterRange(PluginParameter* parameters, int first, int last,
                            const ProgramValues& current);
 
-// The declared texts, for captions and tool-tips; "" for 137 and out-of-range indices.
+// The declared texts, for captions and tool-tips; "" for kNeverDeclared and out-of-range indices.
 const char* ParameterName(int index);
 const char* ParameterLabel(int index);
 
-// False for 137 and out-of-range indices.
+// False for kNeverDeclared and out-of-range indices.
 bool IsDeclaredParameter(int index);
