@@ -13,42 +13,33 @@ namespace {
 
 constexpr std::int32_t kPackedVersion = 0x00010801;
 constexpr std::int32_t kUniqueId = 0x6172746F;
-constexpr int kGlobalTransposeIndex = 85;
-constexpr int kOscillatorParams = 21;
-constexpr int kLfoCount = 3;
+namespace P = ParameterIndex;
+using Row = ParameterIndex::OscillatorRow;
+constexpr int kLfoCount = P::kOscillatorCount;  // one per oscillator
 constexpr double kSemitone = 1.0594630943592953;     // 2^(1/12)
 constexpr double kSemitoneStep = 0.05946309435929531;  // 2^(1/12) - 1
 constexpr double kLfoRangeHz = 20.0;
 
-// Parameter offsets inside an oscillator's group of 21.
-enum OscillatorParam {
-  kOscWaveform = 1,
-  kOscTune = 3,
-  kOscPitch = 7,
-  kOscFilterTypeLeft = 11,
-  kOscFilterTypeRight = 12,
-  kOscLfoRate = 13,
-  kOscLfoLink = 14,
-  kOscLfoSync = 15,
-  kOscLfoWaveform = 16,
-};
+// LFO lfo = 1, 2, 3 is oscillator lfo's.
+int LfoParam(int lfo, Row row) { return P::OscillatorParameter(lfo - 1, row); }
+int LfoSlot(int lfo, Row row) { return ProgramSlot::OscillatorSlot(lfo - 1, row); }
 
-int LfoParam(int lfo, int offset) { return (lfo - 1) * kOscillatorParams + offset; }
-int LfoSlot(int lfo, int offset) { return ProgramValues::SlotForIndex(LfoParam(lfo, offset)); }
-constexpr int kFirstEffectIndex = 96;
-constexpr int kLastEffectIndex = 138;
+// An envelope's parameters, from its attack on.
+enum EnvelopeRow : int { kEnvelopeAttack, kEnvelopeDecay, kEnvelopeSustain, kEnvelopeRelease, kEnvelopeDuration };
+static_assert(P::kVolumeEnvelopeDuration - P::kVolumeEnvelopeAttack == kEnvelopeDuration &&
+              P::kFilterEnvelopeDuration - P::kFilterEnvelopeAttack == kEnvelopeDuration);
 
 // Slots the output stage reads.
-constexpr int kSlotSubAmount = 80;
-constexpr int kSlotSubSolo = 81;
-constexpr int kSlotSubToFilter = 82;
-constexpr int kSlotEnvToDistortion = 77;
-constexpr int kSlotEnvToShaper = 78;
-constexpr int kSlotBypassAll = 133;
-constexpr int kSlotLimitOutput = 134;
-constexpr int kSlotBalance = 135;
-constexpr int kSlotDryWet = 137;
-constexpr int kSlotVolume = 138;
+constexpr int kSlotSubAmount = ProgramSlot::SlotOf(P::kSubOscAmount);
+constexpr int kSlotSubSolo = ProgramSlot::SlotOf(P::kSubOscSolo);
+constexpr int kSlotSubToFilter = ProgramSlot::SlotOf(P::kSubOscToFilter);
+constexpr int kSlotEnvToDistortion = ProgramSlot::SlotOf(P::kFilterEnvelopeToDistortion);
+constexpr int kSlotEnvToShaper = ProgramSlot::SlotOf(P::kFilterEnvelopeToDynamicShaper);
+constexpr int kSlotBypassAll = ProgramSlot::SlotOf(P::kBypassAllEffects);
+constexpr int kSlotLimitOutput = ProgramSlot::SlotOf(P::kLimitOutput);
+constexpr int kSlotBalance = ProgramSlot::SlotOf(P::kOutputStereoPanning);
+constexpr int kSlotDryWet = ProgramSlot::SlotOf(P::kOutputDryWetMix);
+constexpr int kSlotVolume = ProgramSlot::SlotOf(P::kOutputVolume);
 
 // A StereoBuffer view of the host's output channels; it never frees them.
 struct HostChannels {
@@ -140,12 +131,12 @@ void KromVelto::HandleParamChange(int index) {
   const PluginParameter* p = GetParam(index);
   if (!p) return;
   const double value = p->Value();
-  if (index < kFirstEffectIndex)
+  if (index < P::kFirstEffect)
     ApplyVoiceParam(index, value);
-  else if (index <= kLastEffectIndex)
+  else if (index <= P::kLastEffect)
     ApplyEffectParam(index, value);
   // The editor's texts and pictures follow, and so do the controls bound to the parameter.
-  if (index < kFirstEffectIndex)
+  if (index < P::kFirstEffect)
     UpdateVoiceParamDisplay(index);
   else
     UpdateEffectParamDisplay(index);
@@ -163,20 +154,22 @@ double KromVelto::TuneFactor(double v) {
 
 void KromVelto::ApplyVoiceParam(int index, double value) {
   const int slot = ProgramValues::SlotForIndex(index);
-  if (index < 0 || index >= kFirstEffectIndex || slot == ProgramSlot::kNone) return;
+  if (index < 0 || index >= P::kFirstEffect || slot == ProgramSlot::kNone) return;
   m_Values.Store(slot, value);
-  if (index < kLfoCount * kOscillatorParams) {
-    ApplyOscillatorParam(index / kOscillatorParams + 1, index % kOscillatorParams, value);
+  if (P::IsOscillatorParameter(index)) {
+    ApplyOscillatorParam(P::OscillatorOf(index) + 1, P::OscillatorRowOf(index), value);
     return;
   }
   switch (index) {
-    case 63: case 64: case 65: case 66: case 67:
-      ApplyEnvelopeParam(true, index - 63, value);
+    case P::kVolumeEnvelopeAttack: case P::kVolumeEnvelopeDecay: case P::kVolumeEnvelopeSustain:
+    case P::kVolumeEnvelopeRelease: case P::kVolumeEnvelopeDuration:
+      ApplyEnvelopeParam(true, index - P::kVolumeEnvelopeAttack, value);
       break;
-    case 70: case 71: case 72: case 73: case 74:
-      ApplyEnvelopeParam(false, index - 70, value);
+    case P::kFilterEnvelopeAttack: case P::kFilterEnvelopeDecay: case P::kFilterEnvelopeSustain:
+    case P::kFilterEnvelopeRelease: case P::kFilterEnvelopeDuration:
+      ApplyEnvelopeParam(false, index - P::kFilterEnvelopeAttack, value);
       break;
-    case 79:
+    case P::kAdsrEnvelopeShape:
       for (int v = 0; v < VoiceManager::kVoiceCount; ++v) {
         m_Voices.Voice(v).VolumeEnvelope().SetShape(value);
         m_Voices.Voice(v).FilterEnvelope().SetShape(value);
@@ -184,36 +177,36 @@ void KromVelto::ApplyVoiceParam(int index, double value) {
       m_VolumeDisplayEnvelope.SetShape(value);
       m_FilterDisplayEnvelope.SetShape(value);
       break;
-    case kGlobalTransposeIndex:
+    case P::kGlobalTranspose:
       m_Values.Store(ProgramSlot::kTransposeRatio, PitchFactor(value));
       m_Voices.ApplyGlobalTranspose();
       break;
-    case 93:
+    case P::kUnisonVoices:
       for (int v = 0; v < VoiceManager::kVoiceCount; ++v)
         m_Voices.Voice(v).SetUnisonCopies(static_cast<std::uint16_t>(std::floor(value + 0.5) + 1.0));
       break;
-    case 94:
+    case P::kUnisonDetune:
       m_Voices.SetUnisonDetune(value);
       break;
-    case 95:
+    case P::kFmCarrierAmount:
       for (int v = 0; v < VoiceManager::kVoiceCount; ++v) m_Voices.Voice(v).SetFmDepth(value);
       break;
-    case 87:
+    case P::kPitchBendRange:
       m_PitchBendRangeSemitones = 2.0 * std::floor(std::clamp(value, 0.0, 1.0) * 6.0 + 0.5);
       break;
-    case 88:
+    case P::kPitchEnvelopeOnOff:
       m_PitchEnvelope.SetBypassed(value == 0.0);
       break;
-    case 89:
+    case P::kPitchEnvelopeAmount:
       m_PitchEnvelope.SetAmount(value);
       break;
-    case 90:
+    case P::kPitchEnvelopeDuration:
       m_PitchEnvelope.SetDurationSeconds(2.0 * value);
       break;
-    case 91:
+    case P::kPitchEnvelopePower:
       m_PitchEnvelope.SetPower(value);
       break;
-    case 92:
+    case P::kPitchEnvelopeDown:
       m_PitchEnvelope.SetDown(value);
       break;
     default:
@@ -221,39 +214,39 @@ void KromVelto::ApplyVoiceParam(int index, double value) {
   }
 }
 
-void KromVelto::ApplyOscillatorParam(int oscillator, int offset, double value) {
-  switch (offset) {
-    case kOscWaveform:
+void KromVelto::ApplyOscillatorParam(int oscillator, Row row, double value) {
+  switch (row) {
+    case Row::kWaveform:
       for (int v = 0; v < VoiceManager::kVoiceCount; ++v)
         m_Voices.Voice(v).SetOscillatorWaveform(oscillator, value);
       break;
-    case kOscTune:
+    case Row::kTune:
       for (int v = 0; v < VoiceManager::kVoiceCount; ++v)
         m_Voices.Voice(v).SetTuneFactor(oscillator, TuneFactor(value));
       break;
-    case kOscPitch:
+    case Row::kPitch:
       for (int v = 0; v < VoiceManager::kVoiceCount; ++v)
         m_Voices.Voice(v).SetPitchFactor(oscillator, PitchFactor(value));
       break;
-    case kOscFilterTypeLeft:
+    case Row::kFilterTypeLeft:
       for (int v = 0; v < VoiceManager::kVoiceCount; ++v)
         m_Voices.Voice(v).SetFilterTypeLeft(oscillator, value);
       break;
-    case kOscFilterTypeRight:
+    case Row::kFilterTypeRight:
       for (int v = 0; v < VoiceManager::kVoiceCount; ++v)
         m_Voices.Voice(v).SetFilterTypeRight(oscillator, value);
       break;
-    case kOscLfoRate:
+    case Row::kLfoRate:
       m_Voices.SetLfoRate(oscillator, value);
       ApplyLfoLinkCopy(oscillator, value);
       break;
-    case kOscLfoLink:
+    case Row::kLinkAllLfos:
       ApplyLfoLinkExclusivity(oscillator, value);
       break;
-    case kOscLfoSync:
+    case Row::kLfoTempoSync:
       ApplyTempoSync(oscillator, value);
       break;
-    case kOscLfoWaveform:
+    case Row::kLfoWaveform:
       m_Voices.SetLfoWaveform(oscillator, value);
       break;
     default:
@@ -271,17 +264,17 @@ void KromVelto::ApplyEnvelopeParam(bool volume, int offset, double value) {
     apply(display);
   };
   switch (offset) {
-    case 0: each([&](AdsrEnvelope& e) { e.SetAttack(value); }); break;
-    case 1:
+    case kEnvelopeAttack: each([&](AdsrEnvelope& e) { e.SetAttack(value); }); break;
+    case kEnvelopeDecay:
       if (volume) m_Voices.SetVolumeDecay(value); else m_Voices.SetFilterDecay(value);
       display.SetDecay(value);
       break;
-    case 2: each([&](AdsrEnvelope& e) { e.SetSustain(value); }); break;
-    case 3:
+    case kEnvelopeSustain: each([&](AdsrEnvelope& e) { e.SetSustain(value); }); break;
+    case kEnvelopeRelease:
       if (volume) m_Voices.SetVolumeRelease(value); else m_Voices.SetFilterRelease(value);
       display.SetRelease(value);
       break;
-    case 4: each([&](AdsrEnvelope& e) { e.SetTimeScale(value); }); break;
+    case kEnvelopeDuration: each([&](AdsrEnvelope& e) { e.SetTimeScale(value); }); break;
     default: break;
   }
 }
@@ -295,19 +288,19 @@ struct LfoRules {
   static void LinkCopy(Access& a, int lfo, double rate) {
     bool othersLinked = false;
     for (int other = 1; other <= kLfoCount; ++other)
-      if (other != lfo && a.Value(LfoParam(other, kOscLfoLink)) >= 0.5) othersLinked = true;
-    if (a.Value(LfoParam(lfo, kOscLfoLink)) < 0.5 || othersLinked) return;
+      if (other != lfo && a.Value(LfoParam(other, Row::kLinkAllLfos)) >= 0.5) othersLinked = true;
+    if (a.Value(LfoParam(lfo, Row::kLinkAllLfos)) < 0.5 || othersLinked) return;
     for (int other = 1; other <= kLfoCount; ++other)
-      if (other != lfo) a.Set(LfoParam(other, kOscLfoRate), rate);
+      if (other != lfo) a.Set(LfoParam(other, Row::kLfoRate), rate);
   }
 
   // One LFO at a time is linked.
   static void LinkExclusivity(Access& a, int lfo, double link) {
     if (!(link > 0.0)) return;
     for (int other = 1; other <= kLfoCount; ++other) {
-      if (other == lfo || !(a.Value(LfoParam(other, kOscLfoLink)) > 0.0)) continue;
-      a.Store(LfoParam(other, kOscLfoLink), 0.0);
-      a.Set(LfoParam(other, kOscLfoLink), 0.0);
+      if (other == lfo || !(a.Value(LfoParam(other, Row::kLinkAllLfos)) > 0.0)) continue;
+      a.Store(LfoParam(other, Row::kLinkAllLfos), 0.0);
+      a.Set(LfoParam(other, Row::kLinkAllLfos), 0.0);
     }
   }
 
@@ -318,18 +311,18 @@ struct LfoRules {
     const double tempo = a.Tempo();
     if (tempo <= 0.0) return;
     const double rate = tempo * TempoSyncFactor(step) / 60.0 / kLfoRangeHz;
-    a.Store(LfoParam(lfo, kOscLfoRate), rate);
-    a.Set(LfoParam(lfo, kOscLfoRate), rate);
+    a.Store(LfoParam(lfo, Row::kLfoRate), rate);
+    a.Set(LfoParam(lfo, Row::kLfoRate), rate);
   }
 
   // After parameter index took value.
   static void Follow(Access& a, int index, double value) {
-    if (index < 0 || index >= kLfoCount * kOscillatorParams) return;
-    const int lfo = index / kOscillatorParams + 1;
-    switch (index % kOscillatorParams) {
-      case kOscLfoRate: LinkCopy(a, lfo, value); break;
-      case kOscLfoLink: LinkExclusivity(a, lfo, value); break;
-      case kOscLfoSync: TempoSync(a, lfo, value); break;
+    if (!P::IsOscillatorParameter(index)) return;
+    const int lfo = P::OscillatorOf(index) + 1;
+    switch (P::OscillatorRowOf(index)) {
+      case Row::kLfoRate: LinkCopy(a, lfo, value); break;
+      case Row::kLinkAllLfos: LinkExclusivity(a, lfo, value); break;
+      case Row::kLfoTempoSync: TempoSync(a, lfo, value); break;
       default: break;
     }
   }
@@ -360,54 +353,54 @@ void KromVelto::ApplyTempoSync(int lfo, double sync) {
 
 void KromVelto::ApplyEffectParam(int index, double value) {
   const int slot = ProgramValues::SlotForIndex(index);
-  if (index < kFirstEffectIndex || index > kLastEffectIndex || slot == ProgramSlot::kNone) return;
+  if (index < P::kFirstEffect || index > P::kLastEffect || slot == ProgramSlot::kNone) return;
   m_Values.Store(slot, value);
-  if (index >= 100 && index <= 112) {
+  if (index >= P::kDistortionUnitOnOff && index <= P::kGateCrackLevel) {
     ApplyDistortionParam(m_DisplayDistortion, index, value);
     ApplyDistortionParam(m_AudioDistortion, index, value);
     return;
   }
-  if (index >= 113 && index <= 120) {
+  if (index >= P::kFilterUnitOnOff && index <= P::kFilterTransitionSpeed) {
     for (Quarnholt::FilterUnit* unit : {&m_MainFilter, &m_SubFilter}) {
       switch (index) {
-        case 113: unit->SetBypassed(value == 0.0); break;
-        case 114: unit->SetInputDrive(value); break;
-        case 115: unit->SetBalance(value); break;
-        case 116: unit->SetCutoff(value); break;
-        case 117: unit->SetResonance(value); break;
-        case 118: unit->SetFilter1Type(value); break;
-        case 119: unit->SetFilter2Type(value); break;
+        case P::kFilterUnitOnOff: unit->SetBypassed(value == 0.0); break;
+        case P::kFilterInputDrive: unit->SetInputDrive(value); break;
+        case P::kFilterBalance: unit->SetBalance(value); break;
+        case P::kFilterCutoffFrequency: unit->SetCutoff(value); break;
+        case P::kFilterResonanceBandwidth: unit->SetResonance(value); break;
+        case P::kFilter1Type: unit->SetFilter1Type(value); break;
+        case P::kFilter2Type: unit->SetFilter2Type(value); break;
         default: unit->SetTransitionSpeed(value); break;
       }
     }
     return;
   }
   switch (index) {
-    case 96: m_Equalizer.SetBass(value); break;
-    case 97: m_Equalizer.SetMid(value); break;
-    case 98: m_Equalizer.SetTreble(value); break;
-    case 99:
+    case P::kEqBassRange: m_Equalizer.SetBass(value); break;
+    case P::kEqMidRange: m_Equalizer.SetMid(value); break;
+    case P::kEqHighRange: m_Equalizer.SetTreble(value); break;
+    case P::kEqLowPassHighPassFilter:
       m_MainSweep.SetValue(value);
       m_SubSweep.SetValue(value);
       break;
-    case 121:
+    case P::kModulationFxOnOff:
       m_RingModulator.SetBypassed(value == 0.0);
       m_Phaser.SetBypassed(value == 0.0);
       break;
-    case 122: m_RingModulator.SetAmount(value); break;
-    case 123: m_RingModulator.SetNormalisedFrequency(value); break;
-    case 124: m_RingModulator.SetWaveform(value); break;
-    case 125: m_Phaser.SetDepth(value); break;
-    case 126: m_Phaser.SetFeedback(value); break;
-    case 127: m_Phaser.SetRate(value); break;
-    case 128: case 129: case 130: case 131:
-      if (index == 128) m_TempoDelay.SetAmount(value);
-      if (index == 129) m_TempoDelay.SetFeedback(value);
-      if (index == 130) m_TempoDelay.SetDamping(value);
-      if (index == 131) m_TempoDelay.SetSpread(value);
+    case P::kRingModulationAmount: m_RingModulator.SetAmount(value); break;
+    case P::kRingModulationFrequency: m_RingModulator.SetNormalisedFrequency(value); break;
+    case P::kRingModulationWaveform: m_RingModulator.SetWaveform(value); break;
+    case P::kPhaserDepth: m_Phaser.SetDepth(value); break;
+    case P::kPhaserFeedback: m_Phaser.SetFeedback(value); break;
+    case P::kPhaserRate: m_Phaser.SetRate(value); break;
+    case P::kTempoDelayAmount: case P::kTempoDelayFeedback: case P::kTempoDelayDamping: case P::kTempoDelaySpread:
+      if (index == P::kTempoDelayAmount) m_TempoDelay.SetAmount(value);
+      if (index == P::kTempoDelayFeedback) m_TempoDelay.SetFeedback(value);
+      if (index == P::kTempoDelayDamping) m_TempoDelay.SetDamping(value);
+      if (index == P::kTempoDelaySpread) m_TempoDelay.SetSpread(value);
       m_TempoDelay.RefreshBeatLength(HostTempo());
       break;
-    case 135: m_OutputSaturator.SetAmount(value); break;
+    case P::kOutputSaturation: m_OutputSaturator.SetAmount(value); break;
     default: break;
   }
 }
@@ -416,19 +409,19 @@ void KromVelto::ApplyDistortionParam(DistortionStage& stage, int index, double v
   Quarnholt::Distortion& d = stage.DistortionUnit();
   Quarnholt::DynShaper& shaper = stage.Shaper();
   switch (index) {
-    case 100: stage.SetUnitOnOff(value); break;
-    case 101: d.SetDrive(value); break;
-    case 102: d.SetCurveType(value); break;
-    case 103: d.SetMode(value); break;
-    case 104: d.SetInterpolation(value); break;
-    case 105: shaper.SetAmount(value); break;
-    case 106: shaper.SetInvert(value); break;
-    case 107: shaper.SetWaveform(value); break;
-    case 108: shaper.SetMode(value); break;
-    case 109: shaper.SetPolarity(value); break;
-    case 110: stage.SetQuantization(value); break;
-    case 111: d.SetSampleRateReduction(value); break;
-    case 112: d.SetGateLevel(value); break;
+    case P::kDistortionUnitOnOff: stage.SetUnitOnOff(value); break;
+    case P::kDistortionAmount: d.SetDrive(value); break;
+    case P::kDistortionType: d.SetCurveType(value); break;
+    case P::kDistortionMode: d.SetMode(value); break;
+    case P::kDistortionCurveInterpolation: d.SetInterpolation(value); break;
+    case P::kDynamicShaperAmount: shaper.SetAmount(value); break;
+    case P::kDynamicShaperInvertShape: shaper.SetInvert(value); break;
+    case P::kDynamicShaperWaveform: shaper.SetWaveform(value); break;
+    case P::kDynamicShaperMode: shaper.SetMode(value); break;
+    case P::kDynamicShaperPolarity: shaper.SetPolarity(value); break;
+    case P::kBitCrusherQuantization: stage.SetQuantization(value); break;
+    case P::kSampleRateReduction: d.SetSampleRateReduction(value); break;
+    case P::kGateCrackLevel: d.SetGateLevel(value); break;
     default: break;
   }
 }
@@ -532,7 +525,7 @@ void KromVelto::SetActive(bool active) {
 
 void KromVelto::RefreshTempoDependents() {
   for (int lfo = 1; lfo <= kLfoCount; ++lfo) {
-    const double sync = m_Values[LfoSlot(lfo, kOscLfoSync)];
+    const double sync = m_Values[LfoSlot(lfo, Row::kLfoTempoSync)];
     if (sync > 0.0) ApplyTempoSync(lfo, sync);
   }
   m_TempoDelay.RefreshBeatLength(HostTempo());

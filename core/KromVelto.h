@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/FrameBuffer.h"
+#include "core/ParameterIds.h"
 #include "core/ProgramValues.h"
 #include "core/ScopeRing.h"
 #include "core/StereoBuffer.h"
@@ -210,7 +211,7 @@ class KromVelto : public IPlugVST {
   void ApplyLfoLinkExclusivity(int lfo, double link);
   void ApplyTempoSync(int lfo, double sync);
   void ApplyEnvelopeParam(bool volume, int offset, double value);
-  void ApplyOscillatorParam(int oscillator, int offset, double value);
+  void ApplyOscillatorParam(int oscillator, ParameterIndex::OscillatorRow row, double value);
   void ApplyDistortionParam(DistortionStage& stage, int index, double value);
   // The block's editor traffic (editor/controls/KromVeltoEditorSide.cpp): the requests the
   // editor left, taken before the voices run; the displays that follow the block, marked at its
