@@ -23,6 +23,8 @@
 #include "platform/iplug/SharedText.h"
 
 using enum KromVeltoEditorSide::Page;
+namespace P = ParameterIndex;
+using Row = ParameterIndex::OscillatorRow;
 
 // ---- The texts, previews and plots the plug-in keeps, rewritten right after a parameter has
 // been applied, on whatever thread changed it (under the plug-in lock). Texts are formatted into
@@ -66,62 +68,74 @@ void KromVelto::UpdateVoiceParamDisplay(int index) {
   KromVeltoEditorSide& side = m_EditorSide;
   if (!side.Graphics) return;
   const auto v = [this](int param) { return m_Values[ProgramValues::SlotForIndex(param)]; };
-  const int oscillator = index < 63 ? index / 21 : -1;
-  const int offset = index < 63 ? index % 21 : -1;
-  if (oscillator >= 0) {
+  if (P::IsOscillatorParameter(index)) {
+    const int oscillator = P::OscillatorOf(index);
     KromVeltoEditorSide::OscillatorControls& osc = side.Oscillators[oscillator];
-    const int base = oscillator * 21;
+    const auto own = [&](Row row) { return v(P::OscillatorParameter(oscillator, row)); };
     const auto renderPreview = [&] {
       if (!osc.WaveformPreview) return;
-      PublishShared(osc.Preview, [&](double* out) { m_Waveforms.RenderPreview(v(base + 1), v(base + 2) - 0.5, out); });
+      PublishShared(osc.Preview, [&](double* out) {
+        m_Waveforms.RenderPreview(own(Row::kWaveform), own(Row::kStartPhase) - 0.5, out);
+      });
       Mark(osc.WaveformPreview);
     };
-    switch (offset) {
-      case 1:
+    switch (P::OscillatorRowOf(index)) {
+      case Row::kWaveform:
         if (osc.WaveformNumberText && osc.WaveformPreview) {
           SetText(osc.WaveformNumberText, "%2.2d", static_cast<int>(std::floor(40.0 * v(index) + 0.5)) + 1);
           renderPreview();
         }
         break;
-      case 2: renderPreview(); break;
-      case 8: SetText(osc.FilterBalanceText, "%3.1f%% / %3.1f%%", 100.0 * (1.0 - v(index)), 100.0 * v(index)); break;
-      case 11: Mark(osc.LeftFilterTypeMenu); break;
-      case 12: Mark(osc.RightFilterTypeMenu); break;
-      case 14:
-      case 15: UpdateLfoRateControls(); break;
+      case Row::kStartPhase: renderPreview(); break;
+      case Row::kFilterBalance: SetText(osc.FilterBalanceText, "%3.1f%% / %3.1f%%", 100.0 * (1.0 - v(index)), 100.0 * v(index)); break;
+      case Row::kFilterTypeLeft: Mark(osc.LeftFilterTypeMenu); break;
+      case Row::kFilterTypeRight: Mark(osc.RightFilterTypeMenu); break;
+      case Row::kLinkAllLfos:
+      case Row::kLfoTempoSync: UpdateLfoRateControls(); break;
       default: break;
     }
   } else {
     const auto volume = [&] {
       SetEnvelopeTimes(side.VolumeAttackText, side.VolumeDecayText, side.VolumeReleaseText, m_VolumeDisplayEnvelope);
-      SetAmountText(side.VolumeAmountText, v(69));
-      PublishShared(side.VolumeEnvelopePlot, [&](double* out) { m_VolumeDisplayEnvelope.RenderDisplay(out, v(69)); });
+      SetAmountText(side.VolumeAmountText, v(P::kVolumeEnvelopeAmount));
+      PublishShared(side.VolumeEnvelopePlot, [&](double* out) { m_VolumeDisplayEnvelope.RenderDisplay(out, v(P::kVolumeEnvelopeAmount)); });
       Mark(side.VolumeEnvelopePreview);
     };
     const auto filter = [&] {
       SetEnvelopeTimes(side.FilterEnvelopeAttackText, side.FilterEnvelopeDecayText, side.FilterEnvelopeReleaseText,
                        m_FilterDisplayEnvelope);
-      SetAmountText(side.FilterEnvelopeAmountText, v(76));
-      PublishShared(side.FilterEnvelopePlot, [&](double* out) { m_FilterDisplayEnvelope.RenderDisplay(out, v(76)); });
+      SetAmountText(side.FilterEnvelopeAmountText, v(P::kFilterEnvelopeAmount));
+      PublishShared(side.FilterEnvelopePlot, [&](double* out) { m_FilterDisplayEnvelope.RenderDisplay(out, v(P::kFilterEnvelopeAmount)); });
       Mark(side.FilterEnvelopePreview);
     };
     switch (index) {
-      case 63: case 64: case 65: case 66: case 67: case 69: volume(); break;
-      case 68: SetText(side.VolumeVelocityText, "%3.3f", v(68)); break;
-      case 70: case 71: case 72: case 73: case 74: case 76: filter(); break;
-      case 75: SetText(side.FilterEnvelopeVelocityText, "%3.3f", v(75)); break;
-      case 79:
-        PublishShared(side.VolumeEnvelopePlot, [&](double* out) { m_VolumeDisplayEnvelope.RenderDisplay(out, v(69)); });
-        PublishShared(side.FilterEnvelopePlot, [&](double* out) { m_FilterDisplayEnvelope.RenderDisplay(out, v(76)); });
+      case P::kVolumeEnvelopeAttack: case P::kVolumeEnvelopeDecay: case P::kVolumeEnvelopeSustain:
+      case P::kVolumeEnvelopeRelease: case P::kVolumeEnvelopeDuration: case P::kVolumeEnvelopeAmount:
+        volume();
+        break;
+      case P::kVolumeEnvelopeVelocity:
+        SetText(side.VolumeVelocityText, "%3.3f", v(P::kVolumeEnvelopeVelocity));
+        break;
+      case P::kFilterEnvelopeAttack: case P::kFilterEnvelopeDecay: case P::kFilterEnvelopeSustain:
+      case P::kFilterEnvelopeRelease: case P::kFilterEnvelopeDuration: case P::kFilterEnvelopeAmount:
+        filter();
+        break;
+      case P::kFilterEnvelopeVelocity:
+        SetText(side.FilterEnvelopeVelocityText, "%3.3f", v(P::kFilterEnvelopeVelocity));
+        break;
+      case P::kAdsrEnvelopeShape:
+        PublishShared(side.VolumeEnvelopePlot, [&](double* out) { m_VolumeDisplayEnvelope.RenderDisplay(out, v(P::kVolumeEnvelopeAmount)); });
+        PublishShared(side.FilterEnvelopePlot, [&](double* out) { m_FilterDisplayEnvelope.RenderDisplay(out, v(P::kFilterEnvelopeAmount)); });
         Mark(side.VolumeEnvelopePreview);
         Mark(side.FilterEnvelopePreview);
         break;
-      case 87: SetText(side.BendRangeText, "+/- %1.0f", m_PitchBendRangeSemitones); break;
-      case 88: case 89: case 90: case 91: case 92:
+      case P::kPitchBendRange: SetText(side.BendRangeText, "+/- %1.0f", m_PitchBendRangeSemitones); break;
+      case P::kPitchEnvelopeOnOff: case P::kPitchEnvelopeAmount: case P::kPitchEnvelopeDuration:
+      case P::kPitchEnvelopePower: case P::kPitchEnvelopeDown:
         PublishShared(side.PitchEnvelopeDisplay, [&](double* out) { m_PitchEnvelope.RenderDisplay(out); });
         Mark(side.PitchEnvelopePreview);
         break;
-      case 93: SetText(side.UnisonText, "%d", static_cast<int>(m_Voices.Voice(0).UnisonCopies())); break;
+      case P::kUnisonVoices: SetText(side.UnisonText, "%d", static_cast<int>(m_Voices.Voice(0).UnisonCopies())); break;
       default: break;
     }
   }
@@ -152,21 +166,21 @@ void KromVelto::UpdateEffectParamDisplay(int index) {
   };
   const bool curveViews = side.InterpolationText && side.CurveEditorView && side.CurvePreviewView;
   switch (index) {
-    case 96: SetText(side.EqBassText, "%3.1fdB", m_Equalizer.BassGainDb()); break;
-    case 97: SetText(side.EqMidText, "%3.1fdB", m_Equalizer.MidGainDb()); break;
-    case 98: SetText(side.EqHighText, "%3.1fdB", m_Equalizer.TrebleGainDb()); break;
-    case 99:
+    case P::kEqBassRange: SetText(side.EqBassText, "%3.1fdB", m_Equalizer.BassGainDb()); break;
+    case P::kEqMidRange: SetText(side.EqMidText, "%3.1fdB", m_Equalizer.MidGainDb()); break;
+    case P::kEqHighRange: SetText(side.EqHighText, "%3.1fdB", m_Equalizer.TrebleGainDb()); break;
+    case P::kEqLowPassHighPassFilter:
       if (m_MainSweep.Value() >= 0.5)
-        SetText(side.SweepText, "%1.1f%% HP", (v(99) - 0.5) * 200.0);
+        SetText(side.SweepText, "%1.1f%% HP", (v(P::kEqLowPassHighPassFilter) - 0.5) * 200.0);
       else
-        SetText(side.SweepText, "%1.1f%% LP", (1.0 - 2.0 * v(99)) * 100.0);
+        SetText(side.SweepText, "%1.1f%% LP", (1.0 - 2.0 * v(P::kEqLowPassHighPassFilter)) * 100.0);
       break;
-    case 101: renderDistortion(); break;
-    case 102:
+    case P::kDistortionAmount: renderDistortion(); break;
+    case P::kDistortionType:
       if (curveViews) RefreshCurveEditorFromDistortion();
       break;
-    case 103:
-    case 104:
+    case P::kDistortionMode:
+    case P::kDistortionCurveInterpolation:
       if (curveViews) {
         static const char* const kNames[] = {"[no interpolation]", "[linear interpolation]", "[cosine interpolation]",
                                              "[cubic interpolation]", "[hermite interpolation]"};
@@ -176,49 +190,55 @@ void KromVelto::UpdateEffectParamDisplay(int index) {
         renderDistortion();
       }
       break;
-    case 105: case 106: case 109: renderShaper(); break;
-    case 107:
-    case 108: {
+    case P::kDynamicShaperAmount: case P::kDynamicShaperInvertShape: case P::kDynamicShaperPolarity:
+      renderShaper();
+      break;
+    case P::kDynamicShaperWaveform:
+    case P::kDynamicShaperMode: {
       static const char* const kWaveforms[] = {"Sine", "Triangle", "Pulse"};
       static const char* const kModes[] = {"Shaper", "Sat.Shaper", "Boost Shaper", "Boost+Sat.Shaper"};
       const int waveform = m_DisplayDistortion.Shaper().WaveformChoice();
       const int mode = m_DisplayDistortion.Shaper().ModeChoice();
-      if (index == 107)
+      if (index == P::kDynamicShaperWaveform)
         SetText(side.ShaperWaveformText, "%s", waveform >= 0 && waveform < 3 ? kWaveforms[waveform] : "Sine");
       SetText(side.ShaperModeText, "%s", mode >= 0 && mode < 4 ? kModes[mode] : "Shaper");
       renderShaper();
       break;
     }
-    case 110: SetText(side.BitText, "%2.1fbit", m_DisplayDistortion.Bits()); break;
-    case 111: {
+    case P::kBitCrusherQuantization: SetText(side.BitText, "%2.1fbit", m_DisplayDistortion.Bits()); break;
+    case P::kSampleRateReduction: {
       const int rate = static_cast<int>(distortion.SampleRate());
       const std::uint32_t hold = distortion.HoldPeriod();
       SetText(side.RateText, "%dHz",
               hold != 0 && distortion.ReductionFactor() != 1.0 ? rate / static_cast<int>(hold) : rate);
       break;
     }
-    case 112:
-      if (v(112) > 0.0)
+    case P::kGateCrackLevel:
+      if (v(P::kGateCrackLevel) > 0.0)
         SetText(side.GateText, "%3.1fdB", 20.0 * std::log10(distortion.GateThreshold()));
       else
         SetText(side.GateText, "-oodB");
       break;
-    case 115: SetText(side.FilterUnitBalanceText, "%3.1f%% / %3.1f%%", 100.0 * (1.0 - v(115)), 100.0 * v(115)); break;
-    case 116: SetText(side.CutoffText, "%.1lfHz", m_MainFilter.Filter1CutoffHz()); break;
-    case 118: Mark(side.Filter1TypeMenu); break;
-    case 119: Mark(side.Filter2TypeMenu); break;
-    case 120: {
+    case P::kFilterBalance:
+      SetText(side.FilterUnitBalanceText, "%3.1f%% / %3.1f%%", 100.0 * (1.0 - v(P::kFilterBalance)),
+              100.0 * v(P::kFilterBalance));
+      break;
+    case P::kFilterCutoffFrequency: SetText(side.CutoffText, "%.1lfHz", m_MainFilter.Filter1CutoffHz()); break;
+    case P::kFilter1Type: Mark(side.Filter1TypeMenu); break;
+    case P::kFilter2Type: Mark(side.Filter2TypeMenu); break;
+    case P::kFilterTransitionSpeed: {
       const int speed = m_MainFilter.GetTransitionSpeed();
       SetText(side.TransitionText, "%s", speed == 0 ? "Slow" : (speed == 1 ? "Medium" : "Fast"));
       break;
     }
-    case 124: {
+    case P::kRingModulationWaveform: {
       static const char* const kForms[] = {"Sine", "Pulse", "Saw", "Sine2", "Sine3"};
       const int form = m_RingModulator.Waveform();
       SetText(side.RingWaveformText, "%s", form >= 1 && form <= 4 ? kForms[form] : "Sine");
       break;
     }
-    case 133: RequestPeakReset(); break;
+    // The held peaks start afresh under a new limit.
+    case P::kLimitOutput: RequestPeakReset(); break;
     default: break;
   }
   if (const PluginParameter* p = GetParam(index); p && !m_ControlsFollowLater)
@@ -226,14 +246,13 @@ void KromVelto::UpdateEffectParamDisplay(int index) {
 }
 
 void KromVelto::UpdateLfoRateControls() {
-  constexpr int kLink[] = {14, 35, 56};
-  constexpr int kSync[] = {15, 36, 57};
-  const auto v = [this](int param) { return m_Values[ProgramValues::SlotForIndex(param)]; };
+  const auto v = [this](int k, Row row) { return m_Values[ProgramSlot::OscillatorSlot(k, row)]; };
   bool anyLinkedAndSynced = false;
-  for (int k = 0; k < 3; ++k) anyLinkedAndSynced = anyLinkedAndSynced || (v(kLink[k]) > 0.0 && v(kSync[k]) > 0.0);
+  for (int k = 0; k < 3; ++k)
+    anyLinkedAndSynced = anyLinkedAndSynced || (v(k, Row::kLinkAllLfos) > 0.0 && v(k, Row::kLfoTempoSync) > 0.0);
   for (int k = 0; k < 3; ++k)
     if (IControl* knob = m_EditorSide.Oscillators[k].LfoRateKnob)
-      knob->SetGrayed(anyLinkedAndSynced || v(kSync[k]) > 0.0);
+      knob->SetGrayed(anyLinkedAndSynced || v(k, Row::kLfoTempoSync) > 0.0);
 }
 
 void KromVelto::EditorWillRedraw() {
@@ -288,7 +307,7 @@ void KromVelto::ShowAboutTab() { ShowPage(*this, kAboutPage); }
 
 void KromVelto::SyncModulationRate(int unit, double multiplier) {
   if (unit != 0) return;
-  constexpr int kRingFrequency = 123;
+  constexpr int kRingFrequency = P::kRingModulationFrequency;
   auto lock = Lock();
   const double f = std::min(4000.0, multiplier * m_EditorSide.LastNoteFrequencyHz.load());
   const double n = std::isfinite(f) && f > 0.0 ? f / 4000.0 : 0.0;
