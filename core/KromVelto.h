@@ -32,7 +32,7 @@
 
 class KromVelto : public IPlugVST {
  public:
-  static constexpr int kParameterCount = 160;
+  static constexpr int kParameterCount = ParameterIndex::kCount;
   static constexpr int kProgramCount = 128;
   static constexpr std::int32_t kStateCount = 672;  // doubles in a state: 512 curve + 160
   static constexpr int kCurvePoints = 512;
@@ -56,10 +56,11 @@ class KromVelto : public IPlugVST {
                           StateChunk* out) const override;
   void ParamsStored() override;
 
+  // Parameter application and the host-tempo dependents (core/ParameterApplication.cpp).
   void ApplyVoiceParam(int index, double value);
   void ApplyEffectParam(int index, double value);
-  void ResetScopeBuffer();
   void RefreshTempoDependents();
+  void ResetScopeBuffer();
 
   // ---- The editor side (editor/controls/KromVeltoEditorSide.cpp): what the instrument's own
   // controls ask of the engine, and the texts and pictures that follow every parameter change.
@@ -205,7 +206,7 @@ class KromVelto : public IPlugVST {
   void BuildOscillatorSection(int k);
   // The volume (true) or filter envelope section: the filter one is the volume one moved right.
   void BuildEnvelopeSection(bool volume);
-  // The engine's side of the rules by which an LFO parameter changes others (KromVelto.cpp).
+  // The engine's side of the rules by which an LFO parameter changes others.
   struct EngineParams;
   void ApplyLfoLinkCopy(int lfo, double rate);
   void ApplyLfoLinkExclusivity(int lfo, double link);
