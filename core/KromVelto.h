@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/FrameBuffer.h"
+#include "core/ParameterIds.h"
 #include "core/ProgramValues.h"
 #include "core/ScopeRing.h"
 #include "core/StereoBuffer.h"
@@ -21,7 +22,7 @@
 #include "effects/RingModulator.h"
 #include "effects/Saturator.h"
 #include "effects/TempoDelay.h"
-#include "platform/draw/DrawTypes.h"
+#include "editor/controls/KromVeltoEditorSide.h"
 #include "platform/dsp/OnePole.h"
 #include "platform/iplug/IPlugVST.h"
 #include "voice/AdsrEnvelope.h"
@@ -30,34 +31,15 @@
 #include "voice/VoiceManager.h"
 #include "voice/WaveformProvider.h"
 
-class IControl;
-class IGraphicsWin;
-class IKnobMultiControl;
-class ITextControl;
-class IQhCurve;
-class IQhCurve2;
-class IQhFilterUnitMenu;
-class IQhFreezeButton;
-class IQhHostInfoText;
-class IQhMaxLevelText;
-class IQhPlayButton;
-class IQhTabButton;
-class IQhVuEyeDrawer;
-class IQhWaveDrawer;
-class IZoomTextControl;
-
 class KromVelto : public IPlugVST {
  public:
-  static constexpr int kParameterCount = 160;
+  static constexpr int kParameterCount = ParameterIndex::kCount;
   static constexpr int kProgramCount = 128;
   static constexpr std::int32_t kStateCount = 672;  // doubles in a state: 512 curve + 160
   static constexpr int kCurvePoints = 512;
   static constexpr int kStateBodyBytes = 4 + 8 * kStateCount;  // 5,380
-  static constexpr int kPendingCurveNone = 15;
   static constexpr double kClipLevel = 3.1622777;
   static constexpr double kLimitedClipLevel = 0.98777;
-
-  enum Page : int { kSynthPage = 0, kScopePage = 1, kAboutPage = 2 };
 
   explicit KromVelto(vst::HostCallback host);
   ~KromVelto() override;
@@ -75,13 +57,18 @@ class KromVelto : public IPlugVST {
                           StateChunk* out) const override;
   void ParamsStored() override;
 
+  // Parameter application and the host-tempo dependents (core/ParameterApplication.cpp).
   void ApplyVoiceParam(int index, double value);
   void ApplyEffectParam(int index, double value);
-  void ResetScopeBuffer();
   void RefreshTempoDependents();
+  void ResetScopeBuffer();
 
-  // ---- Editor feedback (editor/controls/): what the instrument's own controls ask of the
-  // engine, and the texts and pictures that follow every parameter change.
+  // ---- The editor side (editor/controls/KromVeltoEditorSide.cpp): what the instrument's own
+  // controls ask of the engine, and the texts and pictures that follow every parameter change.
+  // The controls, display arrays and page lists kept for the editor, the requests it leaves for
+  // the next block and what the audio thread leaves for it.
+  KromVeltoEditorSide& EditorSide() { return m_EditorSide; }
+  const KromVeltoEditorSide& EditorSide() const { return m_EditorSide; }
   // The curve editor's buffer into the current curve of both distortions, then the displays.
   void ApplyCurveEditorToDistortion();
   // The display distortion's current curve into the curve editor's buffer, then the displays.
@@ -97,7 +84,7 @@ class KromVelto : public IPlugVST {
   void RequestPeakReset();
   void SetScopeFrozen(bool frozen);
   void ZoomScope(bool zoomIn, double step);
-  int ZoomPercent() const { return m_ZoomPercent; }
+  int ZoomPercent() const { return m_EditorSide.ZoomPercent; }
   void UpdateVoiceParamDisplay(int index);
   void UpdateEffectParamDisplay(int index);
   void UpdateLfoRateControls();
@@ -106,6 +93,10 @@ class KromVelto : public IPlugVST {
   void EditorWillRedraw() override;
   // Tunes the ring modulator to multiplier times the last note's frequency, past the host.
   void SyncModulationRate(int unit, double multiplier);
+  // Shows one page's controls and hides the others'.
+  void ShowSynthTab();
+  void ShowScopeTab();
+  void ShowAboutTab();
 
   // ---- Read by the editor and by tests.
   const ProgramValues& CurrentValues() const { return m_Values; }
@@ -163,30 +154,15 @@ class KromVelto : public IPlugVST {
   // The fine-tune factor of the oscillators, 1/2^(1/12) to 2^(1/12).
   static double TuneFactor(double v);
 
-  // ---- Requests left by the editor for the next block.
-  std::atomic<int> CurrentPage{kSynthPage};
-  std::atomic<bool> PendingPeakReset{false};
-  std::atomic<int> PendingCurveOperation{kPendingCurveNone};
-  std::atomic<bool> ScopeFrozen{false};
-  std::atomic<double> ScopeWindowSeconds{1.0};
-
-  // ---- Left by the audio thread for the editor.
-  std::atomic<double> LastNoteFrequencyHz{0.0};
-  std::atomic<int> LastNote{-1};
-
-  // ---- The editor: frame, pages and text styles (editor/layout/EditorFrame.cpp), page
-  // switching (editor/controls/IQhTabButton.cpp).
+  // ---- The editor: frame, pages and text styles (editor/layout/EditorFrame.cpp).
   // The whole editor: frame, the sections in their order, the frame's last bitmaps, the about
   // and scope pages.
   void BuildEditor();
   void BuildEditorFrame();
   void BuildFrameBitmaps();
   void AttachEditorWithTooltips();
-  void ShowSynthTab();
-  void ShowScopeTab();
-  void ShowAboutTab();
   // Null until the editor is made; the framework owns and deletes it once attached.
-  IGraphicsWin* Graphics() const { return m_Graphics; }
+  IGraphicsWin* Graphics() const { return m_EditorSide.Graphics; }
 
   // ---- The section builders (editor/layout/), run by the constructor in this order. Each
   // declares its parameters before it makes the controls bound to them.
@@ -213,103 +189,6 @@ class KromVelto : public IPlugVST {
   void BuildAboutPage();
   void BuildScopePage();
 
-  // ---- Controls the sections keep, owned by the editor (null until built), and the arrays
-  // their previews draw.
-  static constexpr int kOscillatorPreviewPoints = 105;
-  static constexpr int kEnvelopePlotPoints = 116;
-  static constexpr int kPitchEnvelopeDisplayPoints = 198;
-  static constexpr int kCurveViewPoints = 128;
-  static constexpr int kCurvePreviewPoints = 120;
-  struct OscillatorControls {
-    ITextControl* WaveformNumberText = nullptr;
-    IQhCurve* WaveformPreview = nullptr;
-    ITextControl* FilterBalanceText = nullptr;
-    IKnobMultiControl* LfoRateKnob = nullptr;
-    IQhFilterUnitMenu* LeftFilterTypeMenu = nullptr;
-    IQhFilterUnitMenu* RightFilterTypeMenu = nullptr;
-    double Preview[kOscillatorPreviewPoints] = {};
-  };
-  OscillatorControls Oscillators[3];
-
-  IQhCurve* PitchEnvelopePreview = nullptr;
-  double PitchEnvelopeDisplay[kPitchEnvelopeDisplayPoints] = {};
-
-  IQhCurve* VolumeEnvelopePreview = nullptr;
-  IQhCurve* FilterEnvelopePreview = nullptr;
-  double VolumeEnvelopePlot[kEnvelopePlotPoints] = {};
-  double FilterEnvelopePlot[kEnvelopePlotPoints] = {};
-  ITextControl* VolumeAttackText = nullptr;
-  ITextControl* VolumeDecayText = nullptr;
-  ITextControl* VolumeReleaseText = nullptr;
-  ITextControl* VolumeVelocityText = nullptr;
-  ITextControl* VolumeAmountText = nullptr;
-  ITextControl* FilterEnvelopeAttackText = nullptr;
-  ITextControl* FilterEnvelopeDecayText = nullptr;
-  ITextControl* FilterEnvelopeReleaseText = nullptr;
-  ITextControl* FilterEnvelopeVelocityText = nullptr;
-  ITextControl* FilterEnvelopeAmountText = nullptr;
-
-  ITextControl* UnisonText = nullptr;
-  ITextControl* NoteFrequencyText = nullptr;
-  ITextControl* BendRangeText = nullptr;
-
-  ITextControl* CutoffText = nullptr;
-  ITextControl* TransitionText = nullptr;
-  ITextControl* FilterUnitBalanceText = nullptr;
-  ITextControl* RingWaveformText = nullptr;
-  IQhFilterUnitMenu* Filter1TypeMenu = nullptr;
-  IQhFilterUnitMenu* Filter2TypeMenu = nullptr;
-
-  IQhCurve2* CurveEditorView = nullptr;
-  IQhCurve2* CurvePreviewView = nullptr;
-  ITextControl* InterpolationText = nullptr;
-  ITextControl* ShaperWaveformText = nullptr;
-  ITextControl* ShaperModeText = nullptr;
-  ITextControl* BitText = nullptr;
-  ITextControl* RateText = nullptr;
-  ITextControl* GateText = nullptr;
-  double DistortionCurveDisplay[kCurveViewPoints] = {};
-  double DistortionSineDisplay[kCurvePreviewPoints] = {};
-  double ShaperCurveDisplay[kCurveViewPoints] = {};
-  double ShaperSineDisplay[kCurvePreviewPoints] = {};
-
-  ITextControl* EqBassText = nullptr;
-  ITextControl* EqMidText = nullptr;
-  ITextControl* EqHighText = nullptr;
-  ITextControl* SweepText = nullptr;
-
-  IQhPlayButton* PlayButton = nullptr;
-  IQhHostInfoText* HostInfoTextControl = nullptr;
-  IQhMaxLevelText* MaxLevelTextControl = nullptr;
-
-  IQhVuEyeDrawer* LeftEye = nullptr;
-  IQhVuEyeDrawer* RightEye = nullptr;
-  IQhWaveDrawer* ScopeView = nullptr;
-  IQhFreezeButton* FreezeButton = nullptr;
-  IZoomTextControl* ZoomText = nullptr;
-
-  std::vector<int> SynthPageControls;  // editor-control indices, in the order added
-  std::vector<int> ScopePageControls;
-  std::vector<int> AboutPageControls;
-  IQhTabButton* AboutTabButton = nullptr;
-  IQhTabButton* ScopeTabButton = nullptr;
-  IQhTabButton* SynthTabButton = nullptr;
-
-  TextStyle ZoomTextStyle;
-  TextStyle LabelTextStyle;
-  TextStyle LeftLabelTextStyle;
-  TextStyle RightLabelTextStyle;
-  TextStyle Osc1MenuTextStyle;
-  TextStyle Osc2MenuTextStyle;
-  TextStyle Osc3MenuTextStyle;
-  TextStyle Osc1NumberTextStyle;
-  TextStyle Osc2NumberTextStyle;
-  TextStyle Osc3NumberTextStyle;
-  TextStyle HostInfoTextStyle;
-  TextStyle MaxLevelTextStyle;
-  TextStyle NoteModeMenuTextStyle;
-  TextStyle LfoMenuTextStyle;
-
  private:
   // Declares parameters first to last from the parameter table, defaults from the current values.
   void DeclareParams(int first, int last);
@@ -317,23 +196,26 @@ class KromVelto : public IPlugVST {
   void BuildOscillatorSection(int k);
   // The volume (true) or filter envelope section: the filter one is the volume one moved right.
   void BuildEnvelopeSection(bool volume);
-  // The engine's side of the rules by which an LFO parameter changes others (KromVelto.cpp).
+  // The engine's side of the rules by which an LFO parameter changes others.
   struct EngineParams;
   void ApplyLfoLinkCopy(int lfo, double rate);
   void ApplyLfoLinkExclusivity(int lfo, double link);
   void ApplyTempoSync(int lfo, double sync);
   void ApplyEnvelopeParam(bool volume, int offset, double value);
-  void ApplyOscillatorParam(int oscillator, int offset, double value);
+  void ApplyOscillatorParam(int oscillator, ParameterIndex::OscillatorRow row, double value);
   void ApplyDistortionParam(DistortionStage& stage, int index, double value);
+  // The block's editor traffic (editor/controls/KromVeltoEditorSide.cpp): the requests the
+  // editor left, taken before the voices run; the displays that follow the block, marked at its
+  // end (page: the page shown when the block began); the host-information text after a tempo
+  // change.
+  void TakeEditorRequests();
+  void NotifyEditorDisplays(int page, bool peaksChanged);
+  void NotifyHostInfoChanged();
   // page: the page shown when the block began (the one the voices fed the scope for).
   void FeedDisplays(const double* left, const double* right, int frames, int page);
   // The block's last steps on the host's channels (see ProcessBlock).
   void MixDryAndSub(double* left, double* right, int frames);
-  // MixDryAndSub while a smoother moves: both step every frame.
-  void MixDryAndSubMoving(double* left, double* right, int frames);
   void ApplyVolumeAndLimit(double* left, double* right, int frames, double& peakLeft, double& peakRight);
-  // ApplyVolumeAndLimit while a smoother moves: both step every frame.
-  void ApplyVolumeAndLimitMoving(double* left, double* right, int frames, double& peakLeft, double& peakRight);
 
   double m_BendRatio = 1.0;
   ProgramValues m_Values;
@@ -377,7 +259,6 @@ class KromVelto : public IPlugVST {
 
   ScopeRing m_ScopeRing;
   std::uint64_t m_ScopeDecimationCounter = 0;  // frames; 64 bits never wrap
-  int m_ZoomPercent = 100;
   std::atomic<double> m_HeldPeakLeft{0.0};
   std::atomic<double> m_HeldPeakRight{0.0};
   std::atomic<bool> m_Active{false};
@@ -389,5 +270,5 @@ class KromVelto : public IPlugVST {
   // follow all at once when it is in (under the lock, like every parameter change).
   bool m_ControlsFollowLater = false;
 
-  IGraphicsWin* m_Graphics = nullptr;
+  KromVeltoEditorSide m_EditorSide;
 };

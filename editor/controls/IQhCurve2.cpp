@@ -6,7 +6,6 @@
 #include <string>
 
 #include "core/KromVelto.h"
-#include "core/SharedValue.h"
 #include "editor/controls/IQhCurve.h"
 #include "platform/iplug/ContextMenu.h"
 #include "platform/iplug/IGraphics.h"
@@ -155,81 +154,3 @@ bool IQhCurve2::Paint(IGraphics* graphics) {
   IQhCurve::DrawCurve(*graphics, m_Rect, aInFront ? m_CurveA : m_CurveB, n, m_Scale, m_Centre, bright);
   return true;
 }
-
-// ---- The plug-in's side of the curve editor. The callers hold the plug-in lock: a block, a
-// state load, or the editor's paint and menu actions, which take it.
-
-void KromVelto::ApplyCurveEditorToDistortion() {
-  if (!CurveEditorView) return;
-  const std::vector<double>& b = CurveEditorView->EditBuffer();
-  const int n = static_cast<int>(b.size());
-  if (n == 0) return;
-  const auto at = [&](int k) { return b[static_cast<std::size_t>(std::clamp(k, 0, n - 1))]; };
-  double points[kCurvePoints];
-  const double step = 1.0 / n;
-  for (int i = 0; i < kCurvePoints; ++i) {
-    const double t = std::clamp(i * 0.001953125, 0.0, 1.0);
-    const int k = std::min(static_cast<int>(std::floor(t * n)), n - 1);
-    const double f = std::fmod(t, step) / step;
-    const double y = CubicInterpolate(at(k - 1), at(k), at(k + 1), at(k + 2), f);
-    points[i] = -std::clamp(y, -1.0, 1.0);
-  }
-  for (DistortionStage* stage : {&m_DisplayDistortion, &m_AudioDistortion}) {
-    DistortionCurve* curve = stage->DistortionUnit().CurrentCurve();
-    if (!curve || !curve->Points()) continue;
-    const int count = std::min<int>(curve->PointCount(), kCurvePoints);
-    std::copy(points, points + count, curve->Points());
-  }
-  PublishDistortionDisplays();
-  if (CurveEditorView) CurveEditorView->MarkChanged(true);
-  if (CurvePreviewView) CurvePreviewView->MarkChanged(true);
-}
-
-void KromVelto::RefreshCurveEditorFromDistortion() {
-  auto lock = Lock();
-  if (CurveEditorView) {
-    std::vector<double>& b = CurveEditorView->EditBuffer();
-    const int n = static_cast<int>(b.size());
-    const DistortionCurve* curve = m_DisplayDistortion.DistortionUnit().CurrentCurve();
-    const int m = curve && curve->Points() ? curve->PointCount() : 0;
-    for (int i = 0; i < n; ++i) {
-      const int point = std::min(static_cast<int>(std::floor(std::clamp(i / static_cast<double>(n), 0.0, 1.0) * m)),
-                                 m - 1);
-      b[static_cast<std::size_t>(i)] = m > 0 ? -curve->Points()[point] : 0.0;
-    }
-  }
-  PublishDistortionDisplays();
-  for (IQhCurve2* view : {CurveEditorView, CurvePreviewView}) {
-    if (!view) continue;
-    view->SetFrontSelector(0);
-    view->MarkChanged(true);
-  }
-}
-
-void KromVelto::PublishDistortionDisplays() {
-  static_assert(Quarnholt::Distortion::kDisplayCurvePoints == kCurveViewPoints);
-  static_assert(Quarnholt::Distortion::kDisplaySinePoints == kCurvePreviewPoints);
-  double curve[kCurveViewPoints];
-  double sine[kCurvePreviewPoints];
-  m_DisplayDistortion.DistortionUnit().RenderDisplay(curve, nullptr, sine);
-  StoreShared(DistortionCurveDisplay, curve, kCurveViewPoints);
-  StoreShared(DistortionSineDisplay, sine, kCurvePreviewPoints);
-}
-
-void KromVelto::PublishShaperDisplays() {
-  double curve[kCurveViewPoints];
-  double sine[kCurvePreviewPoints];
-  m_DisplayDistortion.Shaper().RenderDisplay(curve, nullptr, sine);
-  StoreShared(ShaperCurveDisplay, curve, kCurveViewPoints);
-  StoreShared(ShaperSineDisplay, sine, kCurvePreviewPoints);
-}
-
-void KromVelto::RequestCurveOperation(unsigned operation) {
-  if (IsActive()) {
-    PendingCurveOperation.store(static_cast<int>(operation));
-    return;
-  }
-  ApplyCurveOperationNow(operation);
-  RefreshCurveEditorFromDistortion();
-}
-

@@ -8,7 +8,7 @@ IQhScopeHollowFilledSelectionButton::IQhScopeHollowFilledSelectionButton(KromVel
     : ISwitchControl(plugin, x, y, -1, bitmap, BlendMode{kBlendSourceOver, 1.0f}), m_Plugin(plugin) {}
 
 void IQhScopeHollowFilledSelectionButton::MousePressed(int, int, MouseState*) {
-  IQhWaveDrawer* scope = m_Plugin ? m_Plugin->ScopeView : nullptr;
+  IQhWaveDrawer* scope = m_Plugin ? m_Plugin->EditorSide().ScopeView : nullptr;
   if (scope) {
     const int mode = scope->DrawMode();
     const int next = mode == 0 ? 1 : (mode == 1 ? 2 : 0);

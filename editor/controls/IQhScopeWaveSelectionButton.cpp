@@ -13,6 +13,6 @@ IQhScopeWaveSelectionButton::IQhScopeWaveSelectionButton(KromVelto* plugin, int 
 void IQhScopeWaveSelectionButton::MousePressed(int, int, MouseState*) {
   m_On = !m_On;
   SetValue(m_On ? 1.0 : 0.0);
-  if (m_Plugin && m_Plugin->ScopeView) m_Plugin->ScopeView->SetTraceOn(m_Trace, m_On);
+  if (m_Plugin && m_Plugin->EditorSide().ScopeView) m_Plugin->EditorSide().ScopeView->SetTraceOn(m_Trace, m_On);
   MarkChanged(true);
 }

@@ -1,10 +1,6 @@
 #include "editor/controls/IQhSyncButton.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "core/KromVelto.h"
-#include "platform/iplug/IGraphics.h"
 
 IQhSyncButton::IQhSyncButton(KromVelto* plugin, int x, int y, const BitmapStrip& bitmap, int unit, double multiplier)
     : ISwitchControl(plugin, x, y, -1, bitmap, BlendMode{kBlendSourceOver, 1.0f}),
@@ -25,18 +21,4 @@ void IQhSyncButton::MousePressed(int, int, MouseState*) {
 void IQhSyncButton::MouseReleased(int, int, MouseState*) {
   SetValue(0.0);
   MarkChanged(true);
-}
-
-void KromVelto::SyncModulationRate(int unit, double multiplier) {
-  if (unit != 0) return;
-  constexpr int kRingFrequency = 123;
-  auto lock = Lock();
-  const double f = std::min(4000.0, multiplier * LastNoteFrequencyHz.load());
-  const double n = std::isfinite(f) && f > 0.0 ? f / 4000.0 : 0.0;
-  m_Values.Store(ProgramValues::SlotForIndex(kRingFrequency), n);
-  m_RingModulator.SetNormalisedFrequency(n);
-  PluginParameter* p = GetParam(kRingFrequency);
-  if (p) p->SetNormalized(n);
-  // The bound knob and caption follow; the host is not told.
-  if (IGraphics* g = GetGUI()) g->SetParameterFromPlug(kRingFrequency, p ? p->GetNormalized() : n);
 }

@@ -1,11 +1,9 @@
 #include "editor/controls/IQhWaveDrawer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "core/KromVelto.h"
-#include "editor/controls/IZoomTextControl.h"
 #include "platform/iplug/IGraphics.h"
 
 namespace {
@@ -132,32 +130,4 @@ bool IQhWaveDrawer::Paint(IGraphics* graphics) {
     lastLower = prevLower;
   }
   return true;
-}
-
-// ---- The plug-in's side of the scope.
-
-void KromVelto::SetScopeFrozen(bool frozen) {
-  auto lock = Lock();
-  ScopeFrozen.store(frozen);
-  if (frozen) return;
-  // The frozen picture ends in a visible gap once the scope runs again.
-  ScopePoint filler;
-  filler.gap = true;
-  for (int i = 0; i < 20; ++i) m_ScopeRing.Store(filler);
-}
-
-void KromVelto::ZoomScope(bool zoomIn, double step) {
-  const double delta = 0.1 * step;
-  const int percent = static_cast<int>(100.0 * delta);
-  double window = ScopeWindowSeconds.load() + (zoomIn ? -delta : delta);
-  m_ZoomPercent += zoomIn ? percent : -percent;
-  // The two limits are kept apart: the percent moves on while the window rests at a limit.
-  window = std::clamp(window, 0.1, 4.0);
-  m_ZoomPercent = std::clamp(m_ZoomPercent, 10, 400);
-  ScopeWindowSeconds.store(window);
-  if (ZoomText) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d %%", m_ZoomPercent);
-    ZoomText->SetTextFromPlug(text);
-  }
 }

@@ -28,12 +28,12 @@ void HideAll(IGraphics& editor, const std::vector<int>& page) {
 }  // namespace
 
 void KromVelto::BuildAboutPage() {
-  SectionKit kit(*this, AboutPageControls);
+  SectionKit kit(*this, m_EditorSide.AboutPageControls);
   const BitmapStrip notice = kit.Bitmap(kEditionNotice);
   kit.Picture(kEditionNotice, Centred(notice), 475);
   const BlendMode eyeBlend{};
-  LeftEye = kit.Add(new IQhVuEyeDrawer(this, IntRect{482, 194, 570, 238}, &m_LevelEyes, true, eyeBlend));
-  RightEye = kit.Add(new IQhVuEyeDrawer(this, IntRect{649, 194, 737, 238}, &m_LevelEyes, false, eyeBlend));
+  m_EditorSide.LeftEye = kit.Add(new IQhVuEyeDrawer(this, IntRect{482, 194, 570, 238}, &m_LevelEyes, true, eyeBlend));
+  m_EditorSide.RightEye = kit.Add(new IQhVuEyeDrawer(this, IntRect{649, 194, 737, 238}, &m_LevelEyes, false, eyeBlend));
   kit.Picture(kTeamText, Centred(kit.Bitmap(kTeamText)), 620);
   kit.Picture(kStandardLogo, Centred(kit.Bitmap(kStandardLogo)), 690);
   // Added after the eyes, so it is painted over them where they overlap.
@@ -45,11 +45,11 @@ void KromVelto::BuildAboutPage() {
   // Each link text is as wide as the icon it labels.
   kit.Label(IntRect{940, 675, 940 + web.Width, 691}, kWebAddressShort);
   kit.Label(IntRect{1030, 675, 1030 + social.Width, 691}, "Like us on FB!");
-  HideAll(kit.Editor(), AboutPageControls);
+  HideAll(kit.Editor(), m_EditorSide.AboutPageControls);
 }
 
 void KromVelto::BuildScopePage() {
-  SectionKit kit(*this, ScopePageControls);
+  SectionKit kit(*this, m_EditorSide.ScopePageControls);
   const BitmapStrip frame = kit.Bitmap(kScopeFrame);
   const BitmapStrip zoomDisplay = kit.Bitmap(kZoomDisplay);
   const BitmapStrip freeze = kit.Bitmap(kFreezeButton);
@@ -59,23 +59,23 @@ void KromVelto::BuildScopePage() {
   kit.Picture(kScopeFrame, x0, 90);
   const int zoomX = left + 845;
   kit.Picture(kZoomDisplay, zoomX, 432);
-  ScopeView = kit.Add(new IQhWaveDrawer(this, IntRect{left, kScopeTop, left + kScopeWidth, kScopeBottom}));
-  FreezeButton = kit.Add(new IQhFreezeButton(this, left, 430, freeze));
+  m_EditorSide.ScopeView = kit.Add(new IQhWaveDrawer(this, IntRect{left, kScopeTop, left + kScopeWidth, kScopeBottom}));
+  m_EditorSide.FreezeButton = kit.Add(new IQhFreezeButton(this, left, 430, freeze));
   kit.Add(new IQhZoomSwitch(this, left + kScopeWidth - 155, 435, kit.Bitmap(kZoomOut), 1));
   kit.Add(new IQhZoomSwitch(this, left + 950, 435, kit.Bitmap(kZoomIn), 0));
-  ZoomText = kit.Add(
-      new IZoomTextControl(this, IntRect{zoomX + 6, 441, zoomX + 6 + zoomDisplay.Width - 10, 457}, ZoomTextStyle, "100 %"));
+  m_EditorSide.ZoomText = kit.Add(
+      new IZoomTextControl(this, IntRect{zoomX + 6, 441, zoomX + 6 + zoomDisplay.Width - 10, 457}, m_EditorSide.ZoomTextStyle, "100 %"));
   // The draw-mode button follows the freeze button, the trace buttons follow it frame by frame.
   const int modeX = left + freeze.Width + 5;
   for (int trace = 1; trace <= 6; ++trace) {
-    const bool on = ScopeView->TraceOn(trace);
+    const bool on = m_EditorSide.ScopeView->TraceOn(trace);
     auto* button = new IQhScopeWaveSelectionButton(this, modeX + drawMode.Width * trace, 435,
                                                    kit.Bitmap(kTraceButtons[trace - 1]), trace, on);
     button->SetValue(on ? 1.0 : 0.0);
     kit.Add(button);
   }
   auto* modeButton = new IQhScopeHollowFilledSelectionButton(this, modeX, 435, drawMode);
-  modeButton->SetValue(ScopeView->DrawMode() * 0.5);
+  modeButton->SetValue(m_EditorSide.ScopeView->DrawMode() * 0.5);
   kit.Add(modeButton);
-  HideAll(kit.Editor(), ScopePageControls);
+  HideAll(kit.Editor(), m_EditorSide.ScopePageControls);
 }

@@ -18,7 +18,7 @@ constexpr ArgbColor kTransparent{0, 0, 0, 0};
 }  // namespace
 
 void KromVelto::BuildDistortionSection() {
-  SectionKit kit(*this, SynthPageControls);
+  SectionKit kit(*this, m_EditorSide.SynthPageControls);
   for (int resource : {kOnOffSwitch, kAmountKnob, kBitCrushKnob, kSampleRateKnob, kGateKnob, kShapeKnob, kPrevious,
                        kNext, kInterpolationStepper, kShaperModeStepper, kModeSwitch, kInvertSwitch, kPolaritySwitch,
                        kRestoreButton, kPreviewFrame, kEditorFrame, kMenuFrame})
@@ -31,35 +31,35 @@ void KromVelto::BuildDistortionSection() {
   // The views draw what the display stage holds now.
   PublishShaperDisplays();
   PublishDistortionDisplays();
-  CurveEditorView = new IQhCurve2(this, IntRect{837, 391, 965, 519}, DistortionCurveDisplay, ShaperCurveDisplay,
-                                  kCurveViewPoints);
-  CurveEditorView->SetTooltip("Distortion Curve Draw Area");
-  CurvePreviewView = new IQhCurve2(this, IntRect{653, 390, 773, 426}, DistortionSineDisplay, ShaperSineDisplay,
-                                   kCurvePreviewPoints);
-  CurvePreviewView->SetTooltip("Distortion Curve Signal Preview");
+  m_EditorSide.CurveEditorView = new IQhCurve2(this, IntRect{837, 391, 965, 519}, m_EditorSide.DistortionCurveDisplay, m_EditorSide.ShaperCurveDisplay,
+                                  KromVeltoEditorSide::kCurveViewPoints);
+  m_EditorSide.CurveEditorView->SetTooltip("Distortion Curve Draw Area");
+  m_EditorSide.CurvePreviewView = new IQhCurve2(this, IntRect{653, 390, 773, 426}, m_EditorSide.DistortionSineDisplay, m_EditorSide.ShaperSineDisplay,
+                                   KromVeltoEditorSide::kCurvePreviewPoints);
+  m_EditorSide.CurvePreviewView->SetTooltip("Distortion Curve Signal Preview");
   // Every stroke in the editor also redraws the preview.
-  CurveEditorView->SetLinkedView(CurvePreviewView);
-  kit.Add(CurveEditorView);
-  kit.Add(CurvePreviewView);
+  m_EditorSide.CurveEditorView->SetLinkedView(m_EditorSide.CurvePreviewView);
+  kit.Add(m_EditorSide.CurveEditorView);
+  kit.Add(m_EditorSide.CurvePreviewView);
   kit.Label(IntRect{837, 525, 965, 541}, "Distortion Curve");
   kit.Label(IntRect{653, 432, 782, 448}, "Curve Preview");
-  InterpolationText = kit.Label(IntRect{653, 447, 782, 463}, "interpolation");
+  m_EditorSide.InterpolationText = kit.Label(IntRect{653, 447, 782, 463}, "interpolation");
   // The menu reads and writes the curve type itself; no control is bound to it.
-  auto* menu = new IQhDistoPresetMenu(this, IntRect{837, 369, 966, 385}, &LabelTextStyle, kTransparent);
+  auto* menu = new IQhDistoPresetMenu(this, IntRect{837, 369, 966, 385}, &m_EditorSide.LabelTextStyle, kTransparent);
   menu->SetTextEntryLength(kMenuEntryLength);
   menu->SetTooltip("Distortion Curve Selection");
   kit.Add(menu);
-  BitText = kit.MakeLabel(IntRect{639, 525, 699, 541}, "64 bit");
-  RateText = kit.MakeLabel(IntRect{683, 525, 743, 541}, "44100 Hz");
-  GateText = kit.MakeLabel(IntRect{727, 525, 787, 541}, "-oo dB");
+  m_EditorSide.BitText = kit.MakeLabel(IntRect{639, 525, 699, 541}, "64 bit");
+  m_EditorSide.RateText = kit.MakeLabel(IntRect{683, 525, 743, 541}, "44100 Hz");
+  m_EditorSide.GateText = kit.MakeLabel(IntRect{727, 525, 787, 541}, "-oo dB");
   kit.Label(IntRect{776, 470, 836, 486}, "Amount");
   kit.Caption(IntRect{776, 525, 836, 541}, P::kDistortionAmount);
   kit.Label(IntRect{639, 481, 699, 497}, "BitCrash");
-  kit.Add(BitText);
+  kit.Add(m_EditorSide.BitText);
   kit.Label(IntRect{683, 481, 743, 497}, "SmpRate");
-  kit.Add(RateText);
+  kit.Add(m_EditorSide.RateText);
   kit.Label(IntRect{727, 481, 787, 497}, "Gate");
-  kit.Add(GateText);
+  kit.Add(m_EditorSide.GateText);
   kit.Switch(P::kDistortionUnitOnOff, kOnOffSwitch, 652, 347);
   kit.Knob(P::kDistortionAmount, kAmountKnob, 786, 485);
   kit.Stepper(kPrevious, 817, 366, P::kDistortionType, kCurveTypeCount, false, false);
@@ -81,8 +81,8 @@ void KromVelto::BuildDistortionSection() {
   kit.Switch(P::kDynamicShaperPolarity, kPolaritySwitch, 976, 429);
   kit.Label(IntRect{1025, 470, 1085, 486}, "Shape");
   kit.Knob(P::kDynamicShaperWaveform, kShapeKnob, 1035, 485);
-  ShaperWaveformText = kit.MakeLabel(IntRect{1025, 525, 1085, 541}, "shape");
-  ShaperModeText = kit.MakeLabel(IntRect{835, 507, 964, 523}, "shaper mode", &RightLabelTextStyle);
-  kit.Add(ShaperWaveformText);
-  kit.Add(ShaperModeText);
+  m_EditorSide.ShaperWaveformText = kit.MakeLabel(IntRect{1025, 525, 1085, 541}, "shape");
+  m_EditorSide.ShaperModeText = kit.MakeLabel(IntRect{835, 507, 964, 523}, "shaper mode", &m_EditorSide.RightLabelTextStyle);
+  kit.Add(m_EditorSide.ShaperWaveformText);
+  kit.Add(m_EditorSide.ShaperModeText);
 }

@@ -62,8 +62,8 @@ void KromVelto::DeclareParams(int first, int last) { DeclareParameterRange(GetPa
 
 void KromVelto::BuildEditorFrame() {
   using namespace EditorFrame;
-  m_Graphics = new IGraphicsWin(this, kWidth, kHeight, kFramesPerSecond);
-  IGraphicsWin& g = *m_Graphics;
+  m_EditorSide.Graphics = new IGraphicsWin(this, kWidth, kHeight, kFramesPerSecond);
+  IGraphicsWin& g = *m_EditorSide.Graphics;
 
   // The background goes to the front of the list: index 0, drawn first, in no page.
   const BitmapStrip background = g.LoadBitmapStrip(kBackground, kBackgroundFile, 1);
@@ -72,53 +72,53 @@ void KromVelto::BuildEditorFrame() {
   const BitmapStrip controlsBackground = g.LoadBitmapStrip(kControlsBackground, kControlsBackgroundFile, 1);
   g.LoadBitmapStrip(kDesignToolBanner, kDesignToolBannerFile, 1);
 
-  ZoomTextStyle = MakeStyle(14, kWhite, kTextAlignCentre);
-  LabelTextStyle = MakeStyle(13, kWhite, kTextAlignCentre);
-  LeftLabelTextStyle = MakeStyle(13, kWhite, kTextAlignLeft);
-  RightLabelTextStyle = MakeStyle(13, kWhite, kTextAlignRight);
-  Osc1MenuTextStyle = MakeStyle(13, ArgbColor{255, 160, 225, 255}, kTextAlignCentre);
-  Osc2MenuTextStyle = MakeStyle(13, ArgbColor{255, 160, 255, 255}, kTextAlignCentre);
-  Osc3MenuTextStyle = MakeStyle(13, ArgbColor{255, 160, 255, 225}, kTextAlignCentre);
-  Osc1NumberTextStyle = MakeStyle(13, ArgbColor{177, 0, 32, 64}, kTextAlignLeft);
-  Osc2NumberTextStyle = MakeStyle(13, ArgbColor{177, 0, 64, 64}, kTextAlignLeft);
-  Osc3NumberTextStyle = MakeStyle(13, ArgbColor{177, 0, 64, 32}, kTextAlignLeft);
-  HostInfoTextStyle = MakeStyle(13, kWhite, kTextAlignLeft);
-  MaxLevelTextStyle = MakeStyle(13, kWhite, kTextAlignLeft);
-  NoteModeMenuTextStyle = MakeStyle(13, kWhite, kTextAlignCentre);
-  LfoMenuTextStyle = MakeStyle(13, ArgbColor{255, 255, 250, 250}, kTextAlignCentre);
+  m_EditorSide.ZoomTextStyle = MakeStyle(14, kWhite, kTextAlignCentre);
+  m_EditorSide.LabelTextStyle = MakeStyle(13, kWhite, kTextAlignCentre);
+  m_EditorSide.LeftLabelTextStyle = MakeStyle(13, kWhite, kTextAlignLeft);
+  m_EditorSide.RightLabelTextStyle = MakeStyle(13, kWhite, kTextAlignRight);
+  m_EditorSide.Osc1MenuTextStyle = MakeStyle(13, ArgbColor{255, 160, 225, 255}, kTextAlignCentre);
+  m_EditorSide.Osc2MenuTextStyle = MakeStyle(13, ArgbColor{255, 160, 255, 255}, kTextAlignCentre);
+  m_EditorSide.Osc3MenuTextStyle = MakeStyle(13, ArgbColor{255, 160, 255, 225}, kTextAlignCentre);
+  m_EditorSide.Osc1NumberTextStyle = MakeStyle(13, ArgbColor{177, 0, 32, 64}, kTextAlignLeft);
+  m_EditorSide.Osc2NumberTextStyle = MakeStyle(13, ArgbColor{177, 0, 64, 64}, kTextAlignLeft);
+  m_EditorSide.Osc3NumberTextStyle = MakeStyle(13, ArgbColor{177, 0, 64, 32}, kTextAlignLeft);
+  m_EditorSide.HostInfoTextStyle = MakeStyle(13, kWhite, kTextAlignLeft);
+  m_EditorSide.MaxLevelTextStyle = MakeStyle(13, kWhite, kTextAlignLeft);
+  m_EditorSide.NoteModeMenuTextStyle = MakeStyle(13, kWhite, kTextAlignCentre);
+  m_EditorSide.LfoMenuTextStyle = MakeStyle(13, ArgbColor{255, 255, 250, 250}, kTextAlignCentre);
 
   // Centred on the window, 18 pixels from the top.
   const int x = (kWidth - controlsBackground.Width) / 2;
-  SynthPageControls.push_back(g.AddControl(new IBitmapControl(this, x, 18, -1, controlsBackground, kOver)));
+  m_EditorSide.SynthPageControls.push_back(g.AddControl(new IBitmapControl(this, x, 18, -1, controlsBackground, kOver)));
 
   const BitmapStrip synthTab = g.LoadBitmapStrip(kSynthTab, kSynthTabFile, 2);
   const BitmapStrip scopeTab = g.LoadBitmapStrip(kScopeTab, kScopeTabFile, 2);
   const BitmapStrip aboutTab = g.LoadBitmapStrip(kAboutTab, kAboutTabFile, 2);
-  AboutTabButton = new IQhTabButton(this, 652, 793, aboutTab, kAboutPage);
-  ScopeTabButton = new IQhTabButton(this, 567, 793, scopeTab, kScopePage);
-  SynthTabButton = new IQhTabButton(this, 482, 793, synthTab, kSynthPage);
-  SynthTabButton->SetValue(1.0);
-  g.AddControl(SynthTabButton);
-  g.AddControl(ScopeTabButton);
-  g.AddControl(AboutTabButton);
+  m_EditorSide.AboutTabButton = new IQhTabButton(this, 652, 793, aboutTab, KromVeltoEditorSide::kAboutPage);
+  m_EditorSide.ScopeTabButton = new IQhTabButton(this, 567, 793, scopeTab, KromVeltoEditorSide::kScopePage);
+  m_EditorSide.SynthTabButton = new IQhTabButton(this, 482, 793, synthTab, KromVeltoEditorSide::kSynthPage);
+  m_EditorSide.SynthTabButton->SetValue(1.0);
+  g.AddControl(m_EditorSide.SynthTabButton);
+  g.AddControl(m_EditorSide.ScopeTabButton);
+  g.AddControl(m_EditorSide.AboutTabButton);
 }
 
 void KromVelto::BuildFrameBitmaps() {
   using namespace EditorFrame;
-  IGraphicsWin& g = *m_Graphics;
+  IGraphicsWin& g = *m_EditorSide.Graphics;
   const BitmapStrip banner = g.LoadBitmapStrip(kDesignToolBanner, kDesignToolBannerFile, 1);
-  SynthPageControls.push_back(g.AddControl(new IBitmapControl(this, 80, 627, -1, banner, kOver)));
+  m_EditorSide.SynthPageControls.push_back(g.AddControl(new IBitmapControl(this, 80, 627, -1, banner, kOver)));
   const BitmapStrip badge = g.LoadBitmapStrip(kBadge64, kBadge64File, 1);
   g.AddControl(new IBitmapControl(this, 70, 792, -1, badge, kOver));
 }
 
 void KromVelto::AttachEditorWithTooltips() {
-  if (!m_Graphics) return;
-  AttachEditor(m_Graphics);
-  m_Graphics->EnableTooltips(true);
+  if (!m_EditorSide.Graphics) return;
+  AttachEditor(m_EditorSide.Graphics);
+  m_EditorSide.Graphics->EnableTooltips(true);
   // A bound control is named after its parameter, whatever its builder called it.
-  for (int i = 0; i < m_Graphics->NControls(); ++i) {
-    IControl* c = m_Graphics->GetControl(i);
+  for (int i = 0; i < m_EditorSide.Graphics->NControls(); ++i) {
+    IControl* c = m_EditorSide.Graphics->GetControl(i);
     if (c->ParamIdx() < 0) continue;
     if (const PluginParameter* p = GetParam(c->ParamIdx())) c->SetTooltip(p->Name());
   }

@@ -22,7 +22,7 @@ enum Format { kDecibels = 0, kPercent = 1, kCentred = 4, kScaled3 = 5, kScaled1 
 
 void KromVelto::BuildFilterUnitSection() {
   DeclareParams(P::kFilterUnitOnOff, P::kFilterTransitionSpeed);
-  SectionKit kit(*this, SynthPageControls);
+  SectionKit kit(*this, m_EditorSide.SynthPageControls);
   for (int resource : {kOnOffSwitch, kTypeStepper, kFaderHandle, kFaderTrack, kCutoffKnob, kResonanceKnob,
                        kInputDriveKnob, kTransitionKnob, kTypeFrame})
     kit.Bitmap(resource);
@@ -41,28 +41,28 @@ void KromVelto::BuildFilterUnitSection() {
   kit.Stepper(kTypeStepper, 655, 289, P::kFilter1Type, 4, true, true);
   kit.Stepper(kTypeStepper, 830, 289, P::kFilter2Type, 6, true, true);
   kit.Caption(IntRect{650, 273, 710, 289}, P::kFilterInputDrive);
-  CutoffText = kit.MakeLabel(IntRect{710, 273, 770, 289}, "cutoff");
-  TransitionText = kit.MakeLabel(IntRect{825, 273, 885, 289}, "transition");
-  FilterUnitBalanceText = kit.MakeLabel(IntRect{715, 313, 715 + track.Width, 329}, "filter balance text");
-  kit.Add(CutoffText);
+  m_EditorSide.CutoffText = kit.MakeLabel(IntRect{710, 273, 770, 289}, "cutoff");
+  m_EditorSide.TransitionText = kit.MakeLabel(IntRect{825, 273, 885, 289}, "transition");
+  m_EditorSide.FilterUnitBalanceText = kit.MakeLabel(IntRect{715, 313, 715 + track.Width, 329}, "filter balance text");
+  kit.Add(m_EditorSide.CutoffText);
   kit.Caption(IntRect{765, 273, 825, 289}, P::kFilterResonanceBandwidth);
-  kit.Add(TransitionText);
-  kit.Add(FilterUnitBalanceText);
+  kit.Add(m_EditorSide.TransitionText);
+  kit.Add(m_EditorSide.FilterUnitBalanceText);
   auto* frame1 = new IBitmapControl(this, 648, 309, -1, kit.Bitmap(kTypeFrame), BlendMode{});
   auto* frame2 = new IBitmapControl(this, 823, 309, -1, kit.Bitmap(kTypeFrame), BlendMode{});
   kit.Add(frame1);
   kit.Add(frame2);
   // Each menu serves its filter's type; no control is bound to the two filter types.
-  Filter1TypeMenu = new IQhFilterUnitMenu(this, kFilterTypeUnit1, IntRect{648, 313, 708, 329}, &LabelTextStyle, kTransparent);
-  Filter2TypeMenu = new IQhFilterUnitMenu(this, kFilterTypeUnit2, IntRect{823, 313, 883, 329}, &LabelTextStyle, kTransparent);
-  Filter1TypeMenu->SetTooltip("Filter 1 Type Selection");
-  Filter2TypeMenu->SetTooltip("Filter 2 Type Selection");
-  kit.Add(Filter1TypeMenu);
-  kit.Add(Filter2TypeMenu);
+  m_EditorSide.Filter1TypeMenu = new IQhFilterUnitMenu(this, kFilterTypeUnit1, IntRect{648, 313, 708, 329}, &m_EditorSide.LabelTextStyle, kTransparent);
+  m_EditorSide.Filter2TypeMenu = new IQhFilterUnitMenu(this, kFilterTypeUnit2, IntRect{823, 313, 883, 329}, &m_EditorSide.LabelTextStyle, kTransparent);
+  m_EditorSide.Filter1TypeMenu->SetTooltip("Filter 1 Type Selection");
+  m_EditorSide.Filter2TypeMenu->SetTooltip("Filter 2 Type Selection");
+  kit.Add(m_EditorSide.Filter1TypeMenu);
+  kit.Add(m_EditorSide.Filter2TypeMenu);
 }
 
 void KromVelto::BuildModulationFxSection() {
-  SectionKit kit(*this, SynthPageControls);
+  SectionKit kit(*this, m_EditorSide.SynthPageControls);
   for (int resource : {kOnOffSwitch, kModFxKnob, kModFxAmountKnob, kSyncButton, kRingWaveformKnob}) kit.Bitmap(resource);
   DeclareParams(P::kModulationFxOnOff, P::kPhaserRate);
   kit.Add(new IQhSyncButton(this, 997, 299, kit.Bitmap(kSyncButton), kRingModulatorUnit, 1.0));
@@ -71,7 +71,7 @@ void KromVelto::BuildModulationFxSection() {
   kit.Label(IntRect{902, 220, 962, 236}, "Rate");
   kit.Label(IntRect{960, 220, 1020, 236}, "Waveform");
   kit.Caption(IntRect{902, 263, 962, 279}, P::kRingModulationFrequency, kScaled1, 4000.0, "Hz");
-  RingWaveformText = kit.Label(IntRect{960, 263, 1020, 279}, "ring form");
+  m_EditorSide.RingWaveformText = kit.Label(IntRect{960, 263, 1020, 279}, "ring form");
   // Phaser on the right.
   kit.Label(IntRect{1055, 278, 1115, 294}, "Amount");
   kit.Label(IntRect{1031, 220, 1091, 236}, "Rate");
@@ -90,7 +90,7 @@ void KromVelto::BuildModulationFxSection() {
 }
 
 void KromVelto::BuildTempoDelaySection() {
-  SectionKit kit(*this, SynthPageControls);
+  SectionKit kit(*this, m_EditorSide.SynthPageControls);
   kit.Bitmap(kDelayKnob);
   DeclareParams(P::kTempoDelayAmount, P::kTempoDelaySpread);
   struct Column {

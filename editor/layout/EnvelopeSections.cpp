@@ -39,7 +39,7 @@ void KromVelto::BuildEnvelopeSection(bool volume) {
     // the two feeds to the distortion stage have no control
     DeclareParams(kFilter.attack, P::kFilterEnvelopeToDynamicShaper);
   }
-  SectionKit kit(*this, SynthPageControls);
+  SectionKit kit(*this, m_EditorSide.SynthPageControls);
   const int dx = volume ? 0 : kFilterShift;
   auto box = [dx](int left, int top, int right, int bottom) { return IntRect{left + dx, top, right + dx, bottom}; };
   const int knob = volume ? kVolumeKnob : kFilterKnob;
@@ -49,18 +49,18 @@ void KromVelto::BuildEnvelopeSection(bool volume) {
   }
 
   kit.Picture(volume ? kVolumePlotFrame : kFilterPlotFrame, 74 + dx, 504);
-  double* plot = volume ? VolumeEnvelopePlot : FilterEnvelopePlot;
+  double* plot = volume ? m_EditorSide.VolumeEnvelopePlot : m_EditorSide.FilterEnvelopePlot;
   (volume ? m_VolumeDisplayEnvelope : m_FilterDisplayEnvelope).RenderDisplay(plot, 1.0);
-  auto* preview = new IQhCurve(this, box(86, 516, 202, 557), plot, kEnvelopePlotPoints);
+  auto* preview = new IQhCurve(this, box(86, 516, 202, 557), plot, KromVeltoEditorSide::kEnvelopePlotPoints);
   preview->SetScale(kPlotScale);
   preview->SetCentre(kPlotScale);
-  (volume ? VolumeEnvelopePreview : FilterEnvelopePreview) = kit.Add(preview);
+  (volume ? m_EditorSide.VolumeEnvelopePreview : m_EditorSide.FilterEnvelopePreview) = kit.Add(preview);
 
-  ITextControl*& attack = volume ? VolumeAttackText : FilterEnvelopeAttackText;
-  ITextControl*& decay = volume ? VolumeDecayText : FilterEnvelopeDecayText;
-  ITextControl*& release = volume ? VolumeReleaseText : FilterEnvelopeReleaseText;
-  ITextControl*& velocity = volume ? VolumeVelocityText : FilterEnvelopeVelocityText;
-  ITextControl*& amount = volume ? VolumeAmountText : FilterEnvelopeAmountText;
+  ITextControl*& attack = volume ? m_EditorSide.VolumeAttackText : m_EditorSide.FilterEnvelopeAttackText;
+  ITextControl*& decay = volume ? m_EditorSide.VolumeDecayText : m_EditorSide.FilterEnvelopeDecayText;
+  ITextControl*& release = volume ? m_EditorSide.VolumeReleaseText : m_EditorSide.FilterEnvelopeReleaseText;
+  ITextControl*& velocity = volume ? m_EditorSide.VolumeVelocityText : m_EditorSide.FilterEnvelopeVelocityText;
+  ITextControl*& amount = volume ? m_EditorSide.VolumeAmountText : m_EditorSide.FilterEnvelopeAmountText;
   attack = kit.MakeLabel(box(70, 612, 130, 628), "0.0 s");
   decay = kit.MakeLabel(box(118, 612, 178, 628), "0.0 s");
   release = kit.MakeLabel(box(214, 612, 274, 628), "0.0 s");

@@ -16,7 +16,7 @@ constexpr int kBoxWidth = 60;
 }  // namespace
 
 void KromVelto::BuildEqSection() {
-  SectionKit kit(*this, SynthPageControls);
+  SectionKit kit(*this, m_EditorSide.SynthPageControls);
   for (int resource : {kValueFrame, kBassKnob, kMidKnob, kHighKnob, kSweepKnob}) kit.Bitmap(resource);
   kit.Picture(kValueFrame, 908, 643);
   DeclareParams(P::kEqBassRange, P::kEqLowPassHighPassFilter);
@@ -25,9 +25,9 @@ void KromVelto::BuildEqSection() {
     const char* label;
     ITextControl*& text;
   };
-  const Band bands[] = {{P::kEqBassRange, kBassKnob, 924, "Bass", EqBassText},
-                        {P::kEqMidRange, kMidKnob, 974, "Mid", EqMidText},
-                        {P::kEqHighRange, kHighKnob, 1024, "High", EqHighText}};
+  const Band bands[] = {{P::kEqBassRange, kBassKnob, 924, "Bass", m_EditorSide.EqBassText},
+                        {P::kEqMidRange, kMidKnob, 974, "Mid", m_EditorSide.EqMidText},
+                        {P::kEqHighRange, kHighKnob, 1024, "High", m_EditorSide.EqHighText}};
   for (const Band& band : bands) {
     kit.Knob(band.param, band.knob, band.x, 608);
     const int left = band.x - 13;
@@ -39,11 +39,11 @@ void KromVelto::BuildEqSection() {
   kit.Knob(P::kEqLowPassHighPassFilter, kSweepKnob, sweepX, 608);
   const int left = sweepX + (kit.Bitmap(kSweepKnob).Width - kBoxWidth) / 2;
   kit.Label(IntRect{left, 594, left + kBoxWidth, 610}, "LP/HP");
-  SweepText = kit.Label(IntRect{left, 647, left + kBoxWidth, 663}, "freq.");
+  m_EditorSide.SweepText = kit.Label(IntRect{left, 647, left + kBoxWidth, 663}, "freq.");
 }
 
 void KromVelto::BuildOutputSection() {
-  SectionKit kit(*this, SynthPageControls);
+  SectionKit kit(*this, m_EditorSide.SynthPageControls);
   for (int resource : {kVolumeKnob, kPanKnob, kSaturationKnob, kDryWetKnob, kBypassSwitch}) kit.Bitmap(resource);
   DeclareParams(P::kBypassAllEffects, P::kBypassAllEffects);
   DeclareParams(P::kOutputStereoPanning, P::kOutputDryWetMix);

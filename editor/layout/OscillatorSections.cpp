@@ -33,19 +33,19 @@ void KromVelto::BuildOscillator3Section() { BuildOscillatorSection(3); }
 void KromVelto::BuildOscillatorSection(int k) {
   DeclareParams(ParameterIndex::OscillatorParameter(k - 1, Row::kOnOff),
                 ParameterIndex::OscillatorParameter(k - 1, Row::kLfoToPan));
-  OscillatorControls& osc = Oscillators[k - 1];
-  SectionKit kit(*this, SynthPageControls);
+  KromVeltoEditorSide::OscillatorControls& osc = m_EditorSide.Oscillators[k - 1];
+  SectionKit kit(*this, m_EditorSide.SynthPageControls);
   const int dy = kRowStep * (k - 1);
   auto p = [k](Row row) { return ParameterIndex::OscillatorParameter(k - 1, row); };
   auto box = [dy](int left, int top, int right, int bottom) { return IntRect{left, top + dy, right, bottom + dy}; };
-  const TextStyle* menuStyles[] = {&Osc1MenuTextStyle, &Osc2MenuTextStyle, &Osc3MenuTextStyle};
-  const TextStyle* numberStyles[] = {&Osc1NumberTextStyle, &Osc2NumberTextStyle, &Osc3NumberTextStyle};
+  const TextStyle* menuStyles[] = {&m_EditorSide.Osc1MenuTextStyle, &m_EditorSide.Osc2MenuTextStyle, &m_EditorSide.Osc3MenuTextStyle};
+  const TextStyle* numberStyles[] = {&m_EditorSide.Osc1NumberTextStyle, &m_EditorSide.Osc2NumberTextStyle, &m_EditorSide.Osc3NumberTextStyle};
   static constexpr const char* kNumbers[] = {"01", "02", "03"};
 
   kit.Picture(kWaveformDisplay[k - 1], 80, 70 + dy);
   kit.Picture(kWaveformNameDisplay, 104, 124 + dy);
   osc.WaveformNumberText = kit.Label(box(92, 78, 105, 94), kNumbers[k - 1], numberStyles[k - 1]);
-  osc.WaveformPreview = kit.Add(new IQhCurve(this, box(90, 80, 195, 120), osc.Preview, kOscillatorPreviewPoints));
+  osc.WaveformPreview = kit.Add(new IQhCurve(this, box(90, 80, 195, 120), osc.Preview, KromVeltoEditorSide::kOscillatorPreviewPoints));
   auto* waveformMenu =
       kit.Add(new IQhWaveformPresetMenu(this, k - 1, box(90, 127, 195, 143), menuStyles[k - 1], kTransparent));
   waveformMenu->SetTooltip("Waveform Selection");
@@ -87,7 +87,7 @@ void KromVelto::BuildOscillatorSection(int k) {
       ->SetTooltip(k == 1 ? "Select Next Waveform" : "Next Waveform");
   // The LFO mode display sits 4 pixels above its menu in the first row, 3 in the others.
   kit.Picture(kFilterTypeDisplay, 143, k == 1 ? 165 : 166 + dy);
-  auto* lfoMenu = kit.Add(new IQhLfoSignalTypePresetMenu(this, k - 1, box(143, 169, 205, 185), &LfoMenuTextStyle, kTransparent));
+  auto* lfoMenu = kit.Add(new IQhLfoSignalTypePresetMenu(this, k - 1, box(143, 169, 205, 185), &m_EditorSide.LfoMenuTextStyle, kTransparent));
   lfoMenu->SetTooltip("LFO Signal Mode Selection");
   kit.Label(box(143, 151, 205, 167), "LFO Mode");
   kit.Switch(p(Row::kLinkAllLfos), kLfoLinkButton, 83, 166 + dy);

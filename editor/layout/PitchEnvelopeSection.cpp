@@ -12,7 +12,7 @@ void KromVelto::InitReservedParams() { DeclareParams(P::kFirstReserved, P::kLast
 void KromVelto::BuildPitchEnvelopeSection() {
   using namespace PitchEnvelopeSection;
   DeclareParams(P::kPitchEnvelopeOnOff, P::kPitchEnvelopeDown);
-  SectionKit kit(*this, SynthPageControls);
+  SectionKit kit(*this, m_EditorSide.SynthPageControls);
   static constexpr const char* kLabels[] = {"Amount", "Duration", "Power", "Down"};
   static constexpr int kParams[] = {P::kPitchEnvelopeAmount, P::kPitchEnvelopeDuration,
                                     P::kPitchEnvelopePower, P::kPitchEnvelopeDown};
@@ -23,9 +23,9 @@ void KromVelto::BuildPitchEnvelopeSection() {
   }
   kit.Picture(kDisplayFrame, 658, 66);
   // The preview has a picture from the start.
-  m_PitchEnvelope.RenderDisplay(PitchEnvelopeDisplay);
-  PitchEnvelopePreview =
-      kit.Add(new IQhCurve(this, IntRect{668, 76, 866, 126}, PitchEnvelopeDisplay, kPitchEnvelopeDisplayPoints));
+  m_PitchEnvelope.RenderDisplay(m_EditorSide.PitchEnvelopeDisplay);
+  m_EditorSide.PitchEnvelopePreview =
+      kit.Add(new IQhCurve(this, IntRect{668, 76, 866, 126}, m_EditorSide.PitchEnvelopeDisplay, KromVeltoEditorSide::kPitchEnvelopeDisplayPoints));
   kit.Switch(P::kPitchEnvelopeOnOff, kOnOffSwitch, 652, 56);
   for (int j = 0; j < 4; ++j) kit.Knob(kParams[j], kKnob, 663 + kColumnStep * j, 139);
 }

@@ -21,7 +21,7 @@ enum PresetDirection { kPreviousPreset = 0, kNextPreset = 1 };
 }  // namespace
 
 void KromVelto::BuildPresetBar() {
-  SectionKit kit(*this, SynthPageControls);
+  SectionKit kit(*this, m_EditorSide.SynthPageControls);
   for (int resource : {kPresetFrame, kPrevious, kNext, kRestoreButton, kLoadButton, kSaveButton}) kit.Bitmap(resource);
   // Each selector covers one frame of its bitmap.
   const BitmapStrip load = kit.Bitmap(kLoadButton);
@@ -39,29 +39,29 @@ void KromVelto::BuildPresetBar() {
   kit.Add(new IQhRestorePresetButton(this, 868, 551, kit.Bitmap(kRestoreButton)));
   kit.Add(loader);
   kit.Add(saver);
-  auto* menu = new IQhPresetMenu(this, IntRect{664, 555, 846, 571}, &LabelTextStyle, kTransparent);
+  auto* menu = new IQhPresetMenu(this, IntRect{664, 555, 846, 571}, &m_EditorSide.LabelTextStyle, kTransparent);
   menu->SetTextEntryLength(kPresetEntryLength);
   menu->SetTooltip("Factory Preset Selection");
   kit.Add(menu);
-  PlayButton = kit.Add(new IQhPlayButton(this, 1012, 551, kit.Bitmap(kPlayButton)));
+  m_EditorSide.PlayButton = kit.Add(new IQhPlayButton(this, 1012, 551, kit.Bitmap(kPlayButton)));
 }
 
 void KromVelto::BuildInfoBar() {
-  SectionKit kit(*this, SynthPageControls);
+  SectionKit kit(*this, m_EditorSide.SynthPageControls);
   const BitmapStrip frame = kit.Bitmap(kInfoFrame);
   DeclareParams(ParameterIndex::kLimitOutput, ParameterIndex::kLimitOutput);
   const int x0 = 610 - frame.Width / 2;
   kit.Picture(kInfoFrame, x0, 741);
-  HostInfoTextControl = new IQhHostInfoText(this, IntRect{x0 + 20, 758, x0 + 500, 774}, HostInfoTextStyle);
-  HostInfoTextControl->UpdateText(kFirstSampleRateHz, kFirstTempoBpm, kFirstBlockSize);
-  kit.Add(HostInfoTextControl);
+  m_EditorSide.HostInfoTextControl = new IQhHostInfoText(this, IntRect{x0 + 20, 758, x0 + 500, 774}, m_EditorSide.HostInfoTextStyle);
+  m_EditorSide.HostInfoTextControl->UpdateText(kFirstSampleRateHz, kFirstTempoBpm, kFirstBlockSize);
+  kit.Add(m_EditorSide.HostInfoTextControl);
   kit.Bitmap(kLimitSwitch);
   kit.Bitmap(kResetButton);
-  MaxLevelTextControl = new IQhMaxLevelText(this, IntRect{x0 + 678, 758, x0 + 898, 774}, MaxLevelTextStyle,
+  m_EditorSide.MaxLevelTextControl = new IQhMaxLevelText(this, IntRect{x0 + 678, 758, x0 + 898, 774}, m_EditorSide.MaxLevelTextStyle,
                                             "MAXIMUM AUDIO LEVEL: -oo dB");
   auto* reset = new IQhResetButton(this, x0 + 613, 755, kit.Bitmap(kResetButton));
   reset->SetTooltip("Reset Max Signal Level");
-  kit.Add(MaxLevelTextControl);
+  kit.Add(m_EditorSide.MaxLevelTextControl);
   kit.Switch(ParameterIndex::kLimitOutput, kLimitSwitch, x0 + 548, 750);
   kit.Add(reset);
 }

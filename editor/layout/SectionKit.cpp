@@ -24,7 +24,7 @@ IBitmapControl* SectionKit::Picture(int resource, int x, int y) {
 }
 
 ITextControl* SectionKit::MakeLabel(const IntRect& rect, const char* text, const TextStyle* style) const {
-  return new ITextControl(&m_Plugin, rect, style ? *style : m_Plugin.LabelTextStyle, text);
+  return new ITextControl(&m_Plugin, rect, style ? *style : m_Plugin.EditorSide().LabelTextStyle, text);
 }
 
 ITextControl* SectionKit::Label(const IntRect& rect, const char* text, const TextStyle* style) {
@@ -32,11 +32,11 @@ ITextControl* SectionKit::Label(const IntRect& rect, const char* text, const Tex
 }
 
 ICaptionControl* SectionKit::Caption(const IntRect& rect, int param) {
-  return Add(new ICaptionControl(&m_Plugin, rect, param, m_Plugin.LabelTextStyle, true));
+  return Add(new ICaptionControl(&m_Plugin, rect, param, m_Plugin.EditorSide().LabelTextStyle, true));
 }
 
 IQhCaptionControl* SectionKit::Caption(const IntRect& rect, int param, int format, double scale, const char* unit) {
-  return Add(new IQhCaptionControl(&m_Plugin, rect, param, m_Plugin.LabelTextStyle, format, scale, 0.0, unit));
+  return Add(new IQhCaptionControl(&m_Plugin, rect, param, m_Plugin.EditorSide().LabelTextStyle, format, scale, 0.0, unit));
 }
 
 IKnobMultiControl* SectionKit::Knob(int param, int resource, int x, int y) {

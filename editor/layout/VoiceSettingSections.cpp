@@ -21,10 +21,10 @@ std::string FormatPlusMinus(const double& value) { return "+/-" + std::to_string
 
 void KromVelto::BuildUnisonSection() {
   DeclareParams(P::kUnisonVoices, P::kUnisonDetune);
-  SectionKit kit(*this, SynthPageControls);
-  UnisonText = kit.MakeLabel(IntRect{785, 649, 845, 665}, "voices");
+  SectionKit kit(*this, m_EditorSide.SynthPageControls);
+  m_EditorSide.UnisonText = kit.MakeLabel(IntRect{785, 649, 845, 665}, "voices");
   kit.Label(IntRect{785, 579, 845, 595}, "Unison\nVoices");
-  kit.Add(UnisonText);
+  kit.Add(m_EditorSide.UnisonText);
   kit.Label(IntRect{835, 579, 895, 595}, "Unison\nDetune");
   kit.Caption(IntRect{835, 649, 895, 665}, P::kUnisonDetune);
   kit.Knob(P::kUnisonVoices, kUnisonVoicesKnob, 795, 609);
@@ -32,7 +32,7 @@ void KromVelto::BuildUnisonSection() {
 }
 
 void KromVelto::BuildFmSection() {
-  SectionKit kit(*this, SynthPageControls);
+  SectionKit kit(*this, m_EditorSide.SynthPageControls);
   const BitmapStrip knob = kit.Bitmap(kFmKnob);
   DeclareParams(P::kFmCarrierAmount, P::kFmCarrierAmount);
   // The texts are centred on the knob; the caption starts at its bottom edge.
@@ -45,7 +45,7 @@ void KromVelto::BuildFmSection() {
 }
 
 void KromVelto::BuildGlobalTransposeSection() {
-  SectionKit kit(*this, SynthPageControls);
+  SectionKit kit(*this, m_EditorSide.SynthPageControls);
   const BitmapStrip knob = kit.Bitmap(kGlobalTransposeKnob);
   const BitmapStrip frame = kit.Bitmap(kNoteModeFrame);
   DeclareParams(P::kGlobalTranspose, P::kNoteTransposeMode);
@@ -59,19 +59,19 @@ void KromVelto::BuildGlobalTransposeSection() {
   kit.Picture(kNoteModeFrame, frameX, frameY);
   // The menu reads and writes the note transpose mode itself; no control is bound to it.
   auto* menu = new IQhNoteModePresetMenu(this, IntRect{frameX + 3, frameY + 3, frameX + 3 + d, frameY + 3 + 16},
-                                         &NoteModeMenuTextStyle, kTransparent);
+                                         &m_EditorSide.NoteModeMenuTextStyle, kTransparent);
   menu->SetTextEntryLength(kNoteModeEntryLength);
   menu->SetTooltip("Note/Kick Mode Selection");
   kit.Add(menu);
   kit.Label(IntRect{left, 627, right, 643}, "Global Transpose");
   kit.Label(IntRect{left, below, right, below + 16}, "Note Base Freq.");
   kit.Add(new IQhGlobalTransposeKnob(this, x, y, P::kGlobalTranspose, knob, IKnobMultiControl::kDefaultGearing));
-  NoteFrequencyText = kit.Label(IntRect{left, below + 15, right, below + 31}, "0.0 Hz (-)");
+  m_EditorSide.NoteFrequencyText = kit.Label(IntRect{left, below + 15, right, below + 31}, "0.0 Hz (-)");
 }
 
 void KromVelto::BuildSubOscSection() {
   DeclareParams(P::kSubOscAmount, P::kSubOscClick);
-  SectionKit kit(*this, SynthPageControls);
+  SectionKit kit(*this, m_EditorSide.SynthPageControls);
   kit.Label(IntRect{160, 684, 220, 700}, "Click");
   kit.Caption(IntRect{160, 733, 220, 749}, P::kSubOscClick);
   kit.Knob(P::kSubOscClick, kClickKnob, 172, 698);
@@ -81,20 +81,20 @@ void KromVelto::BuildSubOscSection() {
   kit.Switch(P::kSubOscToFm, kToFmSwitch, 437, 725);
   kit.Switch(P::kSubOscToFilter, kToFilterSwitch, 382, 725);
   kit.Switch(P::kSubOscSolo, kSoloSwitch, 327, 725);
-  kit.Label(IntRect{387, 711, 507, 727}, "Sub-Osc Target:", &LeftLabelTextStyle);
+  kit.Label(IntRect{387, 711, 507, 727}, "Sub-Osc Target:", &m_EditorSide.LeftLabelTextStyle);
 }
 
 void KromVelto::BuildPitchBendRangeSection() {
-  SectionKit kit(*this, SynthPageControls);
+  SectionKit kit(*this, m_EditorSide.SynthPageControls);
   const BitmapStrip knob = kit.Bitmap(kBendRangeKnob);
   DeclareParams(P::kPitchBendRange, P::kPitchBendRange);
   const int x = 100, y = 700;
   const int textLeft = x - (kLabelWidth - knob.Width) / 2;
   const int top = y + knob.FrameHeight();
   const int labelLeft = x - (92 - knob.Width) / 2;
-  BendRangeText = kit.MakeLabel(IntRect{textLeft, top, textLeft + kLabelWidth, top + 16},
+  m_EditorSide.BendRangeText = kit.MakeLabel(IntRect{textLeft, top, textLeft + kLabelWidth, top + 16},
                                 FormatPlusMinus(m_PitchBendRangeSemitones).c_str());
   kit.Knob(P::kPitchBendRange, kBendRangeKnob, x, y);
   kit.Label(IntRect{labelLeft, 683, labelLeft + 92, 699}, "Pitch-Bend Range");
-  kit.Add(BendRangeText);
+  kit.Add(m_EditorSide.BendRangeText);
 }

@@ -39,7 +39,7 @@ struct Rig {
     host.Start(44100.0, 512);
     plug = static_cast<KromVelto*>(static_cast<IPlugVST*>(host.Effect()->object));
     editor = plug->Graphics();
-    for (int index : plug->SynthPageControls) {
+    for (int index : plug->EditorSide().SynthPageControls) {
       IControl* c = editor->GetControl(index);
       const IntRect r = c->GetRect();
       if (!dynamic_cast<IKnobMultiControl*>(c) || c->ParamIdx() < 0) continue;

@@ -90,7 +90,7 @@ struct Layout {
   Layout() {
     KromVelto plug(nullptr);
     IGraphicsWin& g = *plug.Graphics();
-    for (int index : plug.SynthPageControls) {
+    for (int index : plug.EditorSide().SynthPageControls) {
       IControl* c = g.GetControl(index);
       if (c->ParamIdx() < 0) continue;
       if (dynamic_cast<ICaptionControl*>(c)) {

@@ -134,14 +134,14 @@ struct SynthTargets {
 SynthTargets FindTargets(KromVelto& plug) {
   IGraphics& g = *plug.Graphics();
   SynthTargets t;
-  for (int index : plug.SynthPageControls) {
+  for (int index : plug.EditorSide().SynthPageControls) {
     IControl* c = g.GetControl(index);
     auto* preset = dynamic_cast<IQhPresetMenu*>(c);
     const bool menu = preset || dynamic_cast<IQhSelectorMenu*>(c);
     const bool knob = t.knob.x < 0 && dynamic_cast<IKnobMultiControl*>(c);
     const bool presetSwitch = t.presetSwitch.x < 0 && dynamic_cast<IQhPresetSwitch*>(c);
     Target p{-1, -1};
-    if (!(menu || knob || presetSwitch || c == plug.CurveEditorView) || !PressPoint(g, index, &p.x, &p.y))
+    if (!(menu || knob || presetSwitch || c == plug.EditorSide().CurveEditorView) || !PressPoint(g, index, &p.x, &p.y))
       continue;
     if (menu) t.menus.push_back(p);
     if (preset) {
@@ -150,7 +150,7 @@ SynthTargets FindTargets(KromVelto& plug) {
     }
     if (knob) t.knob = p;
     if (presetSwitch) t.presetSwitch = p;
-    if (c == plug.CurveEditorView) t.curve = p;
+    if (c == plug.EditorSide().CurveEditorView) t.curve = p;
   }
   return t;
 }
@@ -270,7 +270,7 @@ TEST(ThreadedEditorTest, EditorPaintsAndOpensMenusWhileTheHostAndTheAudioThreadC
       g.OnMouseUp(targets.curve.x + 24, targets.curve.y, MouseState{});
       if (round % 4 == 3) Press(g, targets.presetSwitch.x, targets.presetSwitch.y);
       dispatch(effEditIdle);
-      for (IQhTabButton* page : {plug->ScopeTabButton, plug->AboutTabButton, plug->SynthTabButton}) {
+      for (IQhTabButton* page : {plug->EditorSide().ScopeTabButton, plug->EditorSide().AboutTabButton, plug->EditorSide().SynthTabButton}) {
         Press(g, *page);
         g.Redraw();
       }

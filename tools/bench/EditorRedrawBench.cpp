@@ -24,9 +24,9 @@ std::unique_ptr<KromVelto> BusyEditor(std::vector<IControl*>& captions) {
     if (!plug->GetParam(p)->IsDeclared()) continue;
     const int x = 70 + 68 * (p % kCaptionColumns);
     const int y = 40 + 70 * (p / kCaptionColumns);
-    auto* caption = new IQhCaptionControl(plug.get(), IntRect{x, y, x + 60, y + 16}, p, plug->LabelTextStyle,
+    auto* caption = new IQhCaptionControl(plug.get(), IntRect{x, y, x + 60, y + 16}, p, plug->EditorSide().LabelTextStyle,
                                           p % 8, 10.0, 0.0, "Hz");
-    plug->SynthPageControls.push_back(g->AddControl(caption));
+    plug->EditorSide().SynthPageControls.push_back(g->AddControl(caption));
     captions.push_back(caption);
   }
   g->Redraw();

@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
     const char* name;
     IQhTabButton* button;
   };
-  const Page pages[] = {{"synth", plugin->SynthTabButton}, {"scope", plugin->ScopeTabButton},
-                        {"about", plugin->AboutTabButton}};
+  const Page pages[] = {{"synth", plugin->EditorSide().SynthTabButton}, {"scope", plugin->EditorSide().ScopeTabButton},
+                        {"about", plugin->EditorSide().AboutTabButton}};
   int failures = 0;
   for (const Page& page : pages) {
     const IntRect r = page.button->GetRect();

@@ -87,7 +87,7 @@ TEST_F(ButtonsTest, SyncButtonTunesTheRingToMultiplesOfTheLastNote) {
   // Before any note the ring goes to 0 Hz.
   Click(sync);
   EXPECT_DOUBLE_EQ(plug->GetRingModulator().FrequencyHz(), 0.0);
-  plug->LastNoteFrequencyHz.store(440.0);
+  plug->EditorSide().LastNoteFrequencyHz.store(440.0);
   const double expected[] = {880.0, 1760.0, 3520.0, 4000.0, 4000.0, 440.0};  // 2x ... 32x, then 1x
   for (double hz : expected) {
     Click(sync);
@@ -100,7 +100,7 @@ TEST_F(ButtonsTest, SyncButtonTunesTheRingToMultiplesOfTheLastNote) {
 
 TEST_F(ButtonsTest, PlayButtonAuditionsThroughTheNextBlockOnceAndTheRightButtonStopsIt) {
   auto* play = Place(new IQhPlayButton(plug.get(), 1012, 551, Bitmap(1328, 2)));
-  plug->PlayButton = play;
+  plug->EditorSide().PlayButton = play;
   plug->SetActive(true);
   EXPECT_LT(Render(512), 1e-6);
   Click(play);
@@ -108,7 +108,7 @@ TEST_F(ButtonsTest, PlayButtonAuditionsThroughTheNextBlockOnceAndTheRightButtonS
   double loudest = 0.0;
   for (int b = 0; b < 8; ++b) loudest = std::max(loudest, Render(512));
   EXPECT_GT(loudest, 0.01) << "the audition note sounds";
-  EXPECT_EQ(plug->LastNote.load(), IQhPlayButton::kAuditionNote);
+  EXPECT_EQ(plug->EditorSide().LastNote.load(), IQhPlayButton::kAuditionNote);
   EXPECT_EQ(play->PendingNote(), 0);
   EXPECT_EQ(plug->Receiver().Queue().Count(), 0);
   // Right button: only the note off.
@@ -133,15 +133,15 @@ TEST_F(ButtonsTest, TransposeDoubleClickStepsByHalfOctavesAndWraps) {
 
 TEST_F(ButtonsTest, PageButtonsShowOnePageAndHideTheOthers) {
   auto* synthOnly = Place(new IQhArrowActionButton(plug.get(), 10, 10, Bitmap(1330, 2), 0));
-  Click(plug->AboutTabButton);
-  EXPECT_EQ(plug->CurrentPage.load(), KromVelto::kAboutPage);
+  Click(plug->EditorSide().AboutTabButton);
+  EXPECT_EQ(plug->EditorSide().CurrentPage.load(), KromVeltoEditorSide::kAboutPage);
   EXPECT_TRUE(synthOnly->IsHidden());
-  EXPECT_DOUBLE_EQ(plug->SynthTabButton->GetValue(), 0.0);
-  EXPECT_DOUBLE_EQ(plug->AboutTabButton->GetValue(), 1.0);
-  EXPECT_EQ(g->ControlIndexAt(12, 12) == plug->SynthPageControls.back(), false);
-  Click(plug->SynthTabButton);
+  EXPECT_DOUBLE_EQ(plug->EditorSide().SynthTabButton->GetValue(), 0.0);
+  EXPECT_DOUBLE_EQ(plug->EditorSide().AboutTabButton->GetValue(), 1.0);
+  EXPECT_EQ(g->ControlIndexAt(12, 12) == plug->EditorSide().SynthPageControls.back(), false);
+  Click(plug->EditorSide().SynthTabButton);
   EXPECT_FALSE(synthOnly->IsHidden());
-  EXPECT_DOUBLE_EQ(plug->AboutTabButton->GetValue(), 0.0);
+  EXPECT_DOUBLE_EQ(plug->EditorSide().AboutTabButton->GetValue(), 0.0);
 }
 
 TEST_F(ButtonsTest, LinkButtonsOpenThePrimaryAddressOrElseTheSecondary) {

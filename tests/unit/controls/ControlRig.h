@@ -31,10 +31,10 @@ class ControlRig : public ::testing::Test {
 
   // Adds a control on top of everything, filed in a page as a builder files it.
   template <typename Control>
-  Control* Place(Control* control, int page = KromVelto::kSynthPage) {
-    std::vector<int>* lists[] = {&plug->SynthPageControls, &plug->ScopePageControls, &plug->AboutPageControls};
+  Control* Place(Control* control, int page = KromVeltoEditorSide::kSynthPage) {
+    std::vector<int>* lists[] = {&plug->EditorSide().SynthPageControls, &plug->EditorSide().ScopePageControls, &plug->EditorSide().AboutPageControls};
     lists[page]->push_back(g->AddControl(control));
-    control->SetHidden(page != plug->CurrentPage.load());
+    control->SetHidden(page != plug->EditorSide().CurrentPage.load());
     return control;
   }
   BitmapStrip Bitmap(int resource, int frames) { return g->LoadBitmapStrip(resource, "", frames); }

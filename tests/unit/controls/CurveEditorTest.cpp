@@ -24,13 +24,13 @@ class CurveEditorTest : public ControlRig {
  protected:
   void SetUp() override {
     ControlRig::SetUp();
-    view = new IQhCurve2(plug.get(), kEditorRect, plug->DistortionCurveDisplay, plug->ShaperCurveDisplay, 128);
-    preview = new IQhCurve2(plug.get(), kPreviewRect, plug->DistortionSineDisplay, plug->ShaperSineDisplay, 120);
+    view = new IQhCurve2(plug.get(), kEditorRect, plug->EditorSide().DistortionCurveDisplay, plug->EditorSide().ShaperCurveDisplay, 128);
+    preview = new IQhCurve2(plug.get(), kPreviewRect, plug->EditorSide().DistortionSineDisplay, plug->EditorSide().ShaperSineDisplay, 120);
     view->SetLinkedView(preview);
     Place(view);
     Place(preview);
-    plug->CurveEditorView = view;
-    plug->CurvePreviewView = preview;
+    plug->EditorSide().CurveEditorView = view;
+    plug->EditorSide().CurvePreviewView = preview;
     plug->RefreshCurveEditorFromDistortion();
   }
   std::vector<double> Curve(DistortionStage& stage) {
@@ -161,7 +161,7 @@ TEST_F(CurveEditorTest, MenuChoicesApplyAtOnceWhileInactiveAndTheLastRequestWhil
   Render(64);
   EXPECT_EQ(DisplayCurve(), linear);
   EXPECT_EQ(AudioCurve(), linear);
-  EXPECT_EQ(plug->PendingCurveOperation.load(), KromVelto::kPendingCurveNone);
+  EXPECT_EQ(plug->EditorSide().PendingCurveOperation.load(), KromVeltoEditorSide::kPendingCurveNone);
 }
 
 TEST_F(CurveEditorTest, ImportTakesOnlyAWholeCsvFileAndRestoreBringsTheFactoryCurveBack) {

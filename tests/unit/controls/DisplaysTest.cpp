@@ -35,7 +35,7 @@ std::string Text(const ITextControl* c) {
 class DisplaysTest : public ControlRig {
  protected:
   ITextControl* Label(const char* text = "") {
-    return Place(new ITextControl(plug.get(), IntRect{10, 10, 70, 26}, plug->LabelTextStyle, text));
+    return Place(new ITextControl(plug.get(), IntRect{10, 10, 70, 26}, plug->EditorSide().LabelTextStyle, text));
   }
 };
 
@@ -64,7 +64,7 @@ TEST_F(DisplaysTest, CaptionFormats) {
   };
   for (const Case& c : cases) {
     auto* caption = Place(new IQhCaptionControl(plug.get(), IntRect{200, 200, 260, 216}, c.param,
-                                                plug->LabelTextStyle, c.format, c.scale, 0.0, c.unit));
+                                                plug->EditorSide().LabelTextStyle, c.format, c.scale, 0.0, c.unit));
     plug->SetParamFromHost(c.param, c.value / plug->GetParam(c.param)->Max());
     g->Redraw();
     EXPECT_EQ(Text(caption), c.text) << "format " << c.format << " value " << c.value;
@@ -73,7 +73,7 @@ TEST_F(DisplaysTest, CaptionFormats) {
 
 TEST_F(DisplaysTest, ACaptionRedrawsItsTextAfterAHostChange) {
   const IntRect r{300, 300, 360, 316};
-  auto* caption = Place(new IQhCaptionControl(plug.get(), r, 5, plug->LabelTextStyle, IQhCaptionControl::kPercent));
+  auto* caption = Place(new IQhCaptionControl(plug.get(), r, 5, plug->EditorSide().LabelTextStyle, IQhCaptionControl::kPercent));
   plug->SetParamFromHost(P::OscillatorParameter(0, Row::kSaturation), 0.0);
   g->Redraw();
   const std::vector<uint32_t> before = Grab(r);
@@ -88,54 +88,54 @@ TEST_F(DisplaysTest, ACaptionRedrawsItsTextAfterAHostChange) {
 }
 
 TEST_F(DisplaysTest, KeptTextsAndPreviewsFollowTheirParameters) {
-  plug->Oscillators[0].WaveformNumberText = Label("01");
-  plug->Oscillators[0].WaveformPreview =
-      Place(new IQhCurve(plug.get(), IntRect{90, 80, 195, 120}, plug->Oscillators[0].Preview, 105));
-  plug->VolumeAmountText = Label();
-  plug->GateText = Label();
-  plug->BendRangeText = Label();
-  plug->InterpolationText = Label();
+  plug->EditorSide().Oscillators[0].WaveformNumberText = Label("01");
+  plug->EditorSide().Oscillators[0].WaveformPreview =
+      Place(new IQhCurve(plug.get(), IntRect{90, 80, 195, 120}, plug->EditorSide().Oscillators[0].Preview, 105));
+  plug->EditorSide().VolumeAmountText = Label();
+  plug->EditorSide().GateText = Label();
+  plug->EditorSide().BendRangeText = Label();
+  plug->EditorSide().InterpolationText = Label();
   plug->SetParamFromHost(P::OscillatorParameter(0, Row::kWaveform), 1.0);
-  EXPECT_EQ(Text(plug->Oscillators[0].WaveformNumberText), "41");
+  EXPECT_EQ(Text(plug->EditorSide().Oscillators[0].WaveformNumberText), "41");
   plug->SetParamFromHost(P::OscillatorParameter(0, Row::kWaveform), 0.0);
-  EXPECT_EQ(Text(plug->Oscillators[0].WaveformNumberText), "01");
+  EXPECT_EQ(Text(plug->EditorSide().Oscillators[0].WaveformNumberText), "01");
   plug->SetParamFromHost(P::kVolumeEnvelopeAmount, 0.0);
-  EXPECT_EQ(Text(plug->VolumeAmountText), "-oo dB");
+  EXPECT_EQ(Text(plug->EditorSide().VolumeAmountText), "-oo dB");
   plug->SetParamFromHost(P::kGateCrackLevel, 0.0);
-  EXPECT_EQ(Text(plug->GateText), "-oodB");
+  EXPECT_EQ(Text(plug->EditorSide().GateText), "-oodB");
   plug->SetParamFromHost(P::kPitchBendRange, 1.0);
-  EXPECT_EQ(Text(plug->BendRangeText), "+/- 12");
+  EXPECT_EQ(Text(plug->EditorSide().BendRangeText), "+/- 12");
   // A text is rewritten only when it changes.
   g->Redraw();
   plug->SetParamFromHost(P::kPitchBendRange, 1.0);
-  EXPECT_FALSE(plug->BendRangeText->IsDirty());
+  EXPECT_FALSE(plug->EditorSide().BendRangeText->IsDirty());
   // The preview follows the waveform: a new shape, marked for redraw.
-  const std::vector<double> sine(plug->Oscillators[0].Preview, plug->Oscillators[0].Preview + 105);
+  const std::vector<double> sine(plug->EditorSide().Oscillators[0].Preview, plug->EditorSide().Oscillators[0].Preview + 105);
   plug->SetParamFromHost(P::OscillatorParameter(0, Row::kWaveform), 0.5);
-  EXPECT_TRUE(plug->Oscillators[0].WaveformPreview->IsDirty());
-  EXPECT_NE(std::vector<double>(plug->Oscillators[0].Preview, plug->Oscillators[0].Preview + 105), sine);
+  EXPECT_TRUE(plug->EditorSide().Oscillators[0].WaveformPreview->IsDirty());
+  EXPECT_NE(std::vector<double>(plug->EditorSide().Oscillators[0].Preview, plug->EditorSide().Oscillators[0].Preview + 105), sine);
 }
 
 TEST_F(DisplaysTest, NoteFrequencyTextIsWrittenByTheEditorFromWhatTheBlockLeft) {
-  plug->NoteFrequencyText = Label("0.0 Hz (-)");
+  plug->EditorSide().NoteFrequencyText = Label("0.0 Hz (-)");
   plug->SetParamFromHost(P::kGlobalTranspose, 0.5);  // no transpose
   plug->SetParamFromHost(P::kNoteTransposeMode, 0.0);  // standard notes
   plug->SetActive(true);
   MidiMessage on{0, 0x90, 60, 100};
   plug->ReceiveMidiMessage(&on);
   Render(64);
-  EXPECT_EQ(Text(plug->NoteFrequencyText), "0.0 Hz (-)") << "the audio thread writes no text";
+  EXPECT_EQ(Text(plug->EditorSide().NoteFrequencyText), "0.0 Hz (-)") << "the audio thread writes no text";
   g->Redraw();
-  EXPECT_EQ(Text(plug->NoteFrequencyText), "523.25Hz [C5]");
+  EXPECT_EQ(Text(plug->EditorSide().NoteFrequencyText), "523.25Hz [C5]");
 }
 
 TEST_F(DisplaysTest, LfoRateKnobsGreyWhileSyncedOrLinkedAndSynced) {
   for (int k = 0; k < 3; ++k)
-    plug->Oscillators[k].LfoRateKnob =
+    plug->EditorSide().Oscillators[k].LfoRateKnob =
         Place(new IKnobMultiControl(plug.get(), 100 + 50 * k, 600, P::OscillatorParameter(k, Row::kLfoRate), Bitmap(1041, 128)));
   const auto greyed = [&] {
-    return std::vector<bool>{plug->Oscillators[0].LfoRateKnob->IsGrayed(), plug->Oscillators[1].LfoRateKnob->IsGrayed(),
-                             plug->Oscillators[2].LfoRateKnob->IsGrayed()};
+    return std::vector<bool>{plug->EditorSide().Oscillators[0].LfoRateKnob->IsGrayed(), plug->EditorSide().Oscillators[1].LfoRateKnob->IsGrayed(),
+                             plug->EditorSide().Oscillators[2].LfoRateKnob->IsGrayed()};
   };
   for (int param : {14, 15, 35, 36, 56, 57}) plug->SetParamFromHost(param, 0.0);
   EXPECT_EQ(greyed(), (std::vector<bool>{false, false, false}));
@@ -149,11 +149,11 @@ TEST_F(DisplaysTest, LfoRateKnobsGreyWhileSyncedOrLinkedAndSynced) {
 }
 
 TEST_F(DisplaysTest, ScopeTraceAppearsAfterAudioAndFreezeKeepsIt) {
-  auto* scope = Place(new IQhWaveDrawer(plug.get(), IntRect{120, 110, 1100, 430}), KromVelto::kScopePage);
-  plug->ScopeView = scope;
+  auto* scope = Place(new IQhWaveDrawer(plug.get(), IntRect{120, 110, 1100, 430}), KromVeltoEditorSide::kScopePage);
+  plug->EditorSide().ScopeView = scope;
   EXPECT_EQ(scope->Scale(), 80.0);
   EXPECT_EQ(scope->LowerCentre(), 240.0);
-  auto* freeze = Place(new IQhFreezeButton(plug.get(), 120, 430, Bitmap(1314, 2)), KromVelto::kScopePage);
+  auto* freeze = Place(new IQhFreezeButton(plug.get(), 120, 430, Bitmap(1314, 2)), KromVeltoEditorSide::kScopePage);
   plug->ShowScopeTab();
   plug->SetActive(true);
   g->Redraw();
@@ -167,25 +167,25 @@ TEST_F(DisplaysTest, ScopeTraceAppearsAfterAudioAndFreezeKeepsIt) {
   EXPECT_GT(Changed(empty, r), 2000) << "the trace reached the pixels";
 
   Click(freeze);
-  EXPECT_TRUE(plug->ScopeFrozen.load());
+  EXPECT_TRUE(plug->EditorSide().ScopeFrozen.load());
   const ScopeRing before = plug->Scope();
   for (int b = 0; b < 4; ++b) Render(1024);
   EXPECT_EQ(plug->Scope().writePosition, before.writePosition) << "frozen: no points are added";
   Click(freeze);
-  EXPECT_FALSE(plug->ScopeFrozen.load());
+  EXPECT_FALSE(plug->EditorSide().ScopeFrozen.load());
   const int w = before.writePosition;
   EXPECT_EQ(plug->Scope().writePosition, (w + 20) % ScopeRing::kPoints);
   for (int i = 0; i < 20; ++i) EXPECT_TRUE(plug->Scope().points[static_cast<std::size_t>((w + i) % ScopeRing::kPoints)].gap);
 
   // Draw modes and traces switch from their buttons.
-  auto* mode = Place(new IQhScopeHollowFilledSelectionButton(plug.get(), 209, 435, Bitmap(1321, 3)), KromVelto::kScopePage);
+  auto* mode = Place(new IQhScopeHollowFilledSelectionButton(plug.get(), 209, 435, Bitmap(1321, 3)), KromVeltoEditorSide::kScopePage);
   Click(mode);
   EXPECT_EQ(scope->DrawMode(), 2);
   EXPECT_DOUBLE_EQ(mode->GetValue(), 1.0);
   Click(mode);
   EXPECT_EQ(scope->DrawMode(), 0);
   EXPECT_DOUBLE_EQ(mode->GetValue(), 0.0);
-  auto* trace4 = Place(new IQhScopeWaveSelectionButton(plug.get(), 465, 435, Bitmap(1318, 2), 4, false), KromVelto::kScopePage);
+  auto* trace4 = Place(new IQhScopeWaveSelectionButton(plug.get(), 465, 435, Bitmap(1318, 2), 4, false), KromVeltoEditorSide::kScopePage);
   Click(trace4);
   EXPECT_TRUE(scope->TraceOn(4));
   EXPECT_DOUBLE_EQ(trace4->GetValue(), 1.0);
@@ -193,28 +193,28 @@ TEST_F(DisplaysTest, ScopeTraceAppearsAfterAudioAndFreezeKeepsIt) {
 
 TEST_F(DisplaysTest, ZoomStepsKeepTheirLimitsApartAndTheTextChangesOnlyWithThePercent) {
   plug->ShowScopeTab();
-  plug->ZoomText = Place(new IZoomTextControl(plug.get(), IntRect{971, 441, 1071, 457}, plug->ZoomTextStyle), KromVelto::kScopePage);
-  auto* out = Place(new IQhZoomSwitch(plug.get(), 945, 435, Bitmap(1212, 2), 1), KromVelto::kScopePage);
-  auto* in = Place(new IQhZoomSwitch(plug.get(), 1070, 435, Bitmap(1213, 2), 0), KromVelto::kScopePage);
+  plug->EditorSide().ZoomText = Place(new IZoomTextControl(plug.get(), IntRect{971, 441, 1071, 457}, plug->EditorSide().ZoomTextStyle), KromVeltoEditorSide::kScopePage);
+  auto* out = Place(new IQhZoomSwitch(plug.get(), 945, 435, Bitmap(1212, 2), 1), KromVeltoEditorSide::kScopePage);
+  auto* in = Place(new IQhZoomSwitch(plug.get(), 1070, 435, Bitmap(1213, 2), 0), KromVeltoEditorSide::kScopePage);
   Click(out, Right());
-  EXPECT_NEAR(plug->ScopeWindowSeconds.load(), 1.4, 1e-12);
-  EXPECT_EQ(Text(plug->ZoomText), "60 %");
+  EXPECT_NEAR(plug->EditorSide().ScopeWindowSeconds.load(), 1.4, 1e-12);
+  EXPECT_EQ(Text(plug->EditorSide().ZoomText), "60 %");
   for (int i = 0; i < 10; ++i) Click(in, Right());
-  EXPECT_DOUBLE_EQ(plug->ScopeWindowSeconds.load(), 0.1);
-  EXPECT_EQ(Text(plug->ZoomText), "400 %");
+  EXPECT_DOUBLE_EQ(plug->EditorSide().ScopeWindowSeconds.load(), 0.1);
+  EXPECT_EQ(Text(plug->EditorSide().ZoomText), "400 %");
   g->Redraw();
   g->OnMouseWheel(1000, 445, MouseState{}, 1);  // over the text: the percent is already at 400
-  EXPECT_FALSE(plug->ZoomText->IsDirty());
+  EXPECT_FALSE(plug->EditorSide().ZoomText->IsDirty());
   plug->ZoomScope(false, 0.0);
   EXPECT_EQ(plug->ZoomPercent(), 400);
 }
 
 TEST_F(DisplaysTest, LevelEyeLightsAfterALoudBlockAndTheHeldPeakShowsAndResets) {
-  auto* eye = Place(new IQhVuEyeDrawer(plug.get(), IntRect{482, 194, 570, 238}, &plug->LevelEyes(), true), KromVelto::kAboutPage);
-  plug->LeftEye = eye;
-  auto* level = Place(new IQhMaxLevelText(plug.get(), IntRect{838, 758, 1058, 774}, plug->MaxLevelTextStyle,
+  auto* eye = Place(new IQhVuEyeDrawer(plug.get(), IntRect{482, 194, 570, 238}, &plug->LevelEyes(), true), KromVeltoEditorSide::kAboutPage);
+  plug->EditorSide().LeftEye = eye;
+  auto* level = Place(new IQhMaxLevelText(plug.get(), IntRect{838, 758, 1058, 774}, plug->EditorSide().MaxLevelTextStyle,
                                           "MAXIMUM AUDIO LEVEL: -oo dB"));
-  plug->MaxLevelTextControl = level;
+  plug->EditorSide().MaxLevelTextControl = level;
   auto* reset = Place(new IQhResetButton(plug.get(), 773, 755, Bitmap(1312, 2)));
   plug->ShowAboutTab();
   plug->SetActive(true);
@@ -248,7 +248,7 @@ TEST_F(DisplaysTest, LevelEyeLightsAfterALoudBlockAndTheHeldPeakShowsAndResets) 
 }
 
 TEST_F(DisplaysTest, HostInfoTextShowsWhatTheBlocksSaw) {
-  auto* info = Place(new IQhHostInfoText(plug.get(), IntRect{180, 758, 660, 774}, plug->HostInfoTextStyle));
+  auto* info = Place(new IQhHostInfoText(plug.get(), IntRect{180, 758, 660, 774}, plug->EditorSide().HostInfoTextStyle));
   info->UpdateText(44100.0, 120.0, 1024);
   EXPECT_EQ(Text(info), "HOST SAMPLE RATE: 44100.00 Hz    TEMPO:  120.00 BPM    BLOCKSIZE: 1024 samples");
   g->Redraw();

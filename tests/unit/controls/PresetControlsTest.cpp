@@ -118,7 +118,7 @@ class PresetControlsTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(PresetControlsTest, PresetPopupListsEveryPresetAndLoadsTheChosenOne) {
-  auto* menu = Place(new IQhPresetMenu(plug.get(), kMenuRect, &plug->LabelTextStyle, ArgbColor{0, 0, 0, 0}));
+  auto* menu = Place(new IQhPresetMenu(plug.get(), kMenuRect, &plug->EditorSide().LabelTextStyle, ArgbColor{0, 0, 0, 0}));
   EXPECT_EQ(menu->ParamIdx(), -1);
   popups.choose = 17;
   Press(menu);

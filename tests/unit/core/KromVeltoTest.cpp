@@ -116,8 +116,8 @@ TEST(KromVeltoTest, ScopeRingDecimation) {
   for (const Case& c : {Case{1.0, 4500, 100}, Case{4.0, 4500, 25}, Case{0.001, 50, 50}}) {
     auto plug = MakePlug();
     plug->ResetEngine();
-    plug->CurrentPage = KromVelto::kScopePage;
-    plug->ScopeWindowSeconds = c.window;
+    plug->EditorSide().CurrentPage = KromVeltoEditorSide::kScopePage;
+    plug->EditorSide().ScopeWindowSeconds = c.window;
     for (int done = 0; done < c.frames; done += 900) Render(*plug, std::min(900, c.frames - done));
     EXPECT_EQ(plug->Scope().writePosition, c.points % 980) << c.window;
   }
@@ -128,11 +128,11 @@ TEST(KromVeltoTest, FrozenScopeAndOtherPagesKeepTheRing) {
   plug->ResetEngine();
   Render(*plug, 1000);
   EXPECT_EQ(plug->Scope().writePosition, 0);  // synth page
-  plug->CurrentPage = KromVelto::kScopePage;
-  plug->ScopeFrozen = true;
+  plug->EditorSide().CurrentPage = KromVeltoEditorSide::kScopePage;
+  plug->EditorSide().ScopeFrozen = true;
   Render(*plug, 1000);
   EXPECT_EQ(plug->Scope().writePosition, 0);
-  plug->ScopeFrozen = false;
+  plug->EditorSide().ScopeFrozen = false;
   Render(*plug, 90);
   EXPECT_EQ(plug->Scope().writePosition, 2);
 }
@@ -173,9 +173,9 @@ TEST(KromVeltoTest, StoredCurveWinsOverTheFactoryCurveInBothCopies) {
 TEST(KromVeltoTest, CurveOperationsKeepBothCopiesIdentical) {
   auto plug = MakePlug();
   plug->ResetEngine();
-  plug->PendingCurveOperation = 4;  // "Add Noise" draws random numbers
+  plug->EditorSide().PendingCurveOperation = 4;  // "Add Noise" draws random numbers
   Render(*plug, 64);
-  EXPECT_EQ(plug->PendingCurveOperation.load(), KromVelto::kPendingCurveNone);
+  EXPECT_EQ(plug->EditorSide().PendingCurveOperation.load(), KromVeltoEditorSide::kPendingCurveNone);
   const double* a = plug->DisplayDistortionStage().DistortionUnit().CurrentCurve()->Points();
   const double* b = plug->AudioDistortionStage().DistortionUnit().CurrentCurve()->Points();
   bool changed = false;
@@ -221,15 +221,15 @@ TEST(KromVeltoTest, ScopePointsAfterAnotherPageMatchAScopeShownThroughout) {
   std::unique_ptr<KromVelto> plugs[2] = {MakePlug(), MakePlug()};
   for (auto& plug : plugs) {
     plug->ResetEngine();
-    plug->ScopeWindowSeconds = 0.001;  // a point every frame
+    plug->EditorSide().ScopeWindowSeconds = 0.001;  // a point every frame
     MidiMessage on{0, 0x90, 48, 110};
     plug->ReceiveMidiMessage(&on);
   }
-  const int pages[2][4] = {{KromVelto::kScopePage, KromVelto::kScopePage, KromVelto::kScopePage, KromVelto::kScopePage},
-                           {KromVelto::kScopePage, KromVelto::kSynthPage, KromVelto::kSynthPage, KromVelto::kScopePage}};
+  const int pages[2][4] = {{KromVeltoEditorSide::kScopePage, KromVeltoEditorSide::kScopePage, KromVeltoEditorSide::kScopePage, KromVeltoEditorSide::kScopePage},
+                           {KromVeltoEditorSide::kScopePage, KromVeltoEditorSide::kSynthPage, KromVeltoEditorSide::kSynthPage, KromVeltoEditorSide::kScopePage}};
   for (int block = 0; block < 4; ++block) {
     for (int p = 0; p < 2; ++p) {
-      plugs[p]->CurrentPage = pages[p][block];
+      plugs[p]->EditorSide().CurrentPage = pages[p][block];
       Render(*plugs[p], kBlock);
     }
   }

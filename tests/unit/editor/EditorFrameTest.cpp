@@ -48,17 +48,17 @@ TEST_F(EditorFrameTest, BackgroundFirstThenControlsBackgroundThenPageButtons) {
   EXPECT_EQ(background->GetRect(), (IntRect{0, 0, 1220, 835}));
   EXPECT_EQ(background->GetBlend().Method, kBlendCopy);
   EXPECT_EQ(g->GetControl(1)->GetRect(), (IntRect{40, 18, 1180, 818}));
-  ASSERT_FALSE(plug->SynthPageControls.empty());
-  EXPECT_EQ(plug->SynthPageControls.front(), 1);
-  EXPECT_EQ(g->GetControl(2), plug->SynthTabButton);
-  EXPECT_EQ(g->GetControl(3), plug->ScopeTabButton);
-  EXPECT_EQ(g->GetControl(4), plug->AboutTabButton);
+  ASSERT_FALSE(plug->EditorSide().SynthPageControls.empty());
+  EXPECT_EQ(plug->EditorSide().SynthPageControls.front(), 1);
+  EXPECT_EQ(g->GetControl(2), plug->EditorSide().SynthTabButton);
+  EXPECT_EQ(g->GetControl(3), plug->EditorSide().ScopeTabButton);
+  EXPECT_EQ(g->GetControl(4), plug->EditorSide().AboutTabButton);
   // The tab buttons keep their 85 x 50 frames; the window cuts them at 835.
-  EXPECT_EQ(plug->SynthTabButton->GetRect(), (IntRect{482, 793, 567, 843}));
-  EXPECT_EQ(plug->ScopeTabButton->GetRect(), (IntRect{567, 793, 652, 843}));
-  EXPECT_EQ(plug->AboutTabButton->GetRect(), (IntRect{652, 793, 737, 843}));
-  EXPECT_DOUBLE_EQ(plug->SynthTabButton->GetValue(), 1.0);
-  EXPECT_EQ(plug->CurrentPage.load(), 0);
+  EXPECT_EQ(plug->EditorSide().SynthTabButton->GetRect(), (IntRect{482, 793, 567, 843}));
+  EXPECT_EQ(plug->EditorSide().ScopeTabButton->GetRect(), (IntRect{567, 793, 652, 843}));
+  EXPECT_EQ(plug->EditorSide().AboutTabButton->GetRect(), (IntRect{652, 793, 737, 843}));
+  EXPECT_DOUBLE_EQ(plug->EditorSide().SynthTabButton->GetValue(), 1.0);
+  EXPECT_EQ(plug->EditorSide().CurrentPage.load(), 0);
   EXPECT_TRUE(g->TooltipsEnabled());
 }
 
@@ -70,13 +70,13 @@ TEST_F(EditorFrameTest, TextStyles) {
     int alignment;
   };
   const Row rows[] = {
-      {&plug->ZoomTextStyle, 14, {255, 255, 255, 255}, 1},      {&plug->LabelTextStyle, 13, {255, 255, 255, 255}, 1},
-      {&plug->LeftLabelTextStyle, 13, {255, 255, 255, 255}, 0}, {&plug->RightLabelTextStyle, 13, {255, 255, 255, 255}, 2},
-      {&plug->Osc1MenuTextStyle, 13, {255, 160, 225, 255}, 1},  {&plug->Osc2MenuTextStyle, 13, {255, 160, 255, 255}, 1},
-      {&plug->Osc3MenuTextStyle, 13, {255, 160, 255, 225}, 1},  {&plug->Osc1NumberTextStyle, 13, {177, 0, 32, 64}, 0},
-      {&plug->Osc2NumberTextStyle, 13, {177, 0, 64, 64}, 0},    {&plug->Osc3NumberTextStyle, 13, {177, 0, 64, 32}, 0},
-      {&plug->HostInfoTextStyle, 13, {255, 255, 255, 255}, 0},  {&plug->MaxLevelTextStyle, 13, {255, 255, 255, 255}, 0},
-      {&plug->NoteModeMenuTextStyle, 13, {255, 255, 255, 255}, 1}, {&plug->LfoMenuTextStyle, 13, {255, 255, 250, 250}, 1},
+      {&plug->EditorSide().ZoomTextStyle, 14, {255, 255, 255, 255}, 1},      {&plug->EditorSide().LabelTextStyle, 13, {255, 255, 255, 255}, 1},
+      {&plug->EditorSide().LeftLabelTextStyle, 13, {255, 255, 255, 255}, 0}, {&plug->EditorSide().RightLabelTextStyle, 13, {255, 255, 255, 255}, 2},
+      {&plug->EditorSide().Osc1MenuTextStyle, 13, {255, 160, 225, 255}, 1},  {&plug->EditorSide().Osc2MenuTextStyle, 13, {255, 160, 255, 255}, 1},
+      {&plug->EditorSide().Osc3MenuTextStyle, 13, {255, 160, 255, 225}, 1},  {&plug->EditorSide().Osc1NumberTextStyle, 13, {177, 0, 32, 64}, 0},
+      {&plug->EditorSide().Osc2NumberTextStyle, 13, {177, 0, 64, 64}, 0},    {&plug->EditorSide().Osc3NumberTextStyle, 13, {177, 0, 64, 32}, 0},
+      {&plug->EditorSide().HostInfoTextStyle, 13, {255, 255, 255, 255}, 0},  {&plug->EditorSide().MaxLevelTextStyle, 13, {255, 255, 255, 255}, 0},
+      {&plug->EditorSide().NoteModeMenuTextStyle, 13, {255, 255, 255, 255}, 1}, {&plug->EditorSide().LfoMenuTextStyle, 13, {255, 255, 250, 250}, 1},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(r.style->Font, "Arial");
@@ -96,22 +96,22 @@ TEST_F(EditorFrameTest, PageButtonsShowOnePageAndKeepTheFrame) {
   // Synth page: the controls background lies over the window background.
   EXPECT_EQ(g->Surface().GetPixel(52, 300), Picture(EditorFrame::kControlsBackground, 12, 282));
   EXPECT_EQ(g->Surface().GetPixel(20, 400), Picture(EditorFrame::kBackground, 20, 400));
-  Click(plug->ScopeTabButton);
-  EXPECT_EQ(plug->CurrentPage.load(), 1);
+  Click(plug->EditorSide().ScopeTabButton);
+  EXPECT_EQ(plug->EditorSide().CurrentPage.load(), 1);
   EXPECT_TRUE(g->GetControl(1)->IsHidden());
-  EXPECT_FALSE(plug->ScopeTabButton->IsHidden());
-  EXPECT_DOUBLE_EQ(plug->ScopeTabButton->GetValue(), 1.0);
-  EXPECT_DOUBLE_EQ(plug->SynthTabButton->GetValue(), 0.0);
-  EXPECT_DOUBLE_EQ(plug->AboutTabButton->GetValue(), 0.0);
+  EXPECT_FALSE(plug->EditorSide().ScopeTabButton->IsHidden());
+  EXPECT_DOUBLE_EQ(plug->EditorSide().ScopeTabButton->GetValue(), 1.0);
+  EXPECT_DOUBLE_EQ(plug->EditorSide().SynthTabButton->GetValue(), 0.0);
+  EXPECT_DOUBLE_EQ(plug->EditorSide().AboutTabButton->GetValue(), 0.0);
   for (const ScopePoint& p : plug->Scope().points) ASSERT_TRUE(p.gap);
   // A page switch repaints the whole window.
   EXPECT_EQ(g->Redraw(), g->Bounds());
   EXPECT_EQ(g->Surface().GetPixel(52, 300), Picture(EditorFrame::kBackground, 52, 300));
-  Click(plug->AboutTabButton);
-  EXPECT_EQ(plug->CurrentPage.load(), 2);
-  EXPECT_DOUBLE_EQ(plug->ScopeTabButton->GetValue(), 0.0);
-  Click(plug->SynthTabButton);
-  EXPECT_EQ(plug->CurrentPage.load(), 0);
+  Click(plug->EditorSide().AboutTabButton);
+  EXPECT_EQ(plug->EditorSide().CurrentPage.load(), 2);
+  EXPECT_DOUBLE_EQ(plug->EditorSide().ScopeTabButton->GetValue(), 0.0);
+  Click(plug->EditorSide().SynthTabButton);
+  EXPECT_EQ(plug->EditorSide().CurrentPage.load(), 0);
   EXPECT_FALSE(g->GetControl(1)->IsHidden());
   g->Redraw();
   EXPECT_EQ(g->Surface().GetPixel(52, 300), Picture(EditorFrame::kControlsBackground, 12, 282));

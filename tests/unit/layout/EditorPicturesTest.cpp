@@ -62,7 +62,7 @@ TEST(EditorPicturesTest, EachPageLooksLikeItsReference) {
     const char* name;
     IQhTabButton* button;
   };
-  const Page pages[] = {{"synth", plug->SynthTabButton}, {"scope", plug->ScopeTabButton}, {"about", plug->AboutTabButton}};
+  const Page pages[] = {{"synth", plug->EditorSide().SynthTabButton}, {"scope", plug->EditorSide().ScopeTabButton}, {"about", plug->EditorSide().AboutTabButton}};
   for (const Page& page : pages) {
     SCOPED_TRACE(page.name);
     Press(*g, *page.button);
@@ -97,23 +97,23 @@ bool SameArea(const LiceBitmap& a, const LiceBitmap& b, const IntRect& r) {
 TEST(EditorPicturesTest, TextsLeaveNoGhostWhenTheyShrinkOrTheirPageHides) {
   auto shown = std::make_unique<KromVelto>(nullptr);
   auto fresh = std::make_unique<KromVelto>(nullptr);
-  ITextControl* balance = shown->Oscillators[0].FilterBalanceText;
+  ITextControl* balance = shown->EditorSide().Oscillators[0].FilterBalanceText;
   ASSERT_TRUE(balance->TextEquals("filter balance text"));
   shown->Graphics()->Redraw();
   // The first text is wider than its 82-pixel box.
   ASSERT_GT(balance->PaintBounds().Width(), balance->GetRect().Width());
   const IntRect wide = balance->PaintBounds();
   balance->SetTextFromPlug("1");
-  fresh->Oscillators[0].FilterBalanceText->SetTextFromPlug("1");
+  fresh->EditorSide().Oscillators[0].FilterBalanceText->SetTextFromPlug("1");
   shown->Graphics()->Redraw();
   fresh->Graphics()->Redraw();
   EXPECT_TRUE(SameArea(shown->Graphics()->Surface(), fresh->Graphics()->Surface(), wide));
   EXPECT_TRUE(SameArea(shown->Graphics()->Surface(), fresh->Graphics()->Surface(), shown->Graphics()->Bounds()));
 
   auto scope = std::make_unique<KromVelto>(nullptr);
-  Press(*scope->Graphics(), *scope->ScopeTabButton);
+  Press(*scope->Graphics(), *scope->EditorSide().ScopeTabButton);
   scope->Graphics()->Redraw();
-  Press(*shown->Graphics(), *shown->ScopeTabButton);
+  Press(*shown->Graphics(), *shown->EditorSide().ScopeTabButton);
   shown->Graphics()->Redraw();
   EXPECT_TRUE(SameArea(shown->Graphics()->Surface(), scope->Graphics()->Surface(), shown->Graphics()->Bounds()));
 }

@@ -81,9 +81,9 @@ class SectionsTest : public ::testing::Test {
     plug = std::make_unique<KromVelto>(nullptr);
     g = plug->Graphics();
     ASSERT_NE(g, nullptr);
-    for (int i : plug->SynthPageControls) page[i] = "synth";
-    for (int i : plug->ScopePageControls) page[i] = "scope";
-    for (int i : plug->AboutPageControls) page[i] = "about";
+    for (int i : plug->EditorSide().SynthPageControls) page[i] = "synth";
+    for (int i : plug->EditorSide().ScopePageControls) page[i] = "scope";
+    for (int i : plug->EditorSide().AboutPageControls) page[i] = "about";
   }
 
   const char* PageOf(int index) const {
@@ -193,11 +193,11 @@ TEST_F(SectionsTest, SectionsOccupyTheirIndexRangesInBuilderOrder) {
     next = s.first + s.count;
   }
   EXPECT_EQ(g->NControls(), next);
-  EXPECT_EQ(plug->SynthPageControls.size(), 420u);
-  EXPECT_EQ(plug->ScopePageControls.size(), 14u);
-  EXPECT_EQ(plug->AboutPageControls.size(), 10u);
+  EXPECT_EQ(plug->EditorSide().SynthPageControls.size(), 420u);
+  EXPECT_EQ(plug->EditorSide().ScopePageControls.size(), 14u);
+  EXPECT_EQ(plug->EditorSide().AboutPageControls.size(), 10u);
   // Each list is in the order of adding.
-  for (const std::vector<int>* list : {&plug->SynthPageControls, &plug->ScopePageControls, &plug->AboutPageControls})
+  for (const std::vector<int>* list : {&plug->EditorSide().SynthPageControls, &plug->EditorSide().ScopePageControls, &plug->EditorSide().AboutPageControls})
     for (std::size_t i = 1; i < list->size(); ++i) EXPECT_LT((*list)[i - 1], (*list)[i]);
 }
 
@@ -208,34 +208,34 @@ TEST_F(SectionsTest, KeptControlsAreTheOnesTheEngineUpdates) {
     const char* firstText;  // null for controls without a text
   };
   std::vector<Kept> kept = {
-      {plug->PitchEnvelopePreview, 14, nullptr},
-      {plug->VolumeEnvelopePreview, 210, nullptr},  {plug->VolumeAttackText, 211, "0.0 s"},
-      {plug->VolumeDecayText, 212, "0.0 s"},        {plug->VolumeReleaseText, 213, "0.0 s"},
-      {plug->VolumeVelocityText, 214, "0.0"},       {plug->VolumeAmountText, 215, "0.0"},
-      {plug->FilterEnvelopePreview, 239, nullptr},  {plug->FilterEnvelopeAttackText, 240, "0.0 s"},
-      {plug->FilterEnvelopeDecayText, 241, "0.0 s"}, {plug->FilterEnvelopeReleaseText, 242, "0.0 s"},
-      {plug->FilterEnvelopeVelocityText, 243, "0.0"}, {plug->FilterEnvelopeAmountText, 244, "0.0"},
-      {plug->UnisonText, 262, "voices"},            {plug->NoteFrequencyText, 275, "0.0 Hz (-)"},
-      {plug->BendRangeText, 288, "+/-2"},           {plug->CutoffText, 303, "cutoff"},
-      {plug->TransitionText, 305, "transition"},    {plug->FilterUnitBalanceText, 306, "filter balance text"},
-      {plug->Filter1TypeMenu, 309, nullptr},        {plug->Filter2TypeMenu, 310, nullptr},
-      {plug->RingWaveformText, 316, "ring form"},   {plug->CurveEditorView, 334, nullptr},
-      {plug->CurvePreviewView, 335, nullptr},       {plug->InterpolationText, 338, "interpolation"},
-      {plug->BitText, 343, "64 bit"},               {plug->RateText, 345, "44100 Hz"},
-      {plug->GateText, 347, "-oo dB"},              {plug->ShaperWaveformText, 366, "shape"},
-      {plug->ShaperModeText, 367, "shaper mode"},   {plug->EqBassText, 371, "0.0 dB"},
-      {plug->EqMidText, 374, "0.0 dB"},             {plug->EqHighText, 377, "0.0 dB"},
-      {plug->SweepText, 380, "freq."},              {plug->PlayButton, 417, nullptr},
-      {plug->HostInfoTextControl, 419,
+      {plug->EditorSide().PitchEnvelopePreview, 14, nullptr},
+      {plug->EditorSide().VolumeEnvelopePreview, 210, nullptr},  {plug->EditorSide().VolumeAttackText, 211, "0.0 s"},
+      {plug->EditorSide().VolumeDecayText, 212, "0.0 s"},        {plug->EditorSide().VolumeReleaseText, 213, "0.0 s"},
+      {plug->EditorSide().VolumeVelocityText, 214, "0.0"},       {plug->EditorSide().VolumeAmountText, 215, "0.0"},
+      {plug->EditorSide().FilterEnvelopePreview, 239, nullptr},  {plug->EditorSide().FilterEnvelopeAttackText, 240, "0.0 s"},
+      {plug->EditorSide().FilterEnvelopeDecayText, 241, "0.0 s"}, {plug->EditorSide().FilterEnvelopeReleaseText, 242, "0.0 s"},
+      {plug->EditorSide().FilterEnvelopeVelocityText, 243, "0.0"}, {plug->EditorSide().FilterEnvelopeAmountText, 244, "0.0"},
+      {plug->EditorSide().UnisonText, 262, "voices"},            {plug->EditorSide().NoteFrequencyText, 275, "0.0 Hz (-)"},
+      {plug->EditorSide().BendRangeText, 288, "+/-2"},           {plug->EditorSide().CutoffText, 303, "cutoff"},
+      {plug->EditorSide().TransitionText, 305, "transition"},    {plug->EditorSide().FilterUnitBalanceText, 306, "filter balance text"},
+      {plug->EditorSide().Filter1TypeMenu, 309, nullptr},        {plug->EditorSide().Filter2TypeMenu, 310, nullptr},
+      {plug->EditorSide().RingWaveformText, 316, "ring form"},   {plug->EditorSide().CurveEditorView, 334, nullptr},
+      {plug->EditorSide().CurvePreviewView, 335, nullptr},       {plug->EditorSide().InterpolationText, 338, "interpolation"},
+      {plug->EditorSide().BitText, 343, "64 bit"},               {plug->EditorSide().RateText, 345, "44100 Hz"},
+      {plug->EditorSide().GateText, 347, "-oo dB"},              {plug->EditorSide().ShaperWaveformText, 366, "shape"},
+      {plug->EditorSide().ShaperModeText, 367, "shaper mode"},   {plug->EditorSide().EqBassText, 371, "0.0 dB"},
+      {plug->EditorSide().EqMidText, 374, "0.0 dB"},             {plug->EditorSide().EqHighText, 377, "0.0 dB"},
+      {plug->EditorSide().SweepText, 380, "freq."},              {plug->EditorSide().PlayButton, 417, nullptr},
+      {plug->EditorSide().HostInfoTextControl, 419,
        "HOST SAMPLE RATE: 44100.00 Hz    TEMPO:  120.00 BPM    BLOCKSIZE: 1024 samples"},
-      {plug->MaxLevelTextControl, 420, "MAXIMUM AUDIO LEVEL: -oo dB"},
-      {plug->LeftEye, 426, nullptr},                {plug->RightEye, 427, nullptr},
-      {plug->ScopeView, 437, nullptr},              {plug->FreezeButton, 438, nullptr},
-      {plug->ZoomText, 441, "100 %"},
+      {plug->EditorSide().MaxLevelTextControl, 420, "MAXIMUM AUDIO LEVEL: -oo dB"},
+      {plug->EditorSide().LeftEye, 426, nullptr},                {plug->EditorSide().RightEye, 427, nullptr},
+      {plug->EditorSide().ScopeView, 437, nullptr},              {plug->EditorSide().FreezeButton, 438, nullptr},
+      {plug->EditorSide().ZoomText, 441, "100 %"},
   };
   static const char* const kNumbers[] = {"01", "02", "03"};
   for (int k = 0; k < 3; ++k) {
-    const KromVelto::OscillatorControls& osc = plug->Oscillators[k];
+    const KromVeltoEditorSide::OscillatorControls& osc = plug->EditorSide().Oscillators[k];
     const int base = 20 + 63 * k;
     kept.push_back({osc.WaveformNumberText, base + 2, kNumbers[k]});
     kept.push_back({osc.WaveformPreview, base + 3, nullptr});
@@ -254,11 +254,11 @@ TEST_F(SectionsTest, KeptControlsAreTheOnesTheEngineUpdates) {
       EXPECT_TRUE(text->TextEquals(k.firstText));
     }
   }
-  EXPECT_EQ(plug->Oscillators[1].LfoRateKnob->ParamIdx(), P::OscillatorParameter(1, P::OscillatorRow::kLfoRate));
-  EXPECT_EQ(plug->CurveEditorView->LinkedView(), plug->CurvePreviewView);
+  EXPECT_EQ(plug->EditorSide().Oscillators[1].LfoRateKnob->ParamIdx(), P::OscillatorParameter(1, P::OscillatorRow::kLfoRate));
+  EXPECT_EQ(plug->EditorSide().CurveEditorView->LinkedView(), plug->EditorSide().CurvePreviewView);
   // The envelope plots put 0 on the bottom edge and 1 on the top edge of their 41 rows.
-  EXPECT_DOUBLE_EQ(plug->VolumeEnvelopePreview->Scale(), 41.0);
-  EXPECT_DOUBLE_EQ(plug->FilterEnvelopePreview->Centre(), 41.0);
+  EXPECT_DOUBLE_EQ(plug->EditorSide().VolumeEnvelopePreview->Scale(), 41.0);
+  EXPECT_DOUBLE_EQ(plug->EditorSide().FilterEnvelopePreview->Centre(), 41.0);
 }
 
 TEST_F(SectionsTest, ParametersHaveExactlyTheControlsTheLayoutGivesThem) {
@@ -477,27 +477,27 @@ TEST_F(SectionsTest, TheHostsOpenReplacesTheFirstTexts) {
     const char* first;
   };
   std::vector<Text> texts = {
-      {plug->VolumeAttackText, "0.0 s"},       {plug->VolumeDecayText, "0.0 s"},
-      {plug->VolumeReleaseText, "0.0 s"},      {plug->VolumeVelocityText, "0.0"},
-      {plug->VolumeAmountText, "0.0"},         {plug->FilterEnvelopeAttackText, "0.0 s"},
-      {plug->FilterEnvelopeDecayText, "0.0 s"}, {plug->FilterEnvelopeReleaseText, "0.0 s"},
-      {plug->FilterEnvelopeVelocityText, "0.0"}, {plug->FilterEnvelopeAmountText, "0.0"},
-      {plug->UnisonText, "voices"},            {plug->BendRangeText, "+/-2"},
-      {plug->CutoffText, "cutoff"},            {plug->TransitionText, "transition"},
-      {plug->FilterUnitBalanceText, "filter balance text"}, {plug->RingWaveformText, "ring form"},
-      {plug->InterpolationText, "interpolation"}, {plug->BitText, "64 bit"},
-      {plug->RateText, "44100 Hz"},            {plug->GateText, "-oo dB"},
-      {plug->ShaperWaveformText, "shape"},     {plug->ShaperModeText, "shaper mode"},
-      {plug->EqBassText, "0.0 dB"},            {plug->EqMidText, "0.0 dB"},
-      {plug->EqHighText, "0.0 dB"},            {plug->SweepText, "freq."},
+      {plug->EditorSide().VolumeAttackText, "0.0 s"},       {plug->EditorSide().VolumeDecayText, "0.0 s"},
+      {plug->EditorSide().VolumeReleaseText, "0.0 s"},      {plug->EditorSide().VolumeVelocityText, "0.0"},
+      {plug->EditorSide().VolumeAmountText, "0.0"},         {plug->EditorSide().FilterEnvelopeAttackText, "0.0 s"},
+      {plug->EditorSide().FilterEnvelopeDecayText, "0.0 s"}, {plug->EditorSide().FilterEnvelopeReleaseText, "0.0 s"},
+      {plug->EditorSide().FilterEnvelopeVelocityText, "0.0"}, {plug->EditorSide().FilterEnvelopeAmountText, "0.0"},
+      {plug->EditorSide().UnisonText, "voices"},            {plug->EditorSide().BendRangeText, "+/-2"},
+      {plug->EditorSide().CutoffText, "cutoff"},            {plug->EditorSide().TransitionText, "transition"},
+      {plug->EditorSide().FilterUnitBalanceText, "filter balance text"}, {plug->EditorSide().RingWaveformText, "ring form"},
+      {plug->EditorSide().InterpolationText, "interpolation"}, {plug->EditorSide().BitText, "64 bit"},
+      {plug->EditorSide().RateText, "44100 Hz"},            {plug->EditorSide().GateText, "-oo dB"},
+      {plug->EditorSide().ShaperWaveformText, "shape"},     {plug->EditorSide().ShaperModeText, "shaper mode"},
+      {plug->EditorSide().EqBassText, "0.0 dB"},            {plug->EditorSide().EqMidText, "0.0 dB"},
+      {plug->EditorSide().EqHighText, "0.0 dB"},            {plug->EditorSide().SweepText, "freq."},
   };
-  for (const KromVelto::OscillatorControls& osc : plug->Oscillators) texts.push_back({osc.FilterBalanceText, "filter balance text"});
+  for (const KromVeltoEditorSide::OscillatorControls& osc : plug->EditorSide().Oscillators) texts.push_back({osc.FilterBalanceText, "filter balance text"});
   for (const Text& t : texts) {
     char now[256];
     t.control->GetText(now, sizeof now);
     EXPECT_STRNE(now, t.first);
     EXPECT_STRNE(now, "");
   }
-  EXPECT_TRUE(plug->BendRangeText->TextEquals("+/- 2"));
-  EXPECT_TRUE(plug->Oscillators[0].FilterBalanceText->TextEquals("100.0% / 0.0%"));
+  EXPECT_TRUE(plug->EditorSide().BendRangeText->TextEquals("+/- 2"));
+  EXPECT_TRUE(plug->EditorSide().Oscillators[0].FilterBalanceText->TextEquals("100.0% / 0.0%"));
 }

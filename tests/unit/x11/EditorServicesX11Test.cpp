@@ -32,15 +32,15 @@ class EditorServicesX11Test : public ::testing::Test {
     plug->SelectPreset(0);
     g = plug->Graphics();
     // The curve editor as the distortion section places it.
-    view = new IQhCurve2(plug.get(), kEditorRect, plug->DistortionCurveDisplay, plug->ShaperCurveDisplay, 128);
+    view = new IQhCurve2(plug.get(), kEditorRect, plug->EditorSide().DistortionCurveDisplay, plug->EditorSide().ShaperCurveDisplay, 128);
     view->SetTooltip("Distortion Curve Draw Area");
     auto* preview =
-        new IQhCurve2(plug.get(), kPreviewRect, plug->DistortionSineDisplay, plug->ShaperSineDisplay, 120);
+        new IQhCurve2(plug.get(), kPreviewRect, plug->EditorSide().DistortionSineDisplay, plug->EditorSide().ShaperSineDisplay, 120);
     view->SetLinkedView(preview);
-    plug->SynthPageControls.push_back(g->AddControl(view));
-    plug->SynthPageControls.push_back(g->AddControl(preview));
-    plug->CurveEditorView = view;
-    plug->CurvePreviewView = preview;
+    plug->EditorSide().SynthPageControls.push_back(g->AddControl(view));
+    plug->EditorSide().SynthPageControls.push_back(g->AddControl(preview));
+    plug->EditorSide().CurveEditorView = view;
+    plug->EditorSide().CurvePreviewView = preview;
     plug->RefreshCurveEditorFromDistortion();
     ASSERT_TRUE(g->OpenWindow(parent.ParentHandle()));
     // The first idle call shows the whole editor.
@@ -141,7 +141,7 @@ TEST_F(EditorServicesX11Test, TypingIntoAnEntryFieldInTheWindow) {
     std::vector<std::string> answers;
   };
   auto* field = new NameField;
-  plug->SynthPageControls.push_back(g->AddControl(field));
+  plug->EditorSide().SynthPageControls.push_back(g->AddControl(field));
   ASSERT_TRUE(parent.Click(700, 560));
   ASSERT_TRUE(IdleUntil([&] { return g->Drawn().Entry().IsOpen(); }));
   ShowNow();

@@ -35,7 +35,7 @@ class PresetBarX11Test : public ::testing::Test {
     plug = std::make_unique<KromVelto>(nullptr);
     plug->ResetEngine();
     g = plug->Graphics();
-    menu = Place(new IQhPresetMenu(plug.get(), kMenuRect, &plug->LabelTextStyle, ArgbColor{0, 0, 0, 0}));
+    menu = Place(new IQhPresetMenu(plug.get(), kMenuRect, &plug->EditorSide().LabelTextStyle, ArgbColor{0, 0, 0, 0}));
     load = Place(new IQhFileSelector(plug.get(), kLoadRect, g->LoadBitmapStrip(1309, "", 2), IFileSelectorControl::kFileOpen));
     save = Place(new IQhFileSelector(plug.get(), kSaveRect, g->LoadBitmapStrip(1310, "", 2), IFileSelectorControl::kFileSave));
     ASSERT_TRUE(g->OpenWindow(parent.ParentHandle()));
@@ -48,7 +48,7 @@ class PresetBarX11Test : public ::testing::Test {
   }
   template <typename Control>
   Control* Place(Control* control) {
-    plug->SynthPageControls.push_back(g->AddControl(control));
+    plug->EditorSide().SynthPageControls.push_back(g->AddControl(control));
     return control;
   }
   // The host's idle calls until done says so; false when it never does.
