@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/ClampBufferToUnit.h"
-#include "core/OutputLimit.h"
-#include "core/DrySubMix.h"
+#include "base/ClampBufferToUnit.h"
+#include "base/DrySubMix.h"
+#include "base/OutputLimit.h"
 #include "editor/controls/IQhCurve2.h"
 #include "editor/controls/IQhHostInfoText.h"
 #include "editor/controls/IQhMaxLevelText.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/StereoBuffer.h"
+#include "base/StereoBuffer.h"
 
 namespace Quarnholt {
 

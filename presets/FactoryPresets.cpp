@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "core/Random.h"
+#include "base/Random.h"
 #include "effects/Distortion.h"
 #include "effects/DistortionDataProvider.h"
 

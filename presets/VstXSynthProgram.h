@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ProgramValues.h"
+#include "base/ProgramValues.h"
 
 namespace Quarnholt {
 

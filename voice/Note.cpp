@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/Random.h"
+#include "base/Random.h"
 #include "platform/dsp/SimdLanes.h"
 #include "voice/OscillatorRun.h"
 #include "voice/PitchEnvelope.h"

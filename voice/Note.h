@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ProgramValues.h"
-#include "core/StereoBuffer.h"
+#include "base/ProgramValues.h"
+#include "base/StereoBuffer.h"
 #include "effects/AudioProcessingUnit.h"
 #include "voice/AdsrEnvelope.h"
 #include "voice/FmModulator.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "base/SharedValue.h"
 #include "core/KromVelto.h"
-#include "core/SharedValue.h"
 #include "editor/controls/IQhCurve.h"
 #include "platform/iplug/ContextMenu.h"
 #include "platform/iplug/IGraphics.h"

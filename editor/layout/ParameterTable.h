@@ -2,7 +2,7 @@
 // section builders declare their parameters from this one table, so no text is written twice.
 #pragma once
 
-#include "core/ProgramValues.h"
+#include "base/ProgramValues.h"
 #include "platform/iplug/PluginParameter.h"
 
 namespace ParameterIndex {

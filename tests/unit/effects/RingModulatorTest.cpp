@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-#include "core/StereoBuffer.h"
+#include "base/StereoBuffer.h"
 #include "voice/OscillatorRun.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <numbers>
 #include <vector>
 
-#include "core/FrameBuffer.h"
-#include "core/ProgramValues.h"
-#include "core/StereoBuffer.h"
+#include "base/FrameBuffer.h"
+#include "base/ProgramValues.h"
+#include "base/StereoBuffer.h"
 #include "voice/MidiReceiver.h"
 #include "voice/Note.h"
 #include "voice/PitchEnvelope.h"

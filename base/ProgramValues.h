@@ -1,7 +1,7 @@
 // The stored values of one sound: 161 doubles in record-slot order (not parameter order).
 #pragma once
 
-#include "core/SharedValue.h"
+#include "base/SharedValue.h"
 
 namespace ProgramSlot {
 constexpr int kCount = 161;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/ProgramValues.h"
+#include "base/ProgramValues.h"
 
 TEST(ProgramValuesTest, FreshBlockDefaults) {
   ProgramValues v;
