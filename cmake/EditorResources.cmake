@@ -1,4 +1,4 @@
-# Embeds the editor's bitmaps listed in resources/bitmaps.txt into kromvelto_engine: one generated
+# Embeds the editor's bitmaps listed in resources/bitmaps.txt into kromvelto_editor: one generated
 # source of bytes per file (cmake/EmbedFiles.cmake) and a table of number, frames, frame size,
 # file name and bytes (platform/iplug/EmbeddedResources.h). A file missing at configure time
 # gets an entry without bytes, so tools/bitmap-gen can be built to draw it; adding the file
@@ -57,4 +57,4 @@ set(KV_RESOURCE_TABLE ${KV_RESOURCE_DIR}/EmbeddedResourceTable.cpp)
 # Written only when it changes, so a re-configuration rebuilds nothing needlessly.
 file(WRITE ${KV_RESOURCE_TABLE}.new "${kv_table}")
 configure_file(${KV_RESOURCE_TABLE}.new ${KV_RESOURCE_TABLE} COPYONLY)
-target_sources(kromvelto_engine PRIVATE ${KV_RESOURCE_TABLE} ${kv_resource_sources})
+target_sources(kromvelto_editor PRIVATE ${KV_RESOURCE_TABLE} ${kv_resource_sources})

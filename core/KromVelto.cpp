@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/ClampBufferToUnit.h"
-#include "core/OutputLimit.h"
-#include "core/DrySubMix.h"
+#include "base/ClampBufferToUnit.h"
+#include "base/DrySubMix.h"
+#include "base/OutputLimit.h"
 #include "core/ParameterApplication.h"
 #include "presets/FactoryPresets.h"
 

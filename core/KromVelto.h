@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/FrameBuffer.h"
-#include "core/ParameterIds.h"
-#include "core/ProgramValues.h"
+#include "base/FrameBuffer.h"
+#include "base/ParameterIds.h"
+#include "base/ProgramValues.h"
+#include "base/StereoBuffer.h"
 #include "core/ScopeRing.h"
-#include "core/StereoBuffer.h"
 #include "effects/DistortionDataProvider.h"
 #include "effects/DistortionStage.h"
 #include "effects/DumpExpand.h"

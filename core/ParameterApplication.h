@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "voice/TempoSyncFactor.h"
 
 namespace ParameterApplication {

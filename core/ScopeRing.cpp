@@ -1,6 +1,6 @@
 #include "core/ScopeRing.h"
 
-#include "core/SharedValue.h"
+#include "base/SharedValue.h"
 
 namespace {
 

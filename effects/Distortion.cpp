@@ -7,7 +7,7 @@
 #include <numbers>
 #include <system_error>
 
-#include "core/Random.h"
+#include "base/Random.h"
 #include "effects/AudioProcessingUnit.h"
 #include "effects/DistortionDataProvider.h"
 #include "platform/Utf8Path.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/SharedValue.h"
-#include "core/StereoBuffer.h"
+#include "base/SharedValue.h"
+#include "base/StereoBuffer.h"
 #include "effects/DistortionCurve.h"
 #include "platform/dsp/OnePole.h"
 

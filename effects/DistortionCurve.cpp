@@ -4,7 +4,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "core/StereoBuffer.h"
+#include "base/StereoBuffer.h"
 
 double CubicInterpolate(double y0, double y1, double y2, double y3, double t) {
   // The ends are returned as given so a curve read at its own points is exact.

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <numbers>
 
-#include "core/ClampBufferToUnit.h"
-#include "core/Random.h"
-#include "core/TableMath.h"
+#include "base/ClampBufferToUnit.h"
+#include "base/Random.h"
+#include "base/TableMath.h"
 
 void NormalizePeak(double* data, int count, double peak) {
   double largest = 0.0;

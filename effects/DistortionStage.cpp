@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/StereoBuffer.h"
+#include "base/StereoBuffer.h"
 #include "platform/dsp/SimdLanes.h"
 
 DistortionStage::DistortionStage(const Quarnholt::DistortionDataProvider* bank)

@@ -3,7 +3,7 @@
 // sit at the ends of their range and the signal passes.
 #pragma once
 
-#include "core/StereoBuffer.h"
+#include "base/StereoBuffer.h"
 #include "effects/AudioProcessingUnit.h"
 #include "platform/dsp/ChebyshevI.h"
 #include "platform/dsp/SmoothedFilterDesign.h"

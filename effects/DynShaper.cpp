@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/StereoBuffer.h"
+#include "base/StereoBuffer.h"
 #include "platform/dsp/SimdLanes.h"
 
 namespace Quarnholt {

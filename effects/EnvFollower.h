@@ -3,7 +3,7 @@
 // page is shown; the eyes read the two levels without the lock.
 #pragma once
 
-#include "core/SharedValue.h"
+#include "base/SharedValue.h"
 #include "effects/AudioProcessingUnit.h"
 
 namespace Quarnholt {

@@ -7,7 +7,7 @@
 // shows. Each design keeps its own parameter array here, edited and handed over whole.
 #pragma once
 
-#include "core/StereoBuffer.h"
+#include "base/StereoBuffer.h"
 #include "effects/AudioProcessingUnit.h"
 #include "platform/dsp/Butterworth.h"
 #include "platform/dsp/SmoothedFilterDesign.h"

@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "core/SharedValue.h"
-#include "core/StereoBuffer.h"
+#include "base/SharedValue.h"
+#include "base/StereoBuffer.h"
 #include "effects/AudioProcessingUnit.h"
 #include "effects/Saturator.h"
 #include "platform/dsp/OnePole.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/StereoBuffer.h"
+#include "base/StereoBuffer.h"
 #include "platform/dsp/SimdLanes.h"
 #include "voice/OscillatorRun.h"
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/StereoBuffer.h"
+#include "base/StereoBuffer.h"
 #include "effects/AudioProcessingUnit.h"
 #include "effects/DistortionCurve.h"
 #include "platform/dsp/OnePole.h"

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "core/ParameterIds.h"
-#include "core/Random.h"
+#include "base/ParameterIds.h"
+#include "base/Random.h"
 #include "effects/Distortion.h"
 #include "effects/DistortionDataProvider.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ProgramValues.h"
+#include "base/ProgramValues.h"
 #include "platform/iplug/StateChunk.h"
 #include "presets/VstXSynthProgram.h"
 

@@ -9,8 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/ParameterIds.h"
 #include "core/KromVelto.h"
-#include "core/ParameterIds.h"
 #include "platform/Utf8Path.h"
 #include "effects/Distortion.h"
 #include "platform/iplug/IGraphicsWin.h"

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ParameterIds.h"
-#include "core/ProgramValues.h"
+#include "base/ParameterIds.h"
+#include "base/ProgramValues.h"
 
 namespace Quarnholt {
 

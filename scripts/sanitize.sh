@@ -8,7 +8,7 @@ flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-po
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DKV_OPTIMISE_AUDIO_PATH=OFF \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
   -DCMAKE_MODULE_LINKER_FLAGS="$flags" >/dev/null
-cmake --build build-asan -j"$(nproc)" --target KromVelto kv_fake_synth kv_unit_tests kv_host_tests \
+cmake --build build-asan -j"$(nproc)" --target KromVelto kv_fake_synth kv_dsp_tests kv_unit_tests kv_host_tests \
   kv_fuzz_chunk kv_fuzz_midi kv_soak
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

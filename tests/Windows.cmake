@@ -1,5 +1,5 @@
 # The Windows build's own tests, run under wine (the emulator set in the top CMakeLists.txt).
-# The unit, host and render tests above run there as on Linux; these are what only Windows has.
+# The DSP, unit, host and render tests above run there as on Linux; these are what only Windows has.
 
 # The DLL stands alone: it may import system DLLs only, never a zlib, C++ runtime or thread DLL
 # that a stock Windows does not have.

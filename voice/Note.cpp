@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/Random.h"
+#include "base/Random.h"
 #include "voice/WaveformProvider.h"
 
 namespace Quarnholt {

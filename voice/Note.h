@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "core/ParameterIds.h"
-#include "core/ProgramValues.h"
-#include "core/StereoBuffer.h"
+#include "base/ParameterIds.h"
+#include "base/ProgramValues.h"
+#include "base/StereoBuffer.h"
 #include "effects/AudioProcessingUnit.h"
 #include "platform/dsp/OnePole.h"
 #include "voice/AdsrEnvelope.h"
@@ -83,7 +83,7 @@ class Note final : public AudioProcessingUnit {
   static constexpr double kArpBeatFraction = 0.0625;  // a sixteenth note per step
   static constexpr double kArpFallbackTempo = 120.0;  // beats per minute when the host gives none
 
-  // The record slots the voices read, named once in core/ParameterIds.h; oscillator n's slot is
+  // The record slots the voices read, named once in base/ParameterIds.h; oscillator n's slot is
   // its oscillator 1 slot + n * kOscillatorStride.
   struct Slot {
     using Row = ParameterIndex::OscillatorRow;

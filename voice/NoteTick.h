@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "core/Random.h"
+#include "base/Random.h"
 #include "voice/Modulator.h"
 #include "voice/Note.h"
 #include "voice/OscillatorRun.h"

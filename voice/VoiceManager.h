@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/StereoBuffer.h"
+#include "base/StereoBuffer.h"
 #include "platform/dsp/OnePole.h"
 #include "voice/Note.h"
 #include "voice/NoteChunk.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/Random.h"
+#include "base/Random.h"
 #include "effects/DistortionDataProvider.h"
 #include "platform/PluginLocation.h"
 #include "platform/Utf8Path.h"

@@ -1,7 +1,7 @@
 #include "editor/controls/IQhArrowActionButton.h"
 
+#include "base/ParameterIds.h"
 #include "core/KromVelto.h"
-#include "core/ParameterIds.h"
 
 namespace {
 namespace P = ParameterIndex;

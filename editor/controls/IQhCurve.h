@@ -37,7 +37,7 @@ class IQhCurve : public IControl {
   double m_Centre;
 };
 
-#include "core/SharedValue.h"
+#include "base/SharedValue.h"
 #include "platform/iplug/IGraphics.h"
 
 template <typename Shade>

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/SharedValue.h"
 #include "core/KromVelto.h"
 #include "editor/controls/IQhCurve.h"
 #include "platform/iplug/ContextMenu.h"

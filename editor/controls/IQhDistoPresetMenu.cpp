@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "base/ParameterIds.h"
 #include "core/KromVelto.h"
-#include "core/ParameterIds.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "editor/controls/IQhFilterUnitMenu.h"
 
+#include "base/ParameterIds.h"
 #include "core/KromVelto.h"
-#include "core/ParameterIds.h"
 #include "effects/FilterUnit.h"
 
 namespace {

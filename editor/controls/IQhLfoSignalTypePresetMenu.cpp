@@ -1,6 +1,6 @@
 #include "editor/controls/IQhLfoSignalTypePresetMenu.h"
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "voice/Modulator.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/SharedValue.h"
 #include "core/KromVelto.h"
-#include "core/SharedValue.h"
 
 IQhModeSwitch::IQhModeSwitch(KromVelto* plugin, int x, int y, const BitmapStrip& bitmap, int paramIdx,
                              int positions, const double* target, bool wrap, int direction)

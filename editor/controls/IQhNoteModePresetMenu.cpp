@@ -1,6 +1,6 @@
 #include "editor/controls/IQhNoteModePresetMenu.h"
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "voice/Note.h"
 
 namespace {

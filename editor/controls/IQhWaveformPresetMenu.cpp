@@ -1,6 +1,6 @@
 #include "editor/controls/IQhWaveformPresetMenu.h"
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "voice/WaveformProvider.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/SharedValue.h"
 #include "core/KromVelto.h"
-#include "core/SharedValue.h"
 #include "editor/controls/IQhCurve.h"
 #include "editor/controls/IQhCurve2.h"
 #include "editor/controls/IQhFilterUnitMenu.h"

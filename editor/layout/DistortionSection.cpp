@@ -1,7 +1,7 @@
 #include "editor/layout/DistortionSection.h"
 
+#include "base/ParameterIds.h"
 #include "core/KromVelto.h"
-#include "core/ParameterIds.h"
 #include "editor/controls/IQhCurve2.h"
 #include "editor/controls/IQhDistoPresetMenu.h"
 #include "editor/controls/IQhModeSwitch.h"

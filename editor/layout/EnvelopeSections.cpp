@@ -1,7 +1,7 @@
 #include "editor/layout/EnvelopeSections.h"
 
+#include "base/ParameterIds.h"
 #include "core/KromVelto.h"
-#include "core/ParameterIds.h"
 #include "editor/controls/IQhArrowActionButton.h"
 #include "editor/controls/IQhCaptionControl.h"
 #include "editor/controls/IQhCurve.h"

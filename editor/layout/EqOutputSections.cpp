@@ -1,7 +1,7 @@
 #include "editor/layout/EqOutputSections.h"
 
+#include "base/ParameterIds.h"
 #include "core/KromVelto.h"
-#include "core/ParameterIds.h"
 #include "editor/controls/IQhCaptionControl.h"
 #include "editor/layout/SectionKit.h"
 #include "platform/iplug/ITextControl.h"

@@ -2,8 +2,8 @@
 // section builders declare their parameters from this one table, so no text is written twice.
 #pragma once
 
-#include "core/ParameterIds.h"
-#include "core/ProgramValues.h"
+#include "base/ParameterIds.h"
+#include "base/ProgramValues.h"
 #include "platform/iplug/PluginParameter.h"
 
 // Declares `index` on `parameter` (min 0, shape 1, step and max from the table), with the value in

@@ -1,8 +1,8 @@
 #include "editor/layout/PitchEnvelopeSection.h"
 
+#include "base/ParameterIds.h"
 #include "core/KromVelto.h"
 #include "editor/controls/IQhCurve.h"
-#include "core/ParameterIds.h"
 #include "editor/layout/SectionKit.h"
 
 namespace P = ParameterIndex;

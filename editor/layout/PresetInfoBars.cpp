@@ -1,7 +1,7 @@
 #include "editor/layout/PresetInfoBars.h"
 
+#include "base/ParameterIds.h"
 #include "core/KromVelto.h"
-#include "core/ParameterIds.h"
 #include "editor/controls/IQhFileSelector.h"
 #include "editor/controls/IQhHostInfoText.h"
 #include "editor/controls/IQhMaxLevelText.h"

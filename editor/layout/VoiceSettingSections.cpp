@@ -1,7 +1,7 @@
 #include "editor/layout/VoiceSettingSections.h"
 
+#include "base/ParameterIds.h"
 #include "core/KromVelto.h"
-#include "core/ParameterIds.h"
 #include "editor/controls/IQhCaptionControl.h"
 #include "editor/controls/IQhGlobalTransposeKnob.h"
 #include "editor/controls/IQhNoteModePresetMenu.h"

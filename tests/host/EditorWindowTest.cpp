@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/ParameterIds.h"
 #include "core/KromVelto.h"
-#include "core/ParameterIds.h"
 #include "harness/VstHost.h"
 #include "harness/X11TestWindow.h"
 #include "platform/iplug/ICaptionControl.h"

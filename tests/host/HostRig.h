@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "harness/VstHost.h"
 
 namespace host_test {

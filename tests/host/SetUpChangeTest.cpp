@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "harness/VstHost.h"
 #include "tests/host/HostRig.h"
 

@@ -21,7 +21,7 @@
 #include <unistd.h>
 #endif
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "harness/VstHost.h"
 #include "tests/host/HostRig.h"
 

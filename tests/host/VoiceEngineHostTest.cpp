@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "harness/VstHost.h"
 #include "tests/host/HostRig.h"
 #include "tests/host/SignalMeasures.h"

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/StereoBuffer.h"
+#include "base/StereoBuffer.h"
 #include "effects/Phaser.h"
 #include "effects/TempoDelay.h"
 #include "platform/dsp/Biquad.h"

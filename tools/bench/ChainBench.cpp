@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Random.h"
-#include "core/StereoBuffer.h"
+#include "base/Random.h"
+#include "base/StereoBuffer.h"
 #include "effects/DistortionDataProvider.h"
 #include "effects/DistortionStage.h"
 #include "effects/DumpExpand.h"

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "core/StereoBuffer.h"
+#include "base/StereoBuffer.h"
 #include "effects/DistortionDataProvider.h"
 #include "effects/DistortionStage.h"
 #include "effects/DynShaper.h"

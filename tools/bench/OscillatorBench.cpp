@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/ParameterIds.h"
 #include "core/KromVelto.h"
-#include "core/ParameterIds.h"
 #include "platform/iplug/DenormalGuard.h"
 #include "platform/vst/VstAbi.h"
 

@@ -9,9 +9,9 @@
 
 #include <memory>
 
-#include "core/FrameBuffer.h"
-#include "core/ProgramValues.h"
-#include "core/StereoBuffer.h"
+#include "base/FrameBuffer.h"
+#include "base/ProgramValues.h"
+#include "base/StereoBuffer.h"
 #include "platform/iplug/DenormalGuard.h"
 #include "voice/Note.h"
 #include "voice/PitchEnvelope.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <span>
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "fuzz/FuzzDriver.h"
 #include "harness/VstHost.h"
 

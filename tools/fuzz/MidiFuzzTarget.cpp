@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "fuzz/FuzzDriver.h"
 #include "harness/VstHost.h"
 

@@ -1,6 +1,6 @@
 #include "harness/EffectSettings.h"
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "harness/VstHost.h"
 
 namespace harness {

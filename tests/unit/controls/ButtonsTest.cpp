@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "editor/controls/IQhArrowActionButton.h"
 #include "editor/controls/IQhGlobalTransposeKnob.h"
 #include "editor/controls/IQhModeSwitch.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "core/KromVelto.h"
 #include "platform/iplug/IGraphicsWin.h"
 

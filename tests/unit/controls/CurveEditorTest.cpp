@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "editor/controls/IQhCurve.h"
 #include "editor/controls/IQhCurve2.h"
 #include "editor/controls/IQhRestoreCurveButton.h"

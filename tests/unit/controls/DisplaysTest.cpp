@@ -2,7 +2,7 @@
 // the host, the editor or the audio changed something.
 #include <string>
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "editor/controls/IQhCaptionControl.h"
 #include "editor/controls/IQhCurve.h"
 #include "editor/controls/IQhFreezeButton.h"

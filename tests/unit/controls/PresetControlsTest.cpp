@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "core/KromVelto.h"
 #include "editor/controls/IQhFileSelector.h"
 #include "editor/controls/IQhPresetMenu.h"

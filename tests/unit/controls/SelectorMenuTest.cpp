@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "editor/controls/IQhDistoPresetMenu.h"
 #include "editor/controls/IQhFilterUnitMenu.h"
 #include "editor/controls/IQhLfoSignalTypePresetMenu.h"

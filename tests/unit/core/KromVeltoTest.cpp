@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "core/KromVelto.h"
 
 namespace P = ParameterIndex;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Random.h"
+#include "base/Random.h"
 #include "platform/dsp/Butterworth.h"
 #include "platform/dsp/ChebyshevI.h"
 #include "platform/dsp/RBJ.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "core/KromVelto.h"
 #include "editor/controls/IQhTabButton.h"
 #include "editor/layout/EditorFrame.h"

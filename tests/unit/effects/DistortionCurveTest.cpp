@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "core/Random.h"
-#include "core/StereoBuffer.h"
+#include "base/Random.h"
+#include "base/StereoBuffer.h"
 #include "tests/support/LaneSwitch.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ClampBufferToUnit.h"
-#include "core/Random.h"
+#include "base/ClampBufferToUnit.h"
+#include "base/Random.h"
 #include "effects/DistortionCurve.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <numbers>
 #include <vector>
 
-#include "core/StereoBuffer.h"
+#include "base/StereoBuffer.h"
 #include "effects/DistortionDataProvider.h"
 #include "tests/support/LaneSwitch.h"
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/StereoBuffer.h"
+#include "base/StereoBuffer.h"
 #include "tests/support/LaneSwitch.h"
 #include "tests/unit/effects/SineProbe.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/StereoBuffer.h"
+#include "base/StereoBuffer.h"
 #include "tests/unit/effects/SineProbe.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/StereoBuffer.h"
+#include "base/StereoBuffer.h"
 #include "effects/DistortionDataProvider.h"
 #include "platform/dsp/Filter.h"
 #include "tests/unit/effects/SineProbe.h"

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "core/StereoBuffer.h"
+#include "base/StereoBuffer.h"
 
 namespace {
 

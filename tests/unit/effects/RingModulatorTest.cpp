@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-#include "core/StereoBuffer.h"
+#include "base/StereoBuffer.h"
 #include "tests/support/LaneSwitch.h"
 
 namespace {

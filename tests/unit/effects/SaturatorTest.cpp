@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/StereoBuffer.h"
+#include "base/StereoBuffer.h"
 #include "effects/DistortionDataProvider.h"
 #include "tests/support/LaneSwitch.h"
 

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "core/StereoBuffer.h"
+#include "base/StereoBuffer.h"
 
 // Gain (linear, both channels together) of unit at frequency hz and sample rate rate, processed
 // in blocks of blockFrames.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "presets/FactoryPresets.h"
 #include "presets/ProgramFiles.h"
 #include "presets/VstXSynthProgram.h"

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "core/KromVelto.h"
 #include "effects/Distortion.h"
 #include "presets/ProgramFiles.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "effects/Distortion.h"
 #include "effects/DistortionDataProvider.h"
 #include "presets/VstXSynthProgram.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "tests/support/LaneSwitch.h"
 #include "tests/unit/voice/VoiceRig.h"
 #include "voice/ClickTransients.h"

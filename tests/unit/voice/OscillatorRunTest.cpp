@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "tests/support/LaneSwitch.h"
 #include "tests/unit/voice/VoiceRig.h"
 #include "voice/OscillatorRun.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "tests/support/LaneSwitch.h"
 #include "tests/unit/voice/VoiceRig.h"
 

@@ -10,10 +10,10 @@
 #include <numbers>
 #include <vector>
 
-#include "core/ParameterIds.h"
-#include "core/FrameBuffer.h"
-#include "core/ProgramValues.h"
-#include "core/StereoBuffer.h"
+#include "base/FrameBuffer.h"
+#include "base/ParameterIds.h"
+#include "base/ProgramValues.h"
+#include "base/StereoBuffer.h"
 #include "voice/MidiReceiver.h"
 #include "voice/Note.h"
 #include "voice/PitchEnvelope.h"

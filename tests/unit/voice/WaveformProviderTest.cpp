@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Random.h"
+#include "base/Random.h"
 #include "platform/PluginLocation.h"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/ParameterIds.h"
-#include "core/ProgramValues.h"
+#include "base/ParameterIds.h"
+#include "base/ProgramValues.h"
 
 namespace P = ParameterIndex;
 using Row = ParameterIndex::OscillatorRow;

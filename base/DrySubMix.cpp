@@ -1,4 +1,4 @@
-#include "core/DrySubMix.h"
+#include "base/DrySubMix.h"
 
 #include "platform/dsp/SimdLanes.h"
 

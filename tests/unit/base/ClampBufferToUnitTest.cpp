@@ -1,4 +1,4 @@
-#include "core/ClampBufferToUnit.h"
+#include "base/ClampBufferToUnit.h"
 
 #include <gtest/gtest.h>
 

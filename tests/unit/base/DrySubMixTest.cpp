@@ -1,4 +1,4 @@
-#include "core/DrySubMix.h"
+#include "base/DrySubMix.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/OutputLimit.h"
+#include "base/OutputLimit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/ProgramValues.h"
+#include "base/ProgramValues.h"
 
 #include <cmath>
 

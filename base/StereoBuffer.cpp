@@ -1,4 +1,4 @@
-#include "core/StereoBuffer.h"
+#include "base/StereoBuffer.h"
 
 #include <algorithm>
 #include <new>

@@ -1,4 +1,4 @@
-#include "core/FrameBuffer.h"
+#include "base/FrameBuffer.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,8 +1,8 @@
 // The stored values of one sound: 161 doubles in record-slot order (not parameter order).
 #pragma once
 
-#include "core/ParameterIds.h"
-#include "core/SharedValue.h"
+#include "base/ParameterIds.h"
+#include "base/SharedValue.h"
 
 struct ProgramValues {
   double slots[ProgramSlot::kCount] = {};
