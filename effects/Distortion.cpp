@@ -292,10 +292,7 @@ KV_LANES void Distortion::ShapeRun(const Lookup& lookup, double* left, double* r
     }
     const W dryv = PerFrame<W>(1.0 - wet0, 1.0 - wet1);
     const W wetv = PerFrame<W>(wet0, wet1);
-    W out = dryv * x + wetv * y;
-    // One buffer as both channels: the right pass blends into what the left pass wrote.
-    if (kLanes<W> == 2 && left == right) out = dryv * Splat<W>(out[0]) + wetv * y;
-    StoreFrames<W>(left + i, right + i, out, Frames);
+    StoreDryWet<W>(left + i, right + i, x, y, dryv, wetv, Frames);
   };
   int i = 0;
   for (; i + step <= frames; i += step) shape.template operator()<step>(i);

@@ -9,16 +9,6 @@ namespace Quarnholt {
 
 namespace {
 
-void LoadDefaults(const Dsp::Filter& design, Dsp::Params& values) {
-  values = {};
-  for (int i = 0; i < design.ParamCount(); ++i) values[i] = design.DescribeParam(i).DefaultValue();
-}
-
-void SetById(const Dsp::Filter& design, Dsp::Params& values, int id, double native) {
-  const int index = design.FindParamIndex(id);
-  if (index >= 0) values[index] = native;
-}
-
 double Unit(double v) { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }  // NaN as 0
 
 using namespace SimdLanes;
@@ -56,12 +46,12 @@ DumpExpand::DumpExpand() {
 DumpExpand::~DumpExpand() = default;
 
 void DumpExpand::InitFilters() {
-  LoadDefaults(m_lowPass, m_lowPassParams);
-  LoadDefaults(m_highPass, m_highPassParams);
-  SetById(m_lowPass, m_lowPassParams, Dsp::kIdOrder, 2.0);
-  SetById(m_highPass, m_highPassParams, Dsp::kIdOrder, 2.0);
-  SetById(m_lowPass, m_lowPassParams, Dsp::kIdFrequency, kLowPassStartHz);
-  SetById(m_highPass, m_highPassParams, Dsp::kIdFrequency, kHighPassStartHz);
+  m_lowPass.LoadDefaults(m_lowPassParams);
+  m_highPass.LoadDefaults(m_highPassParams);
+  m_lowPass.SetById(m_lowPassParams, Dsp::kIdOrder, 2.0);
+  m_highPass.SetById(m_highPassParams, Dsp::kIdOrder, 2.0);
+  m_lowPass.SetById(m_lowPassParams, Dsp::kIdFrequency, kLowPassStartHz);
+  m_highPass.SetById(m_highPassParams, Dsp::kIdFrequency, kHighPassStartHz);
   m_lowPass.ApplyParamValues(m_lowPassParams);
   m_highPass.ApplyParamValues(m_highPassParams);
   ResetFilters();

@@ -6,16 +6,6 @@ namespace Quarnholt {
 
 namespace {
 
-void LoadDefaults(const Dsp::Filter& design, Dsp::Params& values) {
-  values = {};
-  for (int i = 0; i < design.ParamCount(); ++i) values[i] = design.DescribeParam(i).DefaultValue();
-}
-
-void SetById(const Dsp::Filter& design, Dsp::Params& values, int id, double native) {
-  const int index = design.FindParamIndex(id);
-  if (index >= 0) values[index] = native;
-}
-
 // The gain (dB) that control v gives through the design's gain mapping; 0 dB without one.
 double GainDb(const Dsp::Filter& design, double v) {
   const int index = design.FindParamIndex(Dsp::kIdGain);
@@ -40,25 +30,25 @@ Equalizer::Equalizer() {
 Equalizer::~Equalizer() = default;
 
 void Equalizer::InitFilters() {
-  LoadDefaults(m_lowShelf, m_lowShelfParams);
-  LoadDefaults(m_bandShelf, m_bandShelfParams);
-  LoadDefaults(m_bandPass, m_bandPassParams);
-  LoadDefaults(m_bandStop, m_bandStopParams);
-  LoadDefaults(m_highShelf, m_highShelfParams);
+  m_lowShelf.LoadDefaults(m_lowShelfParams);
+  m_bandShelf.LoadDefaults(m_bandShelfParams);
+  m_bandPass.LoadDefaults(m_bandPassParams);
+  m_bandStop.LoadDefaults(m_bandStopParams);
+  m_highShelf.LoadDefaults(m_highShelfParams);
 
-  SetById(m_lowShelf, m_lowShelfParams, Dsp::kIdFrequency, m_bassHz);
-  SetById(m_highShelf, m_highShelfParams, Dsp::kIdFrequency, m_trebleHz);
-  SetById(m_bandShelf, m_bandShelfParams, Dsp::kIdFrequency, m_midHz);
-  SetById(m_bandShelf, m_bandShelfParams, Dsp::kIdBandwidthHz, m_midBandwidthHz);
-  SetById(m_bandPass, m_bandPassParams, Dsp::kIdFrequency, m_midHz);
-  SetById(m_bandPass, m_bandPassParams, Dsp::kIdBandwidthHz, m_midBandwidthHz);
-  SetById(m_bandStop, m_bandStopParams, Dsp::kIdFrequency, m_midHz);
-  SetById(m_bandStop, m_bandStopParams, Dsp::kIdBandwidthHz, m_midBandwidthHz);
-  SetById(m_lowShelf, m_lowShelfParams, Dsp::kIdOrder, 2.0);
-  SetById(m_highShelf, m_highShelfParams, Dsp::kIdOrder, 2.0);
-  SetById(m_bandShelf, m_bandShelfParams, Dsp::kIdOrder, 2.0);
-  SetById(m_bandPass, m_bandPassParams, Dsp::kIdOrder, 2.0);
-  SetById(m_bandStop, m_bandStopParams, Dsp::kIdOrder, 2.0);
+  m_lowShelf.SetById(m_lowShelfParams, Dsp::kIdFrequency, m_bassHz);
+  m_highShelf.SetById(m_highShelfParams, Dsp::kIdFrequency, m_trebleHz);
+  m_bandShelf.SetById(m_bandShelfParams, Dsp::kIdFrequency, m_midHz);
+  m_bandShelf.SetById(m_bandShelfParams, Dsp::kIdBandwidthHz, m_midBandwidthHz);
+  m_bandPass.SetById(m_bandPassParams, Dsp::kIdFrequency, m_midHz);
+  m_bandPass.SetById(m_bandPassParams, Dsp::kIdBandwidthHz, m_midBandwidthHz);
+  m_bandStop.SetById(m_bandStopParams, Dsp::kIdFrequency, m_midHz);
+  m_bandStop.SetById(m_bandStopParams, Dsp::kIdBandwidthHz, m_midBandwidthHz);
+  m_lowShelf.SetById(m_lowShelfParams, Dsp::kIdOrder, 2.0);
+  m_highShelf.SetById(m_highShelfParams, Dsp::kIdOrder, 2.0);
+  m_bandShelf.SetById(m_bandShelfParams, Dsp::kIdOrder, 2.0);
+  m_bandPass.SetById(m_bandPassParams, Dsp::kIdOrder, 2.0);
+  m_bandStop.SetById(m_bandStopParams, Dsp::kIdOrder, 2.0);
 
   m_lowShelf.ApplyParamValues(m_lowShelfParams);
   m_bandShelf.ApplyParamValues(m_bandShelfParams);

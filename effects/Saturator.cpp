@@ -125,10 +125,7 @@ KV_LANES void Saturator::ShapePiece(const Lookup& lookup, double* left, double* 
     StoreFrames<W>(scratchLeft + i, scratchRight + i, shaped, Frames);
     // std::clamp's order: below, above, else the value itself (a NaN stays).
     const W y = Min(high, Max(low, kv * shaped));
-    W out = dryv * x + wetv * y;
-    // One buffer as both channels: the right pass blends into what the left pass wrote.
-    if (kLanes<W> == 2 && left == right) out = dryv * Splat<W>(out[0]) + wetv * y;
-    StoreFrames<W>(left + i, right + i, out, Frames);
+    StoreDryWet<W>(left + i, right + i, x, y, dryv, wetv, Frames);
   };
   int i = 0;
   for (; i + step <= frames; i += step) shape.template operator()<step>(i);

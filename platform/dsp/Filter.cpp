@@ -26,6 +26,16 @@ int Filter::FindParamIndex(int id) const {
   return -1;
 }
 
+void Filter::LoadDefaults(Params& values) const {
+  values = {};
+  for (int i = 0; i < ParamCount(); ++i) values[i] = DescribeParam(i).DefaultValue();
+}
+
+void Filter::SetById(Params& values, int id, double native) const {
+  const int index = FindParamIndex(id);
+  if (index >= 0) values[index] = native;
+}
+
 double Filter::GetParam(int index) const {
   if (index < 0 || index >= kMaxParams) return 0.0;
   return m_params[index];

@@ -21,6 +21,10 @@ class Filter {
   const ParamInfo& DescribeParam(int index) const;
   // The highest index whose id is id, -1 if the design has none.
   int FindParamIndex(int id) const;
+  // A set of values held apart from the design (applied later): every parameter's default, and
+  // one of them by id (nothing when the design has no such parameter).
+  void LoadDefaults(Params& values) const;
+  void SetById(Params& values, int id, double native) const;
 
   // The stored (target) values: what was last applied, or the defaults before that.
   const Params& GetParams() const { return m_params; }

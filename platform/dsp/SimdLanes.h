@@ -219,6 +219,15 @@ KV_LANES void StoreFrames(double* left, double* right, V v, int frames) {
   *right = v[kFrames<V>];
 }
 
+// dry * x + wet * y back into both channels' first frames. Where one buffer stands for both
+// channels, the right pass blends into what the left pass wrote, as a one-frame pass does.
+template <class V>
+KV_LANES void StoreDryWet(double* left, double* right, V x, V y, V dry, V wet, int frames) {
+  V out = dry * x + wet * y;
+  if (kLanes<V> == 2 && left == right) out = dry * Splat<V>(out[0]) + wet * y;
+  StoreFrames<V>(left, right, out, frames);
+}
+
 // Some lane of the mask is set.
 template <class M>
 KV_LANES bool AnyLane(M m) {
