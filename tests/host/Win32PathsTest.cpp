@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "base/ParameterIds.h"
 #include "harness/NoteList.h"
 #include "harness/VstHost.h"
 #include "platform/Utf8Path.h"
 
 namespace fs = std::filesystem;
 using harness::VstHost;
+using ParameterIndex::OscillatorParameter;
+using ParameterIndex::OscillatorRow;
 
 namespace {
 
@@ -28,8 +31,8 @@ std::vector<double> RenderUserWaveOne(const std::string& library) {
     return {};
   }
   host.Start(44100.0, 512);
-  host.SetParameter(0, 1.0f);
-  host.SetParameter(1, 25.0f / 40.0f);
+  host.SetParameter(OscillatorParameter(0, OscillatorRow::kOnOff), 1.0f);
+  host.SetParameter(OscillatorParameter(0, OscillatorRow::kWaveform), 25.0f / 40.0f);
   host.Schedule(harness::ParseNoteList("0:48:120:0.2", 44100.0).events);
   std::vector<std::vector<double>> out;
   EXPECT_TRUE(host.Render(13230, harness::Precision::Float64, out)) << host.LastError();
