@@ -1,16 +1,9 @@
 #include "editor/controls/IQhLfoSignalTypePresetMenu.h"
 
-#include "base/ParameterIds.h"
 #include "voice/Modulator.h"
 
 namespace {
 
-using ParameterIndex::OscillatorParameter;
-using ParameterIndex::OscillatorRow;
-
-constexpr int kParams[] = {OscillatorParameter(0, OscillatorRow::kLfoWaveform),
-                           OscillatorParameter(1, OscillatorRow::kLfoWaveform),
-                           OscillatorParameter(2, OscillatorRow::kLfoWaveform)};
 constexpr int kForms = 5;
 // The popup spells out what the face abbreviates.
 constexpr const char* kItems[kForms] = {"Sine", "Sine (Positive Part)", "Sine (Negative Part)",
@@ -23,5 +16,7 @@ std::string Face(int, double value) { return LfoWaveformName(value); }
 
 IQhLfoSignalTypePresetMenu::IQhLfoSignalTypePresetMenu(KromVelto* plugin, int unit, const IntRect& rect,
                                                        const TextStyle* style, const ArgbColor& background)
-    : IQhSelectorMenu(plugin, unit, Choices{ParamOfUnit(kParams, unit), kForms, Item, nullptr, Face}, rect,
-                      style, background) {}
+    : IQhSelectorMenu(plugin, unit,
+                      Choices{OscillatorParamOfUnit(unit, ParameterIndex::OscillatorRow::kLfoWaveform), kForms,
+                              Item, nullptr, Face},
+                      rect, style, background) {}

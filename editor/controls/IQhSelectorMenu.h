@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "base/ParameterIds.h"
 #include "platform/iplug/IControl.h"
 
 class KromVelto;
@@ -60,6 +61,11 @@ class IQhSelectorMenu : public IControl {
     return unit >= 0 && static_cast<std::size_t>(unit) < params.size()
                ? params[static_cast<std::size_t>(unit)]
                : -1;
+  }
+  // The row's parameter of oscillator `unit` (0-2); -1 for any other unit.
+  static int OscillatorParamOfUnit(int unit, ParameterIndex::OscillatorRow row) {
+    return unit >= 0 && unit < ParameterIndex::kOscillatorCount ? ParameterIndex::OscillatorParameter(unit, row)
+                                                                 : -1;
   }
 
  private:
