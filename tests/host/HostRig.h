@@ -17,6 +17,17 @@ namespace host_test {
 using Channels = std::vector<std::vector<double>>;  // one vector of samples per output
 using Setting = std::pair<int, float>;              // parameter index, normalised value
 
+// The three LFOs' rate, link and tempo-sync parameters (LFO n belongs to oscillator n).
+constexpr int kLfo1Rate = ParameterIndex::OscillatorParameter(0, ParameterIndex::OscillatorRow::kLfoRate);
+constexpr int kLfo1Link = ParameterIndex::OscillatorParameter(0, ParameterIndex::OscillatorRow::kLinkAllLfos);
+constexpr int kLfo1Sync = ParameterIndex::OscillatorParameter(0, ParameterIndex::OscillatorRow::kLfoTempoSync);
+constexpr int kLfo2Rate = ParameterIndex::OscillatorParameter(1, ParameterIndex::OscillatorRow::kLfoRate);
+constexpr int kLfo2Link = ParameterIndex::OscillatorParameter(1, ParameterIndex::OscillatorRow::kLinkAllLfos);
+constexpr int kLfo2Sync = ParameterIndex::OscillatorParameter(1, ParameterIndex::OscillatorRow::kLfoTempoSync);
+constexpr int kLfo3Rate = ParameterIndex::OscillatorParameter(2, ParameterIndex::OscillatorRow::kLfoRate);
+constexpr int kLfo3Link = ParameterIndex::OscillatorParameter(2, ParameterIndex::OscillatorRow::kLinkAllLfos);
+constexpr int kLfo3Sync = ParameterIndex::OscillatorParameter(2, ParameterIndex::OscillatorRow::kLfoTempoSync);
+
 // The built instrument loaded into host (not opened yet), or the harness's reason why not.
 inline ::testing::AssertionResult LoadInstrument(harness::VstHost& host) {
   if (host.Load(KV_PLUGIN_PATH)) return ::testing::AssertionSuccess();

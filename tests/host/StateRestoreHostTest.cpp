@@ -14,6 +14,9 @@
 using harness::Precision;
 using harness::VstHost;
 using host_test::LoadInstrument;
+using host_test::kLfo1Rate, host_test::kLfo1Link, host_test::kLfo1Sync;
+using host_test::kLfo2Rate, host_test::kLfo2Link, host_test::kLfo2Sync;
+using host_test::kLfo3Rate, host_test::kLfo3Link, host_test::kLfo3Sync;
 namespace P = ParameterIndex;
 using ParameterIndex::OscillatorParameter;
 using Row = ParameterIndex::OscillatorRow;
@@ -21,15 +24,6 @@ using Row = ParameterIndex::OscillatorRow;
 namespace {
 
 constexpr int kParameters = P::kCount;
-constexpr int kLfo1Rate = OscillatorParameter(0, Row::kLfoRate);
-constexpr int kLfo1Link = OscillatorParameter(0, Row::kLinkAllLfos);
-constexpr int kLfo1Sync = OscillatorParameter(0, Row::kLfoTempoSync);
-constexpr int kLfo2Rate = OscillatorParameter(1, Row::kLfoRate);
-constexpr int kLfo2Link = OscillatorParameter(1, Row::kLinkAllLfos);
-constexpr int kLfo2Sync = OscillatorParameter(1, Row::kLfoTempoSync);
-constexpr int kLfo3Rate = OscillatorParameter(2, Row::kLfoRate);
-constexpr int kLfo3Link = OscillatorParameter(2, Row::kLinkAllLfos);
-constexpr int kLfo3Sync = OscillatorParameter(2, Row::kLfoTempoSync);
 
 void Start(VstHost& host) {
   ASSERT_TRUE(LoadInstrument(host));

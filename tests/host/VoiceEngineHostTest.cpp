@@ -18,6 +18,9 @@
 using harness::EditCall;
 using harness::VstHost;
 using host_test::LoadInstrument;
+using host_test::kLfo1Rate, host_test::kLfo1Link, host_test::kLfo1Sync;
+using host_test::kLfo2Rate, host_test::kLfo2Link, host_test::kLfo2Sync;
+using host_test::kLfo3Rate, host_test::kLfo3Link, host_test::kLfo3Sync;
 using host_test::Peak;
 using host_test::RisingCrossingHz;
 using host_test::Rms;
@@ -37,16 +40,7 @@ constexpr int kOsc1Waveform = OscillatorParameter(0, Row::kWaveform);
 constexpr int kOsc1Tune = OscillatorParameter(0, Row::kTune);
 constexpr int kOsc1Volume = OscillatorParameter(0, Row::kVolume);
 constexpr int kOsc1Pitch = OscillatorParameter(0, Row::kPitch);
-constexpr int kLfo1Rate = OscillatorParameter(0, Row::kLfoRate);
-constexpr int kLfo1Link = OscillatorParameter(0, Row::kLinkAllLfos);
-constexpr int kLfo1Sync = OscillatorParameter(0, Row::kLfoTempoSync);
 constexpr int kLfo1ToVolume = OscillatorParameter(0, Row::kLfoToVolume);
-constexpr int kLfo2Rate = OscillatorParameter(1, Row::kLfoRate);
-constexpr int kLfo2Link = OscillatorParameter(1, Row::kLinkAllLfos);
-constexpr int kLfo2Sync = OscillatorParameter(1, Row::kLfoTempoSync);
-constexpr int kLfo3Rate = OscillatorParameter(2, Row::kLfoRate);
-constexpr int kLfo3Link = OscillatorParameter(2, Row::kLinkAllLfos);
-constexpr int kLfo3Sync = OscillatorParameter(2, Row::kLfoTempoSync);
 
 constexpr double kSubAmountMax = 1.259;
 
