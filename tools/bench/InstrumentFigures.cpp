@@ -1,42 +1,58 @@
 // The instrument's headline figures, measured from the outside through the host harness on the
-// thread's own CPU clock (one core), and printed beside the figures of the engine before its
-// speed-up, measured the same way on the build machine:
-//   64 voices holding a chord on the heaviest factory program with every effect on, x real time;
-//   one voice of it, x real time; an idle instance (no note, tails died away), share of a core;
-//   the first instance in the process and every later one, ms; what one more instance holds.
-// With KV_BENCH_BEFORE_PLUGIN naming a library built from the commit before (c775307), that
-// library is measured in the same run, which is the fairer comparison on a busy machine.
+// thread's own CPU clock (one core, 44.1 kHz, 512-frame float blocks), beside the peer
+// instruments measured the same way in the same run (a shared machine swings too much between
+// runs for anything but same-run ratios to count):
+//   held chords of 64 voices and of one, on a patch matched to the peers' plain two-oscillator
+//   voice and on a heavy one, x real time;
+//   a busy note pattern (BusyPattern) on a few programs, and its first seconds on every program
+//   of the bank, CPU seconds;
+//   an idle instance, share of a core; the first instance in the process and every later one,
+//   ms; what one more instance holds.
+// The peers play their default patch. KV_BENCH_BEFORE_PLUGIN may name a library of this
+// instrument built from an older commit, measured in the same run in a column of its own.
 #include "InstrumentFigures.h"
 
 #include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "BusyPattern.h"
+#include "base/ParameterIds.h"
 #include "harness/EffectSettings.h"
 #include "harness/VstHost.h"
+#include "voice/WaveformProvider.h"
 
 namespace {
 
+namespace P = ParameterIndex;
+using Row = P::OscillatorRow;
+using Cell = std::optional<double>;
+
 constexpr double kRate = 44100.0;
 constexpr int kBlock = 512;
-
-// Before the speed-up (commit c775307, this machine, RelWithDebInfo).
-struct Figures {
-  double chordRealTime = 0.0;
-  double voiceRealTime = 0.0;
-  double idleCorePercent = 0.0;
-  double firstInstanceMs = 0.0;
-  double laterInstanceMs = 0.0;
-  double instanceMegabytes = 0.0;
-};
-constexpr Figures kBefore = {3.15, 64.5, 0.48, 86.0, 54.0, 20.94};
+constexpr int kChordVoices = 64;
+constexpr int kChordLowestKey = 24;
+constexpr std::uint8_t kChordVelocity = 100;
+constexpr double kHoldSeconds = 8.0;  // the pads' attacks and decays take seconds
+constexpr double kPatternSeconds = 60.0;
+constexpr double kBankSeconds = 10.0;
+constexpr int kRemeasured = 8;  // the heaviest of the bank scan, measured twice more
+constexpr int kHeaviestShown = 3;
+constexpr int kPeerRunEvery = 16;  // programs of the bank scan between two runs of each peer
+constexpr const char* kPatternPrograms[] = {"Relic Pad", "Ocean-Waves by Mirtovel"};
 
 double CpuSeconds() {
   timespec t{};
@@ -55,136 +71,446 @@ std::size_t HeapBytes() {
   return m.uordblks + m.hblkhd;
 }
 
-const char* g_pluginPath = KV_PLUGIN_PATH;  // the library being measured
+int BlocksFor(double seconds) { return static_cast<int>(std::ceil(seconds * kRate / kBlock)); }
 
-std::unique_ptr<harness::VstHost> NewInstance() {
+// One instrument of the run, one column of the table.
+struct Subject {
+  std::string heading;
+  std::string path;
+  bool ours = false;   // this instrument (or an older build of it): patches built, programs played
+  std::string absent;  // why it is not measured; empty when it is
+};
+
+std::unique_ptr<harness::VstHost> Loaded(const Subject& subject) {
   auto host = std::make_unique<harness::VstHost>();
-  if (!host->Load(g_pluginPath)) {
-    std::fprintf(stderr, "cannot load the plug-in: %s\n", host->LastError().c_str());
+  if (!host->Load(subject.path)) {
+    std::fprintf(stderr, "cannot load %s: %s\n", subject.heading.c_str(), host->LastError().c_str());
     std::exit(1);
   }
   return host;
 }
 
-void HoldChord(harness::VstHost& host, int program, int voices) {
-  host.SetProgram(program);
-  harness::SwitchAllEffectsOn(host);
-  const std::int64_t at = host.SamplePosition();
-  for (int k = 0; k < voices; ++k)
-    host.Schedule(harness::ScheduledEvent{at, 0x90, static_cast<std::uint8_t>(24 + k), 100});
+std::unique_ptr<harness::VstHost> Started(const Subject& subject) {
+  std::unique_ptr<harness::VstHost> host = Loaded(subject);
+  host->Start(kRate, kBlock);
+  return host;
 }
 
-// Seconds of audio per CPU second over `blocks` blocks; the best of five runs (a shared machine's
-// other work lands in some of them).
+// Why the library at `path` cannot be measured, or nothing when it loads and plays a block.
+std::string WhyAbsent(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return "not found at " + path;
+  harness::VstHost host;
+  if (!host.Load(path)) return host.LastError();
+  host.Start(kRate, kBlock);
+  if (!host.ProcessFloat(kBlock)) return host.LastError();
+  return {};
+}
+
+// The middle of the first run of values 0..1 for which `holds` is true.
+float MiddleOfRun(const std::function<bool(float)>& holds, const char* what) {
+  constexpr int kSteps = 400;
+  int first = -1;
+  int last = -1;
+  for (int step = 0; step <= kSteps; ++step) {
+    if (holds(static_cast<float>(step) / kSteps)) {
+      if (first < 0) first = step;
+      last = step;
+    } else if (first >= 0) {
+      break;
+    }
+  }
+  if (first < 0) {
+    std::fprintf(stderr, "no value gives %s\n", what);
+    std::exit(1);
+  }
+  return static_cast<float>(first + last) / (2.0f * kSteps);
+}
+
+// The value of parameter `index` that the plug-in shows as `text`; the parameter is left as it was.
+float ValueShowing(harness::VstHost& host, int index, const std::string& text) {
+  const float kept = host.GetParameter(index);
+  const float value = MiddleOfRun(
+      [&](float v) {
+        host.SetParameter(index, v);
+        return host.ParamDisplay(index).text == text;
+      },
+      text.c_str());
+  host.SetParameter(index, kept);
+  return value;
+}
+
+// The host shows a waveform by its value alone; its name is the instrument's own reading of it.
+float WaveformValue(const char* name) {
+  return MiddleOfRun([&](float v) { return std::string(WaveformName(WaveformNumberFromValue(v))) == name; },
+                     name);
+}
+
+enum class Patch { kMatched, kHeavy };
+
+// Built from the start-up program through the host's parameter calls. Matched: two saw
+// oscillators, one copy each, their filter pairs as the program has them, no sub, effects
+// bypassed. Heavy: three saw oscillators of two unison copies each, both filters of each pair
+// sounding (balance mid), the sub on and every effect on. Either holds its notes at full level:
+// the start-up program is a drum whose notes die away.
+void BuildPatch(harness::VstHost& host, Patch patch) {
+  const bool heavy = patch == Patch::kHeavy;
+  const int firstSwitch = P::OscillatorParameter(0, Row::kOnOff);
+  const float on = ValueShowing(host, firstSwitch, "1");
+  const float off = ValueShowing(host, firstSwitch, "0");
+  const float saw = WaveformValue("Sawtooth");
+  for (int osc = 0; osc < P::kOscillatorCount; ++osc) {
+    const bool sounding = osc < 2 || heavy;
+    host.SetParameter(P::OscillatorParameter(osc, Row::kOnOff), sounding ? on : off);
+    if (!sounding) continue;
+    host.SetParameter(P::OscillatorParameter(osc, Row::kWaveform), saw);
+    if (heavy) host.SetParameter(P::OscillatorParameter(osc, Row::kFilterBalance), 0.5f);
+  }
+  // Its lowest value plays one copy of each oscillator, its highest two.
+  host.SetParameter(P::kUnisonVoices, heavy ? 1.0f : 0.0f);
+  host.SetParameter(P::kVolumeEnvelopeSustain, 1.0f);
+  if (heavy) {
+    harness::SwitchAllEffectsOn(host);  // the sub included
+  } else {
+    host.SetParameter(P::kSubOscAmount, ValueShowing(host, P::kSubOscAmount, "0.000"));
+    host.SetParameter(P::kBypassAllEffects, ValueShowing(host, P::kBypassAllEffects, "1"));
+  }
+}
+
 double RealTimeMultiple(harness::VstHost& host, int blocks) {
-  double best = 0.0;
-  for (int run = 0; run < 5; ++run) {
-    const double start = CpuSeconds();
-    for (int b = 0; b < blocks; ++b) host.ProcessFloat(kBlock);
-    const double spent = CpuSeconds() - start;
-    best = std::max(best, blocks * kBlock / kRate / spent);
+  const double start = CpuSeconds();
+  for (int b = 0; b < blocks; ++b) host.ProcessFloat(kBlock);
+  return blocks * kBlock / kRate / (CpuSeconds() - start);
+}
+
+// An instrument holding notes: ours play `patch`, the peers their default patch.
+struct Holder {
+  const Subject* subject;
+  Patch patch;
+  int voices;
+};
+
+// Seconds of audio per CPU second of each holder's notes, held from the first block and measured
+// once they hold. Every holder holds its notes at once and they are measured in turn, five
+// rounds, keeping each one's best: the shared machine's other work lands in some rounds, and the
+// instruments share its mood.
+std::vector<double> HeldRealTimes(const std::vector<Holder>& holders) {
+  std::vector<std::unique_ptr<harness::VstHost>> hosts;
+  for (const Holder& holder : holders) {
+    hosts.push_back(Started(*holder.subject));
+    harness::VstHost& host = *hosts.back();
+    if (holder.subject->ours) BuildPatch(host, holder.patch);
+    for (int k = 0; k < holder.voices; ++k)
+      host.Schedule(harness::ScheduledEvent{0, 0x90, static_cast<std::uint8_t>(kChordLowestKey + k), kChordVelocity});
+    for (int b = 0; b < BlocksFor(kHoldSeconds); ++b) host.ProcessFloat(kBlock);
+  }
+  std::vector<double> best(holders.size(), 0.0);
+  for (int round = 0; round < 5; ++round) {
+    for (std::size_t h = 0; h < holders.size(); ++h)
+      best[h] = std::max(best[h], RealTimeMultiple(*hosts[h], holders[h].voices > 1 ? 80 : 200));
   }
   return best;
 }
 
-// The heaviest factory program (three oscillators with unison, both filters of each pair,
-// sub-oscillator; among the few whose held notes cost most with every effect on); found by
-// measuring every program when no program has that name.
-constexpr const char* kHeaviestProgram = "Prophecy Pad";
-
-int HeaviestProgram(harness::VstHost& probe, std::string& name) {
-  if (const int named = probe.ProgramNamed(kHeaviestProgram); named >= 0) {
-    name = kHeaviestProgram;
-    return named;
+// The same for every instrument that is there, one cell each.
+std::vector<Cell> HeldRealTimes(const std::vector<Subject>& subjects, Patch patch, int voices) {
+  std::vector<Holder> holders;
+  for (const Subject& subject : subjects) {
+    if (subject.absent.empty()) holders.push_back({&subject, patch, voices});
   }
-  int heaviest = 0;
-  double most = 0.0;
-  for (int p = 0; p < probe.NumPrograms(); ++p) {
-    std::unique_ptr<harness::VstHost> host = NewInstance();
-    host->Start(kRate, kBlock);
-    HoldChord(*host, p, 4);
-    for (int b = 0; b < 40; ++b) host->ProcessFloat(kBlock);
-    const double start = CpuSeconds();
-    for (int b = 0; b < 40; ++b) host->ProcessFloat(kBlock);
-    const double spent = CpuSeconds() - start;
-    if (spent > most) {
-      most = spent;
-      heaviest = p;
-    }
-  }
-  name = probe.ProgramNameIndexed(heaviest).text;
-  return heaviest;
+  const std::vector<double> multiples = HeldRealTimes(holders);
+  std::vector<Cell> cells(subjects.size());
+  for (std::size_t h = 0; h < holders.size(); ++h) cells[static_cast<std::size_t>(holders[h].subject - subjects.data())] = multiples[h];
+  return cells;
 }
 
-void PrintLine(const char* what, double before, double now, const char* unit) {
-  std::printf("  %-44s %10.2f %10.2f  %s\n", what, before, now, unit);
+// Whether a peer's default patch sounds a full chord: a patch that sounds fewer notes than it is
+// given costs no more for the rest, so half the chord would cost about as much. `multiples`
+// gets the two figures, the full chord's first.
+bool SoundsFullChord(const Subject& peer, std::pair<double, double>& multiples) {
+  const std::vector<double> measured =
+      HeldRealTimes({{&peer, Patch::kMatched, kChordVoices}, {&peer, Patch::kMatched, kChordVoices / 2}});
+  multiples = {measured[0], measured[1]};
+  return measured[1] / measured[0] >= 1.4;
 }
 
-Figures Measure(std::string& name) {
-  Figures now;
-  // Construction first: nothing of the plug-in is loaded yet in this process.
+// CPU seconds of the process calls that play `pattern` for `seconds` on a fresh instance, on the
+// program of that number (this instrument) or the default patch (program < 0).
+double PatternCpuSeconds(const Subject& subject, int program, const harness::EventList& pattern, double seconds) {
+  std::unique_ptr<harness::VstHost> host = Started(subject);
+  if (program >= 0) host->SetProgram(program);
+  host->Schedule(pattern);
+  const int blocks = BlocksFor(seconds);
+  const double start = CpuSeconds();
+  for (int b = 0; b < blocks; ++b) host->ProcessFloat(kBlock);
+  return CpuSeconds() - start;
+}
+
+struct Instance {
+  double firstMs = 0.0;
+  double laterMs = 0.0;
+  double megabytes = 0.0;
+  double idlePercent = 0.0;
+};
+
+Instance MeasureInstance(const Subject& subject) {
+  Instance figures;
+  // Construction first: nothing of that library is loaded yet in this process.
   double start = WallSeconds();
-  std::unique_ptr<harness::VstHost> first = NewInstance();
-  now.firstInstanceMs = 1e3 * (WallSeconds() - start);
+  std::unique_ptr<harness::VstHost> first = Loaded(subject);
+  figures.firstMs = 1e3 * (WallSeconds() - start);
   constexpr int kLater = 8;
   std::vector<std::unique_ptr<harness::VstHost>> later;
   const std::size_t heapBefore = HeapBytes();
   start = WallSeconds();
-  for (int i = 0; i < kLater; ++i) later.push_back(NewInstance());
-  now.laterInstanceMs = 1e3 * (WallSeconds() - start) / kLater;
+  for (int i = 0; i < kLater; ++i) later.push_back(Loaded(subject));
+  figures.laterMs = 1e3 * (WallSeconds() - start) / kLater;
   // Opened and started, as a host keeps an instance on a track.
   for (auto& host : later) host->Start(kRate, kBlock);
-  now.instanceMegabytes = static_cast<double>(HeapBytes() - heapBefore) / kLater / (1024.0 * 1024.0);
+  figures.megabytes = static_cast<double>(HeapBytes() - heapBefore) / kLater / (1024.0 * 1024.0);
   later.clear();
 
-  harness::VstHost& host = *first;
-  const int program = HeaviestProgram(host, name);
+  first->Start(kRate, kBlock);
+  for (int b = 0; b < 400; ++b) first->ProcessFloat(kBlock);  // the start-up program at rest
+  double best = 0.0;
+  for (int run = 0; run < 5; ++run) best = std::max(best, RealTimeMultiple(*first, 400));
+  figures.idlePercent = 100.0 / best;
+  return figures;
+}
 
-  host.Start(kRate, kBlock);
-  for (int b = 0; b < 400; ++b) host.ProcessFloat(kBlock);  // the start-up program at rest
-  now.idleCorePercent = 100.0 / RealTimeMultiple(host, 400);
+struct Goal {
+  enum Kind { kNone, kAtLeast, kAtMost } kind = kNone;
+  double bound = 0.0;
+  bool ofRatio = false;  // a bound on this instrument's figure over amsynth's, not on the figure
+};
+constexpr Goal AtLeastAmsynth(double times) { return {Goal::kAtLeast, times, true}; }
+constexpr Goal AtMostAmsynth(double times) { return {Goal::kAtMost, times, true}; }
 
-  // Held notes are measured once their envelopes hold: the pads' attacks and decays take seconds.
-  constexpr int kHoldBlocks = static_cast<int>(8.0 * kRate / kBlock);
-  HoldChord(host, program, 1);
-  for (int b = 0; b < kHoldBlocks; ++b) host.ProcessFloat(kBlock);
-  now.voiceRealTime = RealTimeMultiple(host, 200);
-  host.Suspend();
+struct TableRow {
+  std::string what;  // a row without cells heads the rows below it
+  std::vector<Cell> cells;
+  Goal goal;
+  int decimals = 2;
+};
 
-  host.Start(kRate, kBlock);
-  HoldChord(host, program, 64);
-  for (int b = 0; b < kHoldBlocks; ++b) host.ProcessFloat(kBlock);
-  now.chordRealTime = RealTimeMultiple(host, 80);
-  host.Suspend();
+class Table {
+ public:
+  Table(std::vector<Subject> subjects, int amsynth) : subjects_(std::move(subjects)), amsynth_(amsynth) {}
 
-  return now;
+  void Heading(std::string what) { rows_.push_back({std::move(what), {}, {}, 0}); }
+  TableRow& Add(std::string what, Goal goal = {}, int decimals = 2) {
+    rows_.push_back({std::move(what), std::vector<Cell>(subjects_.size()), goal, decimals});
+    return rows_.back();
+  }
+
+  void Print() const {
+    std::printf("  %-46s", "");
+    for (const Subject& s : subjects_) std::printf(" %11s", s.heading.c_str());
+    std::printf(" %10s  %s\n", "/ amsynth", "goal");
+    for (const TableRow& row : rows_) PrintRow(row);
+  }
+
+ private:
+  void PrintRow(const TableRow& row) const {
+    if (row.cells.empty()) {
+      std::printf(" %s\n", row.what.c_str());
+      return;
+    }
+    std::printf("  %-46s", row.what.c_str());
+    for (const Cell& cell : row.cells) PrintCell(cell, row.decimals, 11);
+    const Cell ratio = row.cells[0] && row.cells[amsynth_] && *row.cells[amsynth_] > 0.0
+                           ? Cell(*row.cells[0] / *row.cells[amsynth_])
+                           : Cell();
+    PrintCell(ratio, 2, 10);
+    std::printf("  %s\n", GoalText(row.goal, row.cells[0], ratio).c_str());
+  }
+
+  static void PrintCell(const Cell& cell, int decimals, int width) {
+    if (cell) {
+      std::printf(" %*.*f", width, decimals, *cell);
+    } else {
+      std::printf(" %*s", width, "-");
+    }
+  }
+
+  static std::string GoalText(const Goal& goal, const Cell& value, const Cell& ratio) {
+    if (goal.kind == Goal::kNone) return "";
+    char bound[64];
+    std::snprintf(bound, sizeof bound, "%s %g%s", goal.kind == Goal::kAtLeast ? "at least" : "at most", goal.bound,
+                  goal.ofRatio ? " x amsynth" : "");
+    const Cell& measured = goal.ofRatio ? ratio : value;
+    if (!measured) return std::string(bound) + ": not measured";
+    const bool met = goal.kind == Goal::kAtLeast ? *measured >= goal.bound : *measured <= goal.bound;
+    return std::string(bound) + (met ? ": goal met" : ": goal not met");
+  }
+
+  std::vector<Subject> subjects_;
+  int amsynth_;
+  std::deque<TableRow> rows_;  // rows handed out stay where they are
+};
+
+std::string Quoted(int program, const std::string& name) {
+  return std::to_string(program) + " \"" + name + "\"";
 }
 
 }  // namespace
 
-// KV_BENCH_BEFORE_PLUGIN may name the library built from the commit before the speed-up; its
-// figures are then measured in this run, after this build's, instead of the ones kept above.
-void PrintInstrumentFigures() {
-  std::string name;
-  const Figures now = Measure(name);
-  Figures before = kBefore;
+void PrintInstrumentFigures(const FigurePeers& peers) {
+  std::vector<Subject> subjects;
+  subjects.push_back({"this", KV_PLUGIN_PATH, true, {}});
   const char* beforePath = std::getenv("KV_BENCH_BEFORE_PLUGIN");
-  if (beforePath != nullptr && *beforePath != '\0') {
-    g_pluginPath = beforePath;
-    std::string beforeName;
-    before = Measure(beforeName);
-    g_pluginPath = KV_PLUGIN_PATH;
+  if (beforePath != nullptr && *beforePath != '\0') subjects.push_back({"before", beforePath, true, {}});
+  const int amsynth = static_cast<int>(subjects.size());
+  subjects.push_back({"amsynth", peers.amsynthPath, false, WhyAbsent(peers.amsynthPath)});
+  const int zyn = static_cast<int>(subjects.size());
+  subjects.push_back({"ZynAddSubFX", peers.zynPath, false, WhyAbsent(peers.zynPath)});
+  const auto present = [&](std::size_t s) { return subjects[s].absent.empty(); };
+  std::vector<std::string> notes;
+
+  Table table(subjects, amsynth);
+
+  // Instances first, while no library of ours is loaded in this process.
+  std::vector<std::optional<Instance>> instances(subjects.size());
+  for (std::size_t s = 0; s < subjects.size(); ++s) {
+    if (subjects[s].ours) instances[s] = MeasureInstance(subjects[s]);
   }
-  std::printf("Instrument figures (one core, 44.1 kHz, %d-frame blocks), heaviest program: %s\n",
-              kBlock, name.c_str());
-  std::printf("  %-44s %10s %10s   (before: %s)\n", "", "before", "now",
-              beforePath != nullptr && *beforePath != '\0' ? "measured in this run"
-                                                         : "c775307, measured on the build machine");
-  PrintLine("64 voices, every effect on", before.chordRealTime, now.chordRealTime, "x real time");
-  PrintLine("1 voice, every effect on", before.voiceRealTime, now.voiceRealTime, "x real time");
-  PrintLine("idle instance", before.idleCorePercent, now.idleCorePercent, "% of a core");
-  PrintLine("first instance in the process", before.firstInstanceMs, now.firstInstanceMs, "ms");
-  PrintLine("every later instance", before.laterInstanceMs, now.laterInstanceMs, "ms");
-  PrintLine("memory of one more instance", before.instanceMegabytes, now.instanceMegabytes, "MB");
+
+  // Held chords: each figure for every instrument in turn, so that they share the machine's mood.
+  table.Heading("held notes (from key 24, velocity 100, after 8 s), x real time; the peers play their default patch:");
+  TableRow& matched64 = table.Add("64 voices, matched patch", AtLeastAmsynth(1.5));
+  TableRow& heavy64 = table.Add("64 voices, heavy patch", AtLeastAmsynth(1.0));
+  TableRow& matched1 = table.Add("1 voice, matched patch");
+  TableRow& heavy1 = table.Add("1 voice, heavy patch", {Goal::kAtLeast, 200.0});
+  matched64.cells = HeldRealTimes(subjects, Patch::kMatched, kChordVoices);
+  heavy64.cells = HeldRealTimes(subjects, Patch::kHeavy, kChordVoices);
+  matched1.cells = HeldRealTimes(subjects, Patch::kMatched, 1);
+  heavy1.cells = HeldRealTimes(subjects, Patch::kHeavy, 1);
+  for (std::size_t s = 0; s < subjects.size(); ++s) {
+    std::pair<double, double> multiples;
+    if (subjects[s].ours || !present(s) || SoundsFullChord(subjects[s], multiples)) continue;
+    char note[240];
+    std::snprintf(note, sizeof note,
+                  "%s's default patch plays %d held notes at the cost of %d (%.1fx / %.1fx real time): "
+                  "it sounds fewer than %d, so its 64-voice cells are empty.",
+                  subjects[s].heading.c_str(), kChordVoices, kChordVoices / 2, multiples.first, multiples.second,
+                  kChordVoices);
+    notes.push_back(note);
+    matched64.cells[s].reset();
+    heavy64.cells[s].reset();
+  }
+
+  // The busy pattern on a few programs, then its first seconds across the bank.
+  const harness::EventList pattern = bench::BusyPattern(kPatternSeconds, kRate);
+  const auto noteOns = std::count_if(pattern.begin(), pattern.end(), [](const auto& e) { return e.status == 0x90; });
+  char heading[160];
+  std::snprintf(heading, sizeof heading,
+                "%.0f s pattern (%d notes, one every %.0f ms, about 8 at once), CPU seconds of the process calls:",
+                kPatternSeconds, static_cast<int>(noteOns), 1e3 * bench::kBusyOnsetSeconds);
+  table.Heading(heading);
+  std::unique_ptr<harness::VstHost> ours = Loaded(subjects[0]);
+  std::vector<int> patternPrograms = {0};
+  for (const char* name : kPatternPrograms) {
+    const int program = ours->ProgramNamed(name);
+    if (program >= 0) {
+      patternPrograms.push_back(program);
+    } else {
+      notes.push_back(std::string("no program is named \"") + name + "\".");
+    }
+  }
+  for (const int program : patternPrograms) {
+    TableRow& row = table.Add("program " + Quoted(program, ours->ProgramNameIndexed(program).text),
+                              AtMostAmsynth(2.0));
+    // Twice, the instruments in turn, keeping each one's smaller.
+    for (int round = 0; round < 2; ++round) {
+      for (std::size_t s = 0; s < subjects.size(); ++s) {
+        if (!present(s)) continue;
+        const double seconds = PatternCpuSeconds(subjects[s], subjects[s].ours ? program : -1, pattern, kPatternSeconds);
+        row.cells[s] = std::min(row.cells[s].value_or(seconds), seconds);
+      }
+    }
+  }
+
+  std::snprintf(heading, sizeof heading, "the first %.0f s of the pattern on every program, CPU seconds:", kBankSeconds);
+  table.Heading(heading);
+  const harness::EventList opening = bench::BusyPattern(kBankSeconds, kRate);
+  const int programs = ours->NumPrograms();
+  const auto median = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 != 0 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+  };
+  // The peers play it every few programs along the way; their median stands for them.
+  std::vector<std::vector<double>> bank(subjects.size());
+  std::vector<std::vector<double>> peerRuns(subjects.size());
+  for (int p = 0; p < programs; ++p) {
+    for (std::size_t s = 0; s < subjects.size(); ++s) {
+      if (subjects[s].ours) {
+        bank[s].push_back(PatternCpuSeconds(subjects[s], p, opening, kBankSeconds));
+      } else if (present(s) && p % kPeerRunEvery == 0) {
+        peerRuns[s].push_back(PatternCpuSeconds(subjects[s], -1, opening, kBankSeconds));
+      }
+    }
+  }
+  std::vector<int> order(static_cast<std::size_t>(programs));
+  std::iota(order.begin(), order.end(), 0);
+  const auto heavierFirst = [&](int a, int b) { return bank[0][a] > bank[0][b]; };
+  std::sort(order.begin(), order.end(), heavierFirst);
+  // The heaviest are measured twice more, keeping the smallest: one slow run should not rank them.
+  const int remeasured = std::min(kRemeasured, programs);
+  for (int i = 0; i < 2 * remeasured; ++i) {
+    for (std::size_t s = 0; s < subjects.size(); ++s) {
+      if (!subjects[s].ours) continue;
+      const int program = order[i % remeasured];
+      double& seconds = bank[s][program];
+      seconds = std::min(seconds, PatternCpuSeconds(subjects[s], program, opening, kBankSeconds));
+    }
+  }
+  std::sort(order.begin(), order.end(), heavierFirst);
+  std::vector<Cell> peerOpening(subjects.size());
+  for (std::size_t s = 0; s < subjects.size(); ++s) {
+    if (!peerRuns[s].empty()) peerOpening[s] = median(peerRuns[s]);
+  }
+  TableRow& middle = table.Add("median of " + std::to_string(programs) + " programs", AtMostAmsynth(1.0));
+  for (int i = 0; i < std::min(kHeaviestShown, programs); ++i) {
+    TableRow& row = table.Add("heaviest " + Quoted(order[i], ours->ProgramNameIndexed(order[i]).text),
+                              AtMostAmsynth(2.0));
+    for (std::size_t s = 0; s < subjects.size(); ++s)
+      row.cells[s] = subjects[s].ours ? (bank[s].empty() ? Cell() : Cell(bank[s][order[i]])) : peerOpening[s];
+  }
+  TableRow& over = table.Add("programs slower than twice amsynth", {Goal::kAtMost, 0.0}, 0);
+  for (std::size_t s = 0; s < subjects.size(); ++s) {
+    if (!subjects[s].ours) {
+      middle.cells[s] = peerOpening[s];
+      continue;
+    }
+    middle.cells[s] = median(bank[s]);
+    if (peerOpening[amsynth])
+      over.cells[s] = static_cast<double>(std::count_if(
+          bank[s].begin(), bank[s].end(), [&](double seconds) { return seconds > 2.0 * *peerOpening[amsynth]; }));
+  }
+  ours.reset();
+
+  table.Heading("instances of this instrument:");
+  const auto instanceRow = [&](const char* what, double Instance::*figure) {
+    TableRow& row = table.Add(what);
+    for (std::size_t s = 0; s < subjects.size(); ++s) {
+      if (instances[s]) row.cells[s] = (*instances[s]).*figure;
+    }
+  };
+  instanceRow("idle (no note, tails died away), % of a core", &Instance::idlePercent);
+  instanceRow("first instance in the process, ms", &Instance::firstMs);
+  instanceRow("every later instance, ms", &Instance::laterMs);
+  instanceRow("memory of one more instance, MB", &Instance::megabytes);
+
+  std::printf("Instrument figures: one core (the thread's CPU clock), %.1f kHz, %d-frame float blocks\n",
+              kRate / 1e3, kBlock);
+  for (std::size_t s = 0; s < subjects.size(); ++s) {
+    std::printf("  %-11s %s%s\n", subjects[s].heading.c_str(), present(s) ? "" : "not measured: ",
+                present(s) ? subjects[s].path.c_str() : subjects[s].absent.c_str());
+  }
+  table.Print();
+  for (const std::string& note : notes) std::printf("  note: %s\n", note.c_str());
+  if (!present(static_cast<std::size_t>(amsynth)) || !present(static_cast<std::size_t>(zyn)))
+    std::printf("  note: scripts/install-peers.sh installs the peers (or name them: --amsynth PATH --zyn PATH).\n");
   std::fflush(stdout);
 }
