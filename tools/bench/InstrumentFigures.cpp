@@ -191,9 +191,9 @@ struct Holder {
 };
 
 // Seconds of audio per CPU second of each holder's notes, held from the first block and measured
-// once they hold. Every holder holds its notes at once and they are measured in turn, five
-// rounds, keeping each one's best: the shared machine's other work lands in some rounds, and the
-// instruments share its mood.
+// once they hold. Every holder holds its notes at once and they are measured in turn, a second of
+// audio each (four for one voice), in many rounds, keeping each one's best: the shared machine's
+// other work lands in some rounds, and the instruments share its mood.
 std::vector<double> HeldRealTimes(const std::vector<Holder>& holders) {
   std::vector<std::unique_ptr<harness::VstHost>> hosts;
   for (const Holder& holder : holders) {
@@ -204,34 +204,13 @@ std::vector<double> HeldRealTimes(const std::vector<Holder>& holders) {
       host.Schedule(harness::ScheduledEvent{0, 0x90, static_cast<std::uint8_t>(kChordLowestKey + k), kChordVelocity});
     for (int b = 0; b < BlocksFor(kHoldSeconds); ++b) host.ProcessFloat(kBlock);
   }
+  constexpr int kRounds = 12;
   std::vector<double> best(holders.size(), 0.0);
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     for (std::size_t h = 0; h < holders.size(); ++h)
-      best[h] = std::max(best[h], RealTimeMultiple(*hosts[h], holders[h].voices > 1 ? 80 : 200));
+      best[h] = std::max(best[h], RealTimeMultiple(*hosts[h], BlocksFor(holders[h].voices > 1 ? 1.0 : 4.0)));
   }
   return best;
-}
-
-// The same for every instrument that is there, one cell each.
-std::vector<Cell> HeldRealTimes(const std::vector<Subject>& subjects, Patch patch, int voices) {
-  std::vector<Holder> holders;
-  for (const Subject& subject : subjects) {
-    if (subject.absent.empty()) holders.push_back({&subject, patch, voices});
-  }
-  const std::vector<double> multiples = HeldRealTimes(holders);
-  std::vector<Cell> cells(subjects.size());
-  for (std::size_t h = 0; h < holders.size(); ++h) cells[static_cast<std::size_t>(holders[h].subject - subjects.data())] = multiples[h];
-  return cells;
-}
-
-// Whether a peer's default patch sounds a full chord: a patch that sounds fewer notes than it is
-// given costs no more for the rest, so half the chord would cost about as much. `multiples`
-// gets the two figures, the full chord's first.
-bool SoundsFullChord(const Subject& peer, std::pair<double, double>& multiples) {
-  const std::vector<double> measured =
-      HeldRealTimes({{&peer, Patch::kMatched, kChordVoices}, {&peer, Patch::kMatched, kChordVoices / 2}});
-  multiples = {measured[0], measured[1]};
-  return measured[1] / measured[0] >= 1.4;
 }
 
 // CPU seconds of the process calls that play `pattern` for `seconds` on a fresh instance, on the
@@ -353,92 +332,111 @@ std::string Quoted(int program, const std::string& name) {
   return std::to_string(program) + " \"" + name + "\"";
 }
 
-}  // namespace
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 != 0 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
 
-void PrintInstrumentFigures(const FigurePeers& peers) {
-  std::vector<Subject> subjects;
-  subjects.push_back({"this", KV_PLUGIN_PATH, true, {}});
-  const char* beforePath = std::getenv("KV_BENCH_BEFORE_PLUGIN");
-  if (beforePath != nullptr && *beforePath != '\0') subjects.push_back({"before", beforePath, true, {}});
-  const int amsynth = static_cast<int>(subjects.size());
-  subjects.push_back({"amsynth", peers.amsynthPath, false, WhyAbsent(peers.amsynthPath)});
-  const int zyn = static_cast<int>(subjects.size());
-  subjects.push_back({"ZynAddSubFX", peers.zynPath, false, WhyAbsent(peers.zynPath)});
-  const auto present = [&](std::size_t s) { return subjects[s].absent.empty(); };
-  std::vector<std::string> notes;
+// What one run measures and prints.
+struct Run {
+  std::vector<Subject> subjects;  // this build first, then an older one if named, then the peers
+  std::size_t amsynth = 0;
+  Table table;
+  std::vector<std::string> notes;  // printed below the table
 
-  Table table(subjects, amsynth);
+  Run(std::vector<Subject> all, std::size_t amsynthColumn)
+      : subjects(std::move(all)), amsynth(amsynthColumn), table(subjects, static_cast<int>(amsynthColumn)) {}
+  bool Present(std::size_t s) const { return subjects[s].absent.empty(); }
+};
 
-  // Instances first, while no library of ours is loaded in this process.
-  std::vector<std::optional<Instance>> instances(subjects.size());
-  for (std::size_t s = 0; s < subjects.size(); ++s) {
-    if (subjects[s].ours) instances[s] = MeasureInstance(subjects[s]);
+// Ours play both patches, the peers their default patch once for both rows, all measured
+// together. A peer is given half the chord as well: a patch that sounds fewer notes than it is
+// given costs no more for the rest, and then its chord is not one of 64 voices.
+void AddHeldRows(Run& run) {
+  run.table.Heading("held notes (from key 24, velocity 100, after 8 s), x real time; the peers play their default patch:");
+  TableRow& matched64 = run.table.Add("64 voices, matched patch", AtLeastAmsynth(1.5));
+  TableRow& heavy64 = run.table.Add("64 voices, heavy patch", AtLeastAmsynth(1.0));
+  TableRow& matched1 = run.table.Add("1 voice, matched patch");
+  TableRow& heavy1 = run.table.Add("1 voice, heavy patch", {Goal::kAtLeast, 200.0});
+  for (const int voices : {kChordVoices, 1}) {
+    TableRow& matched = voices > 1 ? matched64 : matched1;
+    TableRow& heavy = voices > 1 ? heavy64 : heavy1;
+    std::vector<Holder> holders;
+    for (const Subject& subject : run.subjects) {
+      if (!subject.absent.empty()) continue;
+      holders.push_back({&subject, Patch::kMatched, voices});
+      if (subject.ours) holders.push_back({&subject, Patch::kHeavy, voices});
+      if (!subject.ours && voices > 1) holders.push_back({&subject, Patch::kMatched, voices / 2});
+    }
+    const std::vector<double> multiples = HeldRealTimes(holders);
+    std::vector<Cell> halfChord(run.subjects.size());
+    for (std::size_t h = 0; h < holders.size(); ++h) {
+      const Holder& holder = holders[h];
+      const auto s = static_cast<std::size_t>(holder.subject - run.subjects.data());
+      if (holder.voices != voices) {
+        halfChord[s] = multiples[h];
+      } else if (holder.subject->ours) {
+        (holder.patch == Patch::kHeavy ? heavy : matched).cells[s] = multiples[h];
+      } else {
+        matched.cells[s] = heavy.cells[s] = multiples[h];
+      }
+    }
+    for (std::size_t s = 0; s < run.subjects.size(); ++s) {
+      if (!halfChord[s] || *halfChord[s] / *matched.cells[s] >= 1.4) continue;
+      char note[240];
+      std::snprintf(note, sizeof note,
+                    "%s's default patch plays %d held notes at the cost of %d (%.1fx / %.1fx real time): "
+                    "it sounds fewer than %d, so its 64-voice cells are empty.",
+                    run.subjects[s].heading.c_str(), voices, voices / 2, *matched.cells[s], *halfChord[s], voices);
+      run.notes.push_back(note);
+      matched.cells[s].reset();
+      heavy.cells[s].reset();
+    }
   }
+}
 
-  // Held chords: each figure for every instrument in turn, so that they share the machine's mood.
-  table.Heading("held notes (from key 24, velocity 100, after 8 s), x real time; the peers play their default patch:");
-  TableRow& matched64 = table.Add("64 voices, matched patch", AtLeastAmsynth(1.5));
-  TableRow& heavy64 = table.Add("64 voices, heavy patch", AtLeastAmsynth(1.0));
-  TableRow& matched1 = table.Add("1 voice, matched patch");
-  TableRow& heavy1 = table.Add("1 voice, heavy patch", {Goal::kAtLeast, 200.0});
-  matched64.cells = HeldRealTimes(subjects, Patch::kMatched, kChordVoices);
-  heavy64.cells = HeldRealTimes(subjects, Patch::kHeavy, kChordVoices);
-  matched1.cells = HeldRealTimes(subjects, Patch::kMatched, 1);
-  heavy1.cells = HeldRealTimes(subjects, Patch::kHeavy, 1);
-  for (std::size_t s = 0; s < subjects.size(); ++s) {
-    std::pair<double, double> multiples;
-    if (subjects[s].ours || !present(s) || SoundsFullChord(subjects[s], multiples)) continue;
-    char note[240];
-    std::snprintf(note, sizeof note,
-                  "%s's default patch plays %d held notes at the cost of %d (%.1fx / %.1fx real time): "
-                  "it sounds fewer than %d, so its 64-voice cells are empty.",
-                  subjects[s].heading.c_str(), kChordVoices, kChordVoices / 2, multiples.first, multiples.second,
-                  kChordVoices);
-    notes.push_back(note);
-    matched64.cells[s].reset();
-    heavy64.cells[s].reset();
-  }
-
-  // The busy pattern on a few programs, then its first seconds across the bank.
+// The whole pattern on program 0 and the named programs of `ours`, the peers beside each.
+void AddPatternRows(Run& run, harness::VstHost& ours) {
   const harness::EventList pattern = bench::BusyPattern(kPatternSeconds, kRate);
   const auto noteOns = std::count_if(pattern.begin(), pattern.end(), [](const auto& e) { return e.status == 0x90; });
   char heading[160];
   std::snprintf(heading, sizeof heading,
                 "%.0f s pattern (%d notes, one every %.0f ms, about 8 at once), CPU seconds of the process calls:",
                 kPatternSeconds, static_cast<int>(noteOns), 1e3 * bench::kBusyOnsetSeconds);
-  table.Heading(heading);
-  std::unique_ptr<harness::VstHost> ours = Loaded(subjects[0]);
-  std::vector<int> patternPrograms = {0};
+  run.table.Heading(heading);
+  std::vector<int> programs = {0};
   for (const char* name : kPatternPrograms) {
-    const int program = ours->ProgramNamed(name);
+    const int program = ours.ProgramNamed(name);
     if (program >= 0) {
-      patternPrograms.push_back(program);
+      programs.push_back(program);
     } else {
-      notes.push_back(std::string("no program is named \"") + name + "\".");
+      run.notes.push_back(std::string("no program is named \"") + name + "\".");
     }
   }
-  for (const int program : patternPrograms) {
-    TableRow& row = table.Add("program " + Quoted(program, ours->ProgramNameIndexed(program).text),
-                              AtMostAmsynth(2.0));
+  for (const int program : programs) {
+    TableRow& row = run.table.Add("program " + Quoted(program, ours.ProgramNameIndexed(program).text), AtMostAmsynth(2.0));
     // Twice, the instruments in turn, keeping each one's smaller.
     for (int round = 0; round < 2; ++round) {
-      for (std::size_t s = 0; s < subjects.size(); ++s) {
-        if (!present(s)) continue;
-        const double seconds = PatternCpuSeconds(subjects[s], subjects[s].ours ? program : -1, pattern, kPatternSeconds);
+      for (std::size_t s = 0; s < run.subjects.size(); ++s) {
+        if (!run.Present(s)) continue;
+        const double seconds =
+            PatternCpuSeconds(run.subjects[s], run.subjects[s].ours ? program : -1, pattern, kPatternSeconds);
         row.cells[s] = std::min(row.cells[s].value_or(seconds), seconds);
       }
     }
   }
+}
 
+// The pattern's opening on every program of `ours`: the median, the heaviest and how many are
+// slower than twice amsynth.
+void AddBankRows(Run& run, harness::VstHost& ours) {
+  char heading[160];
   std::snprintf(heading, sizeof heading, "the first %.0f s of the pattern on every program, CPU seconds:", kBankSeconds);
-  table.Heading(heading);
+  run.table.Heading(heading);
   const harness::EventList opening = bench::BusyPattern(kBankSeconds, kRate);
-  const int programs = ours->NumPrograms();
-  const auto median = [](std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 != 0 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-  };
+  const int programs = ours.NumPrograms();
+  const std::vector<Subject>& subjects = run.subjects;
   // The peers play it every few programs along the way; their median stands for them.
   std::vector<std::vector<double>> bank(subjects.size());
   std::vector<std::vector<double>> peerRuns(subjects.size());
@@ -446,7 +444,7 @@ void PrintInstrumentFigures(const FigurePeers& peers) {
     for (std::size_t s = 0; s < subjects.size(); ++s) {
       if (subjects[s].ours) {
         bank[s].push_back(PatternCpuSeconds(subjects[s], p, opening, kBankSeconds));
-      } else if (present(s) && p % kPeerRunEvery == 0) {
+      } else if (run.Present(s) && p % kPeerRunEvery == 0) {
         peerRuns[s].push_back(PatternCpuSeconds(subjects[s], -1, opening, kBankSeconds));
       }
     }
@@ -458,59 +456,91 @@ void PrintInstrumentFigures(const FigurePeers& peers) {
   // The heaviest are measured twice more, keeping the smallest: one slow run should not rank them.
   const int remeasured = std::min(kRemeasured, programs);
   for (int i = 0; i < 2 * remeasured; ++i) {
+    const int program = order[i % remeasured];
     for (std::size_t s = 0; s < subjects.size(); ++s) {
       if (!subjects[s].ours) continue;
-      const int program = order[i % remeasured];
       double& seconds = bank[s][program];
       seconds = std::min(seconds, PatternCpuSeconds(subjects[s], program, opening, kBankSeconds));
     }
   }
   std::sort(order.begin(), order.end(), heavierFirst);
+
   std::vector<Cell> peerOpening(subjects.size());
   for (std::size_t s = 0; s < subjects.size(); ++s) {
-    if (!peerRuns[s].empty()) peerOpening[s] = median(peerRuns[s]);
+    if (!peerRuns[s].empty()) peerOpening[s] = Median(peerRuns[s]);
   }
-  TableRow& middle = table.Add("median of " + std::to_string(programs) + " programs", AtMostAmsynth(1.0));
+  TableRow& middle = run.table.Add("median of " + std::to_string(programs) + " programs", AtMostAmsynth(1.0));
   for (int i = 0; i < std::min(kHeaviestShown, programs); ++i) {
-    TableRow& row = table.Add("heaviest " + Quoted(order[i], ours->ProgramNameIndexed(order[i]).text),
-                              AtMostAmsynth(2.0));
+    TableRow& row = run.table.Add("heaviest " + Quoted(order[i], ours.ProgramNameIndexed(order[i]).text),
+                                  AtMostAmsynth(2.0));
     for (std::size_t s = 0; s < subjects.size(); ++s)
-      row.cells[s] = subjects[s].ours ? (bank[s].empty() ? Cell() : Cell(bank[s][order[i]])) : peerOpening[s];
+      row.cells[s] = subjects[s].ours ? Cell(bank[s][order[i]]) : peerOpening[s];
   }
-  TableRow& over = table.Add("programs slower than twice amsynth", {Goal::kAtMost, 0.0}, 0);
+  TableRow& over = run.table.Add("programs slower than twice amsynth", {Goal::kAtMost, 0.0}, 0);
   for (std::size_t s = 0; s < subjects.size(); ++s) {
     if (!subjects[s].ours) {
       middle.cells[s] = peerOpening[s];
       continue;
     }
-    middle.cells[s] = median(bank[s]);
-    if (peerOpening[amsynth])
-      over.cells[s] = static_cast<double>(std::count_if(
-          bank[s].begin(), bank[s].end(), [&](double seconds) { return seconds > 2.0 * *peerOpening[amsynth]; }));
+    middle.cells[s] = Median(bank[s]);
+    if (const Cell amsynth = peerOpening[run.amsynth]) {
+      over.cells[s] = static_cast<double>(
+          std::count_if(bank[s].begin(), bank[s].end(), [&](double seconds) { return seconds > 2.0 * *amsynth; }));
+    }
   }
-  ours.reset();
+}
 
-  table.Heading("instances of this instrument:");
-  const auto instanceRow = [&](const char* what, double Instance::*figure) {
-    TableRow& row = table.Add(what);
-    for (std::size_t s = 0; s < subjects.size(); ++s) {
+void AddInstanceRows(Run& run, const std::vector<std::optional<Instance>>& instances) {
+  run.table.Heading("instances of this instrument:");
+  const auto add = [&](const char* what, double Instance::*figure) {
+    TableRow& row = run.table.Add(what);
+    for (std::size_t s = 0; s < instances.size(); ++s) {
       if (instances[s]) row.cells[s] = (*instances[s]).*figure;
     }
   };
-  instanceRow("idle (no note, tails died away), % of a core", &Instance::idlePercent);
-  instanceRow("first instance in the process, ms", &Instance::firstMs);
-  instanceRow("every later instance, ms", &Instance::laterMs);
-  instanceRow("memory of one more instance, MB", &Instance::megabytes);
+  add("idle (no note, tails died away), % of a core", &Instance::idlePercent);
+  add("first instance in the process, ms", &Instance::firstMs);
+  add("every later instance, ms", &Instance::laterMs);
+  add("memory of one more instance, MB", &Instance::megabytes);
+}
+
+}  // namespace
+
+void PrintInstrumentFigures(const FigurePeers& peers) {
+  std::vector<Subject> subjects;
+  subjects.push_back({"this", KV_PLUGIN_PATH, true, {}});
+  const char* beforePath = std::getenv("KV_BENCH_BEFORE_PLUGIN");
+  if (beforePath != nullptr && *beforePath != '\0') subjects.push_back({"before", beforePath, true, {}});
+  const std::size_t amsynth = subjects.size();
+  subjects.push_back({"amsynth", peers.amsynthPath, false, WhyAbsent(peers.amsynthPath)});
+  subjects.push_back({"ZynAddSubFX", peers.zynPath, false, WhyAbsent(peers.zynPath)});
+  Run run(std::move(subjects), amsynth);
+
+  // Instances first, while no library of ours is loaded in this process.
+  std::vector<std::optional<Instance>> instances(run.subjects.size());
+  for (std::size_t s = 0; s < run.subjects.size(); ++s) {
+    if (run.subjects[s].ours) instances[s] = MeasureInstance(run.subjects[s]);
+  }
+  AddHeldRows(run);
+  {
+    std::unique_ptr<harness::VstHost> ours = Loaded(run.subjects[0]);  // names and counts the programs
+    AddPatternRows(run, *ours);
+    AddBankRows(run, *ours);
+  }
+  AddInstanceRows(run, instances);
 
   std::printf("Instrument figures: one core (the thread's CPU clock), %.1f kHz, %d-frame float blocks\n",
               kRate / 1e3, kBlock);
-  for (std::size_t s = 0; s < subjects.size(); ++s) {
-    std::printf("  %-11s %s%s\n", subjects[s].heading.c_str(), present(s) ? "" : "not measured: ",
-                present(s) ? subjects[s].path.c_str() : subjects[s].absent.c_str());
+  bool peerMissing = false;
+  for (std::size_t s = 0; s < run.subjects.size(); ++s) {
+    const Subject& subject = run.subjects[s];
+    std::printf("  %-11s %s%s\n", subject.heading.c_str(), run.Present(s) ? "" : "not measured: ",
+                run.Present(s) ? subject.path.c_str() : subject.absent.c_str());
+    peerMissing = peerMissing || !run.Present(s);
   }
-  table.Print();
-  for (const std::string& note : notes) std::printf("  note: %s\n", note.c_str());
-  if (!present(static_cast<std::size_t>(amsynth)) || !present(static_cast<std::size_t>(zyn)))
+  run.table.Print();
+  for (const std::string& note : run.notes) std::printf("  note: %s\n", note.c_str());
+  if (peerMissing)
     std::printf("  note: scripts/install-peers.sh installs the peers (or name them: --amsynth PATH --zyn PATH).\n");
   std::fflush(stdout);
 }
