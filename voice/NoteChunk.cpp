@@ -318,14 +318,16 @@ void Note::NoiseChunk(const double* v, std::uint32_t index, int frames) {
         state = frame.From(state);
       }
     } else {
+      double pink[3] = {osc.pink[0], osc.pink[1], osc.pink[2]};  // in registers, not beside out
       for (int f = 0; f < frames; ++f) {
         std::uint32_t draw = state;
         const int draw1 = NextRandom(draw);
         const int draw2 = NextRandom(draw);
         const int draw3 = NextRandom(draw);
-        out[f] = PinkNoiseOf(osc.pink, draw1, draw2, draw3);
+        out[f] = PinkNoiseOf(pink, draw1, draw2, draw3);
         state = frame.From(state);
       }
+      std::copy(pink, pink + 3, osc.pink);
     }
     if (first) next = state;
     first = false;
