@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/ParameterIds.h"
+#include "base/Random.h"
 #include "tests/support/LaneSwitch.h"
 #include "tests/unit/voice/VoiceRig.h"
 
@@ -468,6 +469,7 @@ TEST(VoiceManager, VoicesPlayingNoiseInStretchesGiveTheFrameByFrameNumbersAndDra
   auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
   };
+  const std::uint32_t before = Quarnholt::RandomState();
   for (const Case& c : cases) {
     for (bool plain : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (plain ? ", two-double lanes" : ", widest lanes"));
@@ -491,4 +493,5 @@ TEST(VoiceManager, VoicesPlayingNoiseInStretchesGiveTheFrameByFrameNumbersAndDra
       }
     }
   }
+  Quarnholt::SeedRandom(before);
 }
