@@ -288,7 +288,9 @@ class Note final : public AudioProcessingUnit {
   // One pink-noise sample from three draws of the shared generator, on a state of three doubles.
   static double PinkNoise(double state[3]);
   // The noise samples of given draws (0..kRandomMax): white from one, pink from three in order.
-  static double WhiteNoiseOf(int draw) { return 2.0 * draw / static_cast<double>(kRandomMax) - 1.0; }
+  static double WhiteNoiseOf(int draw) {
+    return 2.0 * draw / static_cast<double>(kRandomMax) - 1.0;
+  }
   static double PinkNoiseOf(double state[3], int draw1, int draw2, int draw3);
   // The declick ramp (kDeclickSteps entries, 0 up to 1).
   static const double* DeclickRamp();
@@ -332,7 +334,8 @@ class Note final : public AudioProcessingUnit {
   }
   void TickWithBend(double bendRatio);
   // Up to kTickChunk frames oscillator by oscillator; false, with nothing done, where the
-  // frames must go one by one (a voice held silent or stopped, noise, the end of the layers).
+  // frames must go one by one (a voice held silent or stopped, noise without its place in the
+  // draws, the end of the layers).
   bool TickChunk(const double* bendRatios, int frames, bool steadyBend);
   // TickChunk's three steps: everything up to the phase recurrences (false, with nothing done,
   // where it would answer false), the recurrences, and the values from the phases.

@@ -293,7 +293,8 @@ int Note::NoiseDrawsPerFrame(int frames) const {
   if (m_bypassed || !v || !m_context.waveforms || IsHeldSilent()) return 0;
   const int draws = NoiseDrawsOfFrame(v);
   const std::uint32_t index = static_cast<std::uint32_t>(m_noteOnOffset) + m_framePosition;
-  if (draws > 0 && frames > 0 && index + static_cast<std::uint32_t>(frames) > m_blockSize) return -1;
+  if (draws > 0 && frames > 0 && index + static_cast<std::uint32_t>(frames) > m_blockSize)
+    return -1;
   return draws;
 }
 

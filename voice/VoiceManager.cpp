@@ -239,7 +239,8 @@ bool VoiceManager::HandOutNoiseDraws(int frames) {
   }
   if (frameDraws == 0) return true;
   const std::uint32_t start = Quarnholt::RandomState();
-  const Quarnholt::RandomJump frame = Quarnholt::RandomJumpOver(static_cast<std::uint32_t>(frameDraws));
+  const Quarnholt::RandomJump frame =
+      Quarnholt::RandomJumpOver(static_cast<std::uint32_t>(frameDraws));
   std::uint32_t place = start;
   for (int k = 0; k < m_soundingCount; ++k) {
     if (draws[k] == 0) continue;
@@ -247,7 +248,8 @@ bool VoiceManager::HandOutNoiseDraws(int frames) {
     for (int d = 0; d < draws[k]; ++d) Quarnholt::NextRandom(place);
   }
   // The voices draw from their places only: the shared generator moves on at once.
-  Quarnholt::SeedRandom(Quarnholt::RandomJumpOver(static_cast<std::uint32_t>(frameDraws * frames)).From(start));
+  const std::uint32_t stretchDraws = static_cast<std::uint32_t>(frameDraws * frames);
+  Quarnholt::SeedRandom(Quarnholt::RandomJumpOver(stretchDraws).From(start));
   return true;
 }
 

@@ -96,9 +96,9 @@ class VoiceManager {
   // Every voice ticks alone, never side by side with others (for the tests: both must give the
   // same numbers). Not for the audio thread.
   static void TickVoiceByVoice(bool alone);
-  // Every sounding voice ticks frame by frame, all of them in each frame, as the voices that
-  // draw noise did before they had their places in the draws (for the tests: the same numbers
-  // and the same shared generator afterwards). Not for the audio thread.
+  // Every sounding voice ticks frame by frame, all of them in each frame: the plain order of the
+  // shared generator's draws (for the tests: the stretches must give the same numbers and leave
+  // the generator in the same state). Not for the audio thread.
   static void TickFrameByFrame(bool frameByFrame);
 
   double BendTarget() const { return m_bendTarget; }

@@ -14,7 +14,8 @@ TEST(Random, AJumpLandsWhereAsManyDrawsLeaveTheGenerator) {
       Quarnholt::SeedRandom(seed);
       for (std::uint32_t k = 0; k < count; ++k) Quarnholt::DrawRandom();
       const Quarnholt::RandomJump jump = Quarnholt::RandomJumpOver(count);
-      EXPECT_EQ(jump.From(seed), Quarnholt::RandomState()) << "seed " << seed << ", " << count << " draws";
+      EXPECT_EQ(jump.From(seed), Quarnholt::RandomState())
+          << "seed " << seed << ", " << count << " draws";
       // One jump after another is the jump over both.
       const Quarnholt::RandomJump both = jump.Then(Quarnholt::RandomJumpOver(5u));
       EXPECT_EQ(both.From(seed), Quarnholt::RandomJumpOver(count + 5u).From(seed)) << count;

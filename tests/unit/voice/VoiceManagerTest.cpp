@@ -450,7 +450,8 @@ TEST(VoiceManager, VoicesPlayingNoiseInStretchesGiveTheFrameByFrameNumbersAndDra
     const struct {
       int voice;
       double osc2, osc3;
-    } mixes[] = {{1, kSawtooth, 0.0}, {2, kPink, kWhite}, {4, kSawtooth, kPink}, {5, 2.0 / 40.0, 0.0}};
+    } mixes[] = {
+        {1, kSawtooth, 0.0}, {2, kPink, kWhite}, {4, kSawtooth, kPink}, {5, 2.0 / 40.0, 0.0}};
     for (const auto& m : mixes) {
       rig.voices->Voice(m.voice).SetOscillatorWaveform(2, m.osc2);
       rig.voices->Voice(m.voice).SetOscillatorWaveform(3, m.osc3);
