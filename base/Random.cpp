@@ -10,9 +10,16 @@ void SeedRandom(std::uint32_t seed) { t_state = seed; }
 
 std::uint32_t RandomState() { return t_state; }
 
-int DrawRandom() {
-  t_state = t_state * 214013u + 2531011u;
-  return static_cast<int>((t_state >> 16) & 0x7FFFu);
+int DrawRandom() { return NextRandom(t_state); }
+
+RandomJump RandomJumpOver(std::uint32_t draws) {
+  RandomJump result;
+  RandomJump power{kRandomMultiplier, kRandomIncrement};  // one draw, then 2, 4, 8, ...
+  for (; draws != 0; draws >>= 1) {
+    if (draws & 1u) result = result.Then(power);
+    power = power.Then(power);
+  }
+  return result;
 }
 
 }  // namespace Quarnholt

@@ -152,17 +152,6 @@ std::uint32_t Note::ArpStepSamples(double tempoBpm, double sampleRateHz) {
   return samples < 2147483647.0 ? static_cast<std::uint32_t>(samples) : 2147483647u;
 }
 
-double Note::PinkNoise(double s[3]) {
-  const double r1 = DrawRandom();
-  const double r2 = DrawRandom();
-  const double r3 = DrawRandom();
-  s[0] = 0.319 * s[0] + 0.681 * r1;
-  s[1] = 0.7756 * s[1] + 0.2244 * r2;
-  s[2] = 0.9613 * s[2] + 0.0387 * r3;
-  return (0.02109238 * s[0] + 0.07113478 * s[1] + 0.68873558 * s[2]) * 6.103701895199438e-5 -
-         0.78096274;
-}
-
 const double* Note::DeclickRamp() { return kDeclickRamp.data(); }
 
 void Note::NoteOn(int note) {

@@ -20,6 +20,7 @@
 
 #include "base/ParameterIds.h"
 #include "base/ProgramValues.h"
+#include "base/Random.h"
 #include "base/StereoBuffer.h"
 #include "effects/AudioProcessingUnit.h"
 #include "platform/dsp/OnePole.h"
@@ -157,17 +158,22 @@ class Note final : public AudioProcessingUnit {
   void TickFrames(const double* bendRatios, int frames, bool steadyBend = false);
   // A stretch of ticks between its set-up and its values (voice/NoteChunk.h).
   struct TickPlan;
-  // TickFrames for `count` voices at once (none drawing noise), with a plan each: where all of
-  // them have the same number of steady chains, their phase recurrences run side by side, one
-  // voice to a lane (count must be OscillatorRun::AcrossLanes()); the same numbers as each
-  // voice's TickFrames.
+  // TickFrames for `count` voices at once, with a plan each: where all of them have the same
+  // number of steady chains, their phase recurrences run side by side, one voice to a lane
+  // (count must be OscillatorRun::AcrossLanes()); the same numbers as each voice's TickFrames.
   static void TickFramesTogether(Note* const* voices, int count, const double* bendRatios,
                                  int frames, bool steadyBend, TickPlan* plans);
-  // Some oscillator plays noise: such voices draw from the shared generator on every frame, so
-  // they keep the frame-by-frame order of draws.
-  bool DrawsNoise() const {
-    return m_osc[0].noiseMode != kNoiseNone || m_osc[1].noiseMode != kNoiseNone ||
-           m_osc[2].noiseMode != kNoiseNone;
+  // Noise: ticked frame by frame, the voices draw from the shared generator in turn, each frame
+  // every voice's draws (white noise one, pink three, oscillator by oscillator). The voice
+  // manager keeps that sequence when the voices tick through a stretch each at once: it asks
+  // every voice its draws per frame over the stretch (-1 where that count would change within
+  // it: frames past the block's end write and draw nothing) and hands each its place in the
+  // sequence: the shared generator's state before the voice's first draw of the first frame,
+  // and the jump over one frame's draws of all voices. Without such a place for the frames it
+  // ticks, a voice that draws goes frame by frame and draws from the shared generator.
+  int NoiseDrawsPerFrame(int frames) const;
+  void SetNoiseDraws(std::uint32_t state, RandomJump frameDraws, int frames) {
+    m_noiseDraws = {state, frameDraws, frames};
   }
   // Frequencies of every oscillator copy and the sub-oscillator for the next frame, with the
   // pitch envelope's factor.
@@ -281,6 +287,11 @@ class Note final : public AudioProcessingUnit {
   static std::uint32_t ArpStepSamples(double tempoBpm, double sampleRateHz);
   // One pink-noise sample from three draws of the shared generator, on a state of three doubles.
   static double PinkNoise(double state[3]);
+  // The noise samples of given draws (0..kRandomMax): white from one, pink from three in order.
+  static double WhiteNoiseOf(int draw) {
+    return 2.0 * draw / static_cast<double>(kRandomMax) - 1.0;
+  }
+  static double PinkNoiseOf(double state[3], int draw1, int draw2, int draw3);
   // The declick ramp (kDeclickSteps entries, 0 up to 1).
   static const double* DeclickRamp();
   // atan(x) within 1e-10 of std::atan, for the saturation: the library call was the largest
@@ -311,9 +322,20 @@ class Note final : public AudioProcessingUnit {
   static int Index(int oneBased) { return oneBased <= 1 ? 0 : (oneBased >= 3 ? 2 : 1); }
   const double* Values() const { return m_values ? m_values->slots : nullptr; }
   double GenerateOscillator(Oscillator& osc);
+  // The oscillator's draws in each frame it generates: 0, or 1 (white) or 3 (pink) where it is
+  // on (o: its slots) and plays noise.
+  static int NoiseDrawsOf(const Oscillator& osc, const double* o) {
+    if (osc.noiseMode == kNoiseNone || !(o[Slot::kOnOff] > 0.5 && o[Slot::kVolume] > 0.0)) return 0;
+    return osc.noiseMode == kNoiseWhite ? 1 : 3;
+  }
+  int NoiseDrawsOfFrame(const double* v) const {
+    return NoiseDrawsOf(m_osc[0], v) + NoiseDrawsOf(m_osc[1], v + Slot::kOscillatorStride) +
+           NoiseDrawsOf(m_osc[2], v + 2 * Slot::kOscillatorStride);
+  }
   void TickWithBend(double bendRatio);
   // Up to kTickChunk frames oscillator by oscillator; false, with nothing done, where the
-  // frames must go one by one (a voice held silent or stopped, noise, the end of the layers).
+  // frames must go one by one (a voice held silent or stopped, noise without its place in the
+  // draws, the end of the layers).
   bool TickChunk(const double* bendRatios, int frames, bool steadyBend);
   // TickChunk's three steps: everything up to the phase recurrences (false, with nothing done,
   // where it would answer false), the recurrences, and the values from the phases.
@@ -332,6 +354,8 @@ class Note final : public AudioProcessingUnit {
   bool RestingPitchChunk(const double* bendRatios, bool steadyBend, double pitchFactor,
                          TickPlan& plan, ChunkPitch& pitch, double* subPhase);
   void OscillatorChunk(int k, TickPlan& plan, ChunkPitch& pitch);
+  // The noise oscillators' layers of a chunk, from the voice's place in the draws.
+  void NoiseChunk(const double* v, std::uint32_t index, int frames);
   // Whether the oscillator's copies keep to the lanes' ranges through the chunk, from their
   // first increments and the bounds of the scales.
   bool CopiesFitLanes(const Oscillator& osc, double lfoTune, const ChunkPitch& pitch,
@@ -432,6 +456,13 @@ class Note final : public AudioProcessingUnit {
   std::vector<double> m_layerStore;  // kLayerCount x m_blockSize
   double* m_layer[kLayerCount] = {};
   bool m_clickLayerSilent = true;  // every sample of the click layer is +0
+
+  struct NoiseDraws {
+    std::uint32_t state = 0u;  // the shared generator's, before the voice's next frame's draws
+    RandomJump frame;          // over one frame's draws of all voices
+    int framesLeft = 0;        // of the stretch handed out
+  };
+  NoiseDraws m_noiseDraws;
 
   OscFilterUnit m_filter[kOscillatorCount];
   Modulator m_lfo[kOscillatorCount];

@@ -110,11 +110,13 @@ struct Note::ChunkPitch {
 
 bool Note::BeginChunk(const double* bendRatios, int frames, bool steadyBend, TickPlan& plan) {
   const double* v = Values();
-  if (m_bypassed || !v || !m_context.waveforms || IsHeldSilent() || DrawsNoise()) return false;
+  if (m_bypassed || !v || !m_context.waveforms || IsHeldSilent()) return false;
   const std::uint32_t index = static_cast<std::uint32_t>(m_noteOnOffset) + m_framePosition;
   const std::uint32_t count = static_cast<std::uint32_t>(frames);
   // Only the last frame may wrap the frame position.
   if (index + count > m_blockSize || m_framePosition + count > m_blockSize) return false;
+  const bool noise = NoiseDrawsOfFrame(v) > 0;
+  if (noise && m_noiseDraws.framesLeft < frames) return false;
 
   static_assert(kTickChunk <= OscillatorRun::kMaxFrames);
   plan.chains = 0;
@@ -126,6 +128,7 @@ bool Note::BeginChunk(const double* bendRatios, int frames, bool steadyBend, Tic
   ChunkPitch pitch;
   PitchChunk(bendRatios, steadyBend, plan, pitch);
   for (int k = 0; k < kOscillatorCount; ++k) OscillatorChunk(k, plan, pitch);
+  if (noise) NoiseChunk(v, index, frames);
   bool allSteady = true;
   for (int c = 0; c < plan.chains; ++c) allSteady = allSteady && plan.steady[c];
   plan.allSteady = allSteady;
@@ -254,6 +257,7 @@ void Note::OscillatorChunk(int k, TickPlan& plan, ChunkPitch& pitch) {
     std::fill(out, out + frames, 0.0);
     return;
   }
+  if (osc.noiseMode != kNoiseNone) return;  // NoiseChunk's
   // The next two slots; given back at once if the oscillator runs frame by frame.
   const int first = plan.chains;
   double* a = plan.increment[first];
@@ -281,6 +285,57 @@ void Note::OscillatorChunk(int k, TickPlan& plan, ChunkPitch& pitch) {
   OscillatorRun::Increments(pitch.Scales(), frames, osc.pitchFactor, osc.tuneFactor, lfoTune,
                             m_detuneDivisor, a, b);
   GenerateFrames(osc, a, b, out, frames);
+}
+
+int Note::NoiseDrawsPerFrame(int frames) const {
+  // Where TickWithBend draws and where not.
+  const double* v = Values();
+  if (m_bypassed || !v || !m_context.waveforms || IsHeldSilent()) return 0;
+  const int draws = NoiseDrawsOfFrame(v);
+  const std::uint32_t index = static_cast<std::uint32_t>(m_noteOnOffset) + m_framePosition;
+  if (draws > 0 && frames > 0 && index + static_cast<std::uint32_t>(frames) > m_blockSize)
+    return -1;
+  return draws;
+}
+
+// Each noise oscillator runs through the chunk on its own: its draws of frame f are those after
+// its place in frame 0 and f jumps over a frame's draws of all voices. The draws of a frame are
+// the voice's oscillators' in order, so the first noise oscillator's place is the voice's.
+void Note::NoiseChunk(const double* v, std::uint32_t index, int frames) {
+  const RandomJump frame = m_noiseDraws.frame;
+  std::uint32_t place = m_noiseDraws.state;
+  std::uint32_t next = place;
+  bool first = true;
+  for (int k = 0; k < kOscillatorCount; ++k) {
+    Oscillator& osc = m_osc[k];
+    const int draws = NoiseDrawsOf(osc, v + k * Slot::kOscillatorStride);
+    if (draws == 0) continue;
+    double* out = m_layer[k] + index;
+    std::uint32_t state = place;
+    if (osc.noiseMode == kNoiseWhite) {
+      for (int f = 0; f < frames; ++f) {
+        std::uint32_t draw = state;
+        out[f] = WhiteNoiseOf(NextRandom(draw));
+        state = frame.From(state);
+      }
+    } else {
+      double pink[3] = {osc.pink[0], osc.pink[1], osc.pink[2]};  // in registers, not beside out
+      for (int f = 0; f < frames; ++f) {
+        std::uint32_t draw = state;
+        const int draw1 = NextRandom(draw);
+        const int draw2 = NextRandom(draw);
+        const int draw3 = NextRandom(draw);
+        out[f] = PinkNoiseOf(pink, draw1, draw2, draw3);
+        state = frame.From(state);
+      }
+      std::copy(pink, pink + 3, osc.pink);
+    }
+    if (first) next = state;
+    first = false;
+    for (int d = 0; d < draws; ++d) NextRandom(place);
+  }
+  m_noiseDraws.state = next;
+  m_noiseDraws.framesLeft -= frames;
 }
 
 bool Note::CopiesFitLanes(const Oscillator& osc, double lfoTune, const ChunkPitch& pitch,

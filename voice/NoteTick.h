@@ -20,10 +20,28 @@ inline double Note::Frac(double x) {
   return x - std::floor(x);
 }
 
+inline double Note::PinkNoiseOf(double s[3], int draw1, int draw2, int draw3) {
+  const double r1 = draw1;
+  const double r2 = draw2;
+  const double r3 = draw3;
+  s[0] = 0.319 * s[0] + 0.681 * r1;
+  s[1] = 0.7756 * s[1] + 0.2244 * r2;
+  s[2] = 0.9613 * s[2] + 0.0387 * r3;
+  return (0.02109238 * s[0] + 0.07113478 * s[1] + 0.68873558 * s[2]) * 6.103701895199438e-5 -
+         0.78096274;
+}
+
+inline double Note::PinkNoise(double s[3]) {
+  const int draw1 = DrawRandom();
+  const int draw2 = DrawRandom();
+  const int draw3 = DrawRandom();
+  return PinkNoiseOf(s, draw1, draw2, draw3);
+}
+
 inline double Note::GenerateOscillator(Oscillator& osc) {
   switch (osc.noiseMode) {
     case kNoiseWhite:
-      return 2.0 * DrawRandom() / static_cast<double>(kRandomMax) - 1.0;
+      return WhiteNoiseOf(DrawRandom());
     case kNoisePink:
       return PinkNoise(osc.pink);
     default:

@@ -6,17 +6,21 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/Random.h"
 #include "voice/MidiReceiver.h"
 #include "voice/OscillatorRun.h"
 
 using Quarnholt::Note;
 
 namespace {
-// VoiceManager::TickVoiceByVoice's switch (tests only).
+// VoiceManager::TickVoiceByVoice's and TickFrameByFrame's switches (tests only).
 bool g_tickVoiceByVoice = false;
+bool g_tickFrameByFrame = false;
 }  // namespace
 
 void VoiceManager::TickVoiceByVoice(bool alone) { g_tickVoiceByVoice = alone; }
+
+void VoiceManager::TickFrameByFrame(bool frameByFrame) { g_tickFrameByFrame = frameByFrame; }
 
 VoiceManager::VoiceManager()
     : m_tickPlans(std::make_unique_for_overwrite<Note::TickPlan[]>(kTickGroup)),
@@ -203,9 +207,7 @@ void VoiceManager::TickWaitingFrames() {
   if (frames == 0) return;
   m_waitingFrames = 0;
   if (!m_soundingKnown) ListSoundingVoices();
-  bool noise = false;
-  for (int k = 0; k < m_soundingCount; ++k) noise = noise || m_voices[m_sounding[k]].DrawsNoise();
-  if (noise) {
+  if (g_tickFrameByFrame || !HandOutNoiseDraws(frames)) {
     const double shared = *m_context.bendRatio;
     for (int f = 0; f < frames; ++f) {
       *m_context.bendRatio = m_waitingBendRatios[f];
@@ -225,6 +227,30 @@ void VoiceManager::TickWaitingFrames() {
   }
   for (; k < m_soundingCount; ++k)
     m_voices[m_sounding[k]].TickFrames(m_waitingBendRatios, frames, m_waitingBendSteady);
+}
+
+bool VoiceManager::HandOutNoiseDraws(int frames) {
+  int draws[kVoiceCount];
+  int frameDraws = 0;
+  for (int k = 0; k < m_soundingCount; ++k) {
+    draws[k] = m_voices[m_sounding[k]].NoiseDrawsPerFrame(frames);
+    if (draws[k] < 0) return false;
+    frameDraws += draws[k];
+  }
+  if (frameDraws == 0) return true;
+  const std::uint32_t start = Quarnholt::RandomState();
+  const Quarnholt::RandomJump frame =
+      Quarnholt::RandomJumpOver(static_cast<std::uint32_t>(frameDraws));
+  std::uint32_t place = start;
+  for (int k = 0; k < m_soundingCount; ++k) {
+    if (draws[k] == 0) continue;
+    m_voices[m_sounding[k]].SetNoiseDraws(place, frame, frames);
+    for (int d = 0; d < draws[k]; ++d) Quarnholt::NextRandom(place);
+  }
+  // The voices draw from their places only: the shared generator moves on at once.
+  const std::uint32_t stretchDraws = static_cast<std::uint32_t>(frameDraws * frames);
+  Quarnholt::SeedRandom(Quarnholt::RandomJumpOver(stretchDraws).From(start));
+  return true;
 }
 
 void VoiceManager::ListSoundingVoices() {

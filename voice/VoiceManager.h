@@ -96,6 +96,10 @@ class VoiceManager {
   // Every voice ticks alone, never side by side with others (for the tests: both must give the
   // same numbers). Not for the audio thread.
   static void TickVoiceByVoice(bool alone);
+  // Every sounding voice ticks frame by frame, all of them in each frame: the plain order of the
+  // shared generator's draws (for the tests: the stretches must give the same numbers and leave
+  // the generator in the same state). Not for the audio thread.
+  static void TickFrameByFrame(bool frameByFrame);
 
   double BendTarget() const { return m_bendTarget; }
   double BendState() const { return m_bendState; }
@@ -119,8 +123,14 @@ class VoiceManager {
   // Tick keeps the frames' bend ratios and ticks the voices later, each through the stretch of
   // frames at once, with its state in registers and cache rather than visiting 64 voices every
   // frame. Anything that starts, stops or reads a voice first ticks the waiting frames. Voices
-  // that play noise go frame by frame, so that the shared generator's draws keep their order.
+  // that play noise draw from their own places in the shared generator's sequence, so the draws
+  // keep the frame-by-frame order; where a voice's draws per frame would change within the
+  // stretch, every voice goes frame by frame.
   void TickWaitingFrames();
+  // Hands every sounding voice that draws noise its place in the stretch's draws and moves the
+  // shared generator past them; false, with nothing done, where the voices must go frame by
+  // frame.
+  bool HandOutNoiseDraws(int frames);
   static constexpr int kMaxWaitingFrames = 256;
   double m_waitingBendRatios[kMaxWaitingFrames] = {};
   int m_waitingFrames = 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/ParameterIds.h"
+#include "base/Random.h"
 #include "tests/support/LaneSwitch.h"
 #include "tests/unit/voice/VoiceRig.h"
 
@@ -409,4 +410,89 @@ TEST(VoiceManager, VoicesTickedSideBySideGiveTheNumbersOfVoiceByVoice) {
       EXPECT_EQ(std::memcmp(&sa, &sb, sizeof sa), 0) << "voice " << v;
     }
   }
+}
+
+TEST(VoiceManager, VoicesPlayingNoiseInStretchesGiveTheFrameByFrameNumbersAndDraws) {
+  // White and pink noise beside a sawtooth in most voices, other mixes and voices without noise
+  // between them, notes started at different frames, a release. In lanes and voice by voice,
+  // every voice draws at its own place in the shared generator's sequence: the same numbers as
+  // all voices frame by frame, and the generator ends in the same state. With host blocks longer
+  // than the voices' layers, the frames past the layers draw nothing and every voice goes frame
+  // by frame.
+  using Quarnholt::WaveformProvider;
+  constexpr double kSawtooth = 1.0 / 40.0;
+  constexpr double kWhite = WaveformProvider::kWhiteNoise / 40.0;
+  constexpr double kPink = WaveformProvider::kPinkNoise / 40.0;
+  struct Case {
+    const char* name;
+    int voiceBlock;  // the voices' layers; the host's blocks are 256 frames
+  };
+  const Case cases[] = {{"blocks as announced", 256}, {"host blocks longer than the layers", 160}};
+  auto play = [&](VoiceRig& rig, int voiceBlock) {
+    const double waves[3] = {kSawtooth, kWhite, kPink};
+    for (int k = 0; k < 3; ++k) {
+      double* o = rig.values.slots + k * Note::Slot::kOscillatorStride;
+      o[Note::Slot::kOnOff] = 1.0;
+      o[Note::Slot::kWaveform] = waves[k];
+      o[Note::Slot::kVolume] = 0.5;
+      o[Note::Slot::kPan] = 0.3 * k;
+      o[Note::Slot::kFilterCutoff] = 0.7;
+    }
+    rig.values.slots[Note::Slot::kVolumeEnvelopeVelocity] = 1.0;
+    rig.values.slots[Note::Slot::kVolumeEnvelopeAmount] = 1.0;
+    rig.values.slots[Note::Slot::kSubAmount] = 0.5;
+    rig.values.slots[SlotOf(P::kVolumeEnvelopeAttack)] = 0.01;
+    rig.values.slots[SlotOf(P::kVolumeEnvelopeSustain)] = 0.8;
+    rig.values.slots[SlotOf(P::kUnisonVoices)] = 1.0;  // two unison copies
+    rig.values.slots[SlotOf(P::kUnisonDetune)] = 0.3;
+    rig.Apply();
+    // Oscillators 2 and 3 of voices 1, 2, 4 and 5 (the others keep white and pink).
+    const struct {
+      int voice;
+      double osc2, osc3;
+    } mixes[] = {
+        {1, kSawtooth, 0.0}, {2, kPink, kWhite}, {4, kSawtooth, kPink}, {5, 2.0 / 40.0, 0.0}};
+    for (const auto& m : mixes) {
+      rig.voices->Voice(m.voice).SetOscillatorWaveform(2, m.osc2);
+      rig.voices->Voice(m.voice).SetOscillatorWaveform(3, m.osc3);
+    }
+    rig.voices->SetBlockSize(voiceBlock);
+    Quarnholt::SeedRandom(4242);
+    for (int n = 0; n < 7; ++n) rig.NoteOn(n * 37, 40 + 5 * n, 60 + 8 * n);
+    rig.Block(256);
+    rig.Run(0.05);
+    rig.NoteOff(30, 45);
+    rig.NoteOn(100, 80);
+    rig.Block(256);
+    rig.Block(131);
+    rig.Run(0.05);
+  };
+  auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+  };
+  const std::uint32_t before = Quarnholt::RandomState();
+  for (const Case& c : cases) {
+    for (bool plain : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (plain ? ", two-double lanes" : ", widest lanes"));
+      const test_support::LaneSwitch laneSwitch(plain);
+      VoiceRig frameByFrame(256);
+      VoiceManager::TickFrameByFrame(true);
+      play(frameByFrame, c.voiceBlock);
+      VoiceManager::TickFrameByFrame(false);
+      const std::uint32_t drawn = Quarnholt::RandomState();
+      ASSERT_GT(PeakAbs(frameByFrame.left), 0.01);
+      for (bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "voice by voice" : "side by side");
+        VoiceRig stretches(256);
+        VoiceManager::TickVoiceByVoice(alone);
+        play(stretches, c.voiceBlock);
+        VoiceManager::TickVoiceByVoice(false);
+        EXPECT_EQ(Quarnholt::RandomState(), drawn);
+        EXPECT_TRUE(same(stretches.left, frameByFrame.left));
+        EXPECT_TRUE(same(stretches.right, frameByFrame.right));
+        EXPECT_TRUE(same(stretches.sub, frameByFrame.sub));
+      }
+    }
+  }
+  Quarnholt::SeedRandom(before);
 }
