@@ -486,6 +486,16 @@ void AddBankRows(Run& run, harness::VstHost& ours) {
     if (const Cell amsynth = peerOpening[run.amsynth]) {
       over.cells[s] = static_cast<double>(
           std::count_if(bank[s].begin(), bank[s].end(), [&](double seconds) { return seconds > 2.0 * *amsynth; }));
+      // Which they are, heaviest first, with their multiple of amsynth: what to profile next.
+      std::string slow;
+      for (const int program : order) {
+        if (!(bank[s][program] > 2.0 * *amsynth)) continue;
+        char item[32];
+        std::snprintf(item, sizeof item, "%s%d (%.1fx)", slow.empty() ? "" : ", ", program,
+                      bank[s][program] / *amsynth);
+        slow += item;
+      }
+      if (!slow.empty()) run.notes.push_back(subjects[s].heading + ": slower than twice amsynth: " + slow + ".");
     }
   }
 }
