@@ -285,7 +285,9 @@ KV_LANES void OscFilterLanes::PaulKellettLoop(const Lane* l, int lanes, int fram
 template <class W>
 KV_LANES void OscFilterLanes::ButterworthLoop(const Lane* l, int lanes, int frames, bool still) {
   constexpr int L = kLanes<W>;
-  if (lanes / L == 2)
+  if (lanes / L == 3)
+    still ? ButterworthLanes<W, 3, false>(l, frames) : ButterworthLanes<W, 3, true>(l, frames);
+  else if (lanes / L == 2)
     still ? ButterworthLanes<W, 2, false>(l, frames) : ButterworthLanes<W, 2, true>(l, frames);
   else
     still ? ButterworthLanes<W, 1, false>(l, frames) : ButterworthLanes<W, 1, true>(l, frames);
@@ -406,8 +408,10 @@ void OscFilterLanes::RunButterworth(int frames) {
   SortBySteadiness(list, count, frames, steady);
   for (int start = 0; start < count;) {
     const int left = count - start;
-    // Two registers per loop: three would not leave the biquads' states and gains in registers.
-    const int lanes = left >= 2 * width ? 2 * width : width;
+    // Three registers per loop where they fill (four voices of three oscillators), else two:
+    // a last loop of one register would wait on its recursion as long as a loop of two.
+    const int lanes = left >= 3 * width && left != 4 * width ? 3 * width
+                      : (left >= 2 * width ? 2 * width : width);
     const Lane* l = list + start;
     const bool still = AllSteady(l, lanes);
     bool polynomial = true;
