@@ -158,7 +158,11 @@ KV_LANES void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
     }
     const PaulKellettState<W> n = PaulKellett::Step(b[v], x, f[v], fb[v]);
     if constexpr (kPlain) {
-      b[v] = n;
+      // Member by member: a copy of the whole struct goes through memory in halves.
+      b[v].b0 = n.b0;
+      b[v].b1 = n.b1;
+      b[v].b2 = n.b2;
+      b[v].b3 = n.b3;
       return n.b3;
     } else {
       // An input of exactly 0 leaves the state and gives 0.
@@ -239,7 +243,12 @@ KV_LANES void OscFilterLanes::ButterworthLanes(const Lane* lanes, int frames) {
       const W w = TweakedButterworth::Warp(CurvedCutoff(c, square[v], cube[v]));
       W sine, cosine;
       SineAndCosinePolynomial<W>(std::numbers::pi * w, sine, cosine);
-      g[v] = TweakedButterworth::Gains(sine, cosine, r[v], lowPass[v]);
+      const BiquadGains<W> made = TweakedButterworth::Gains(sine, cosine, r[v], lowPass[v]);
+      g[v].b0 = made.b0;
+      g[v].b1 = made.b1;
+      g[v].a1 = made.a1;
+      g[v].a2 = made.a2;
+      g[v].k = made.k;
     }
     return TweakedButterworth::Step(g[v], h[v], x);
   };
