@@ -295,7 +295,7 @@ template <class W>
 KV_LANES void OscFilterLanes::ButterworthLoop(const Lane* l, int lanes, int frames, bool still) {
   constexpr int L = kLanes<W>;
   if (lanes / L == 3)
-    still ? ButterworthLanes<W, 3, false>(l, frames) : ButterworthLanes<W, 3, true>(l, frames);
+    ButterworthLanes<W, 3, false>(l, frames);
   else if (lanes / L == 2)
     still ? ButterworthLanes<W, 2, false>(l, frames) : ButterworthLanes<W, 2, true>(l, frames);
   else
@@ -417,10 +417,11 @@ void OscFilterLanes::RunButterworth(int frames) {
   SortBySteadiness(list, count, frames, steady);
   for (int start = 0; start < count;) {
     const int left = count - start;
-    // Three registers per loop where they fill (four voices of three oscillators), else two:
-    // a last loop of one register would wait on its recursion as long as a loop of two.
-    const int lanes = left >= 3 * width && left != 4 * width ? 3 * width
-                      : (left >= 2 * width ? 2 * width : width);
+    // Steady lanes three registers per loop where they fill (four voices of three oscillators),
+    // else two: a last loop of one register would wait on its recursion as long as a loop of
+    // two. Moving lanes two: three would not leave their gains' making in registers.
+    const bool three = left >= 3 * width && left != 4 * width && AllSteady(list + start, 3 * width);
+    const int lanes = three ? 3 * width : (left >= 2 * width ? 2 * width : width);
     const Lane* l = list + start;
     const bool still = AllSteady(l, lanes);
     bool polynomial = true;
