@@ -38,25 +38,20 @@ KV_LANES void StoreColumns(double* const* rows, int i, W (&m)[kLanes<W>]) {
   }
 }
 
-// The frames of V registers of lanes through step(v, x, c): whole registers of L frames loaded
-// and stored transposed, the last frames lane by lane. Cutoffs are read only where they move.
-template <class W, int V, bool kMoving, class Step>
-KV_LANES void RunFrames(const double* const* in, const double* const* cutoff, double* const* out,
-                        int frames, const Step& step) {
+// The frames of V registers of lanes through step(v, i, x) for frame i: whole registers of L
+// frames loaded and stored transposed, the last frames lane by lane.
+template <class W, int V, class Step>
+KV_LANES void RunFrames(const double* const* in, double* const* out, int frames, const Step& step) {
   constexpr int L = kLanes<W>;
-  const W zero = Splat<W>(0.0);
   int i = 0;
   for (; i + L <= frames; i += L) {
-    W x[V][L], c[V][L], y[V][L];
+    W x[V][L], y[V][L];
 #pragma GCC unroll 4
-    for (int v = 0; v < V; ++v) {
-      LoadColumns<W>(in + L * v, i, x[v]);
-      if constexpr (kMoving) LoadColumns<W>(cutoff + L * v, i, c[v]);
-    }
+    for (int v = 0; v < V; ++v) LoadColumns<W>(in + L * v, i, x[v]);
 #pragma GCC unroll 4
     for (int t = 0; t < L; ++t) {
 #pragma GCC unroll 4
-      for (int v = 0; v < V; ++v) y[v][t] = step(v, x[v][t], kMoving ? c[v][t] : zero);
+      for (int v = 0; v < V; ++v) y[v][t] = step(v, i + t, x[v][t]);
     }
 #pragma GCC unroll 4
     for (int v = 0; v < V; ++v) StoreColumns<W>(out + L * v, i, y[v]);
@@ -65,20 +60,41 @@ KV_LANES void RunFrames(const double* const* in, const double* const* cutoff, do
 #pragma GCC unroll 4
     for (int v = 0; v < V; ++v) {
       const W x = OfLanes<W>([&](int j) { return in[L * v + j][i]; });
-      const W c = kMoving ? OfLanes<W>([&](int j) { return cutoff[L * v + j][i]; }) : zero;
-      const W o = step(v, x, c);
+      const W o = step(v, i, x);
 #pragma GCC unroll 4
       for (int j = 0; j < L; ++j) out[L * v + j][i] = o[j];
     }
   }
 }
 
+// each(i, c) for every frame i of the L buffers rows[0..L), c holding frame i of every lane.
+template <class W, class Each>
+KV_LANES void ForColumns(const double* const* rows, int frames, const Each& each) {
+  constexpr int L = kLanes<W>;
+  int i = 0;
+  for (; i + L <= frames; i += L) {
+    W m[L];
+    LoadColumns<W>(rows, i, m);
+#pragma GCC unroll 4
+    for (int t = 0; t < L; ++t) each(i + t, m[t]);
+  }
+  for (; i < frames; ++i) each(i, OfLanes<W>([&](int j) { return rows[j][i]; }));
+}
+
 // Every cutoff of the run lies in [0, 1] (no NaN): the Butterworth prewarp then stays on the
 // polynomial's side of SineAndCosine.
 bool InUnitRange(const double* x, int frames) {
-  bool inside = true;
-  for (int i = 0; i < frames; ++i) inside &= x[i] >= 0.0 && x[i] <= 1.0;
-  return inside;
+  // Frames outside counted in doubles: selects of doubles stay in the vector registers.
+  V2 outside = Splat<V2>(0.0);
+  SimdLanes::ForFrames(frames, [&](int i, auto type) {
+    using T = decltype(type);
+    const T v = Load<T>(x + i);
+    if constexpr (std::is_same_v<T, double>)
+      outside[0] += v >= 0.0 && v <= 1.0 ? 0.0 : 1.0;
+    else
+      outside += (v >= Splat<T>(0.0)) & (v <= Splat<T>(1.0)) ? Splat<T>(0.0) : Splat<T>(1.0);
+  });
+  return outside[0] + outside[1] == 0.0;
 }
 
 }  // namespace
@@ -121,7 +137,7 @@ KV_LANES void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
   const double* cutoff[L * V];
   double* out[L * V];
   PaulKellettState<W> b[V];
-  W f[V], fb[V], r[V], offset[V], curved[V];
+  W f[V], fb[V], r[V], offset[V];
   M lowPass[V], highPass[V], bandPass[V], square[V], cube[V];
   for (int n = 0; n < L * V; ++n) {
     filter[n] = static_cast<QhFilterPaulKellett*>(lanes[n].filter);
@@ -140,7 +156,6 @@ KV_LANES void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
     fb[v] = OfLanes<W>([&](int j) { return p[j]->Feedback(); });
     r[v] = OfLanes<W>([&](int j) { return lane[j].resonance; });
     offset[v] = OfLanes<W>([&](int j) { return p[j]->CutoffOffset(); });
-    curved[v] = OfLanes<W>([&](int j) { return p[j]->CurvedCutoff(); });
     const W mode = OfLanes<W>([&](int j) { return static_cast<double>(p[j]->Mode()); });
     const W curve = OfLanes<W>([&](int j) { return static_cast<double>(p[j]->CutoffCurve()); });
     lowPass[v] = mode == Splat<W>(QhFilterPaulKellett::kLowPass);
@@ -149,14 +164,27 @@ KV_LANES void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
     square[v] = curve == Splat<W>(QhFilterPaulKellett::kCurveSquare);
     cube[v] = curve == Splat<W>(QhFilterPaulKellett::kCurveCube);
   }
-  // One sample of register v's lanes: input x, cutoff c (read only where they move).
-  const auto step = [&](int v, W x, W c) __attribute__((always_inline)) {
-    if constexpr (kMoving) {
-      curved[v] = CurvedCutoff(c, square[v], cube[v]);
-      f[v] = PaulKellett::Limited(curved[v] + offset[v]);
-      fb[v] = PaulKellett::Feedback(r[v], f[v]);
+  // Where the cutoffs move, every frame's cutoff and feedback first: they wait on no filter's
+  // state, so their divisions overlap across frames instead of holding up the recursions.
+  constexpr int kFrames = kMoving ? kMaxFrames : 1;
+  W movingCurved[kFrames][V], movingCutoff[kFrames][V], movingFeedback[kFrames][V];
+  if constexpr (kMoving) {
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) {
+      ForColumns<W>(cutoff + L * v, frames, [&](int i, W c) __attribute__((always_inline)) {
+        const W curvedHere = CurvedCutoff(c, square[v], cube[v]);
+        const W limited = PaulKellett::Limited(curvedHere + offset[v]);
+        movingCurved[i][v] = curvedHere;
+        movingCutoff[i][v] = limited;
+        movingFeedback[i][v] = PaulKellett::Feedback(r[v], limited);
+      });
     }
-    const PaulKellettState<W> n = PaulKellett::Step(b[v], x, f[v], fb[v]);
+  }
+  // One sample of register v's lanes at frame i: input x.
+  const auto step = [&](int v, int i, W x) __attribute__((always_inline)) {
+    const W fHere = kMoving ? movingCutoff[i][v] : f[v];
+    const W fbHere = kMoving ? movingFeedback[i][v] : fb[v];
+    const PaulKellettState<W> n = PaulKellett::Step(b[v], x, fHere, fbHere);
     if constexpr (kPlain) {
       // Member by member: a copy of the whole struct goes through memory in halves.
       b[v].b0 = n.b0;
@@ -175,14 +203,15 @@ KV_LANES void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
       return Select<W>(silent, Splat<W>(0.0), y);
     }
   };
-  RunFrames<W, V, kMoving>(in, cutoff, out, frames, step);
+  RunFrames<W, V>(in, out, frames, step);
   for (int n = 0; n < L * V; ++n) {
     QhFilterPaulKellett& p = *filter[n];
     const int v = n / L;
     const int lane = n % L;
     p.SetState({b[v].b0[lane], b[v].b1[lane], b[v].b2[lane], b[v].b3[lane]});
     if (kMoving && frames > 0)
-      p.KeepProcessed(cutoff[n][frames - 1], lanes[n].resonance, curved[v][lane], fb[v][lane]);
+      p.KeepProcessed(cutoff[n][frames - 1], lanes[n].resonance,
+                      movingCurved[frames - 1][v][lane], movingFeedback[frames - 1][v][lane]);
   }
 }
 
@@ -237,22 +266,44 @@ KV_LANES void OscFilterLanes::ButterworthLanes(const Lane* lanes, int frames) {
     square[v] = c == Splat<W>(IQhFilter::kCurveSquare);
     cube[v] = c == Splat<W>(IQhFilter::kCurveCube);
   }
-  // One sample of register v's lanes: input x, cutoff c (read only where they move).
-  const auto step = [&](int v, W x, W c) __attribute__((always_inline)) {
-    if constexpr (kMoving) {
-      const W w = TweakedButterworth::Warp(CurvedCutoff(c, square[v], cube[v]));
-      W sine, cosine;
-      SineAndCosinePolynomial<W>(std::numbers::pi * w, sine, cosine);
-      const BiquadGains<W> made = TweakedButterworth::Gains(sine, cosine, r[v], lowPass[v]);
-      g[v].b0 = made.b0;
-      g[v].b1 = made.b1;
-      g[v].a1 = made.a1;
-      g[v].a2 = made.a2;
-      g[v].k = made.k;
+  // Where the cutoffs move, every frame's gains first: they wait on no filter's state, so their
+  // polynomials and divisions overlap across frames instead of holding up the recursions. (Member
+  // by member: a copy of the whole struct goes through memory in halves.)
+  BiquadGains<W> moving[kMoving ? kMaxFrames : 1][V];
+  if constexpr (kMoving) {
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) {
+      ForColumns<W>(cutoff + L * v, frames, [&](int i, W c) __attribute__((always_inline)) {
+        const W w = TweakedButterworth::Warp(CurvedCutoff(c, square[v], cube[v]));
+        W sine, cosine;
+        SineAndCosinePolynomial<W>(std::numbers::pi * w, sine, cosine);
+        const BiquadGains<W> made = TweakedButterworth::Gains(sine, cosine, r[v], lowPass[v]);
+        BiquadGains<W>& kept = moving[i][v];
+        kept.b0 = made.b0;
+        kept.b1 = made.b1;
+        kept.a1 = made.a1;
+        kept.a2 = made.a2;
+        kept.k = made.k;
+      });
     }
-    return TweakedButterworth::Step(g[v], h[v], x);
+  }
+  // One sample of register v's lanes at frame i: input x.
+  const auto step = [&](int v, int i, W x) __attribute__((always_inline)) {
+    return TweakedButterworth::Step(kMoving ? moving[i][v] : g[v], h[v], x);
   };
-  RunFrames<W, V, kMoving>(in, cutoff, out, frames, step);
+  RunFrames<W, V>(in, out, frames, step);
+  if constexpr (kMoving) {
+    if (frames > 0) {
+      for (int v = 0; v < V; ++v) {
+        const BiquadGains<W>& last = moving[frames - 1][v];
+        g[v].b0 = last.b0;
+        g[v].b1 = last.b1;
+        g[v].a1 = last.a1;
+        g[v].a2 = last.a2;
+        g[v].k = last.k;
+      }
+    }
+  }
   for (int n = 0; n < L * V; ++n) {
     const int v = n / L;
     const int l = n % L;
@@ -332,9 +383,19 @@ bool HasZero(const double* x, int frames) {
 // Every cutoff of the run is `value`.
 bool SameThrough(const OscFilterLanes::Lane& lane, int frames, double value) {
   if (lane.cutoffConstant) return lane.cutoff[0] == value;
-  bool same = true;
-  for (int i = 0; i < frames; ++i) same &= lane.cutoff[i] == value;
-  return same;
+  const double* x = lane.cutoff;
+  // A moving cutoff seldom meets the value at both ends.
+  if (frames > 0 && !(x[0] == value && x[frames - 1] == value)) return false;
+  V2 other = Splat<V2>(0.0);  // as in InUnitRange
+  SimdLanes::ForFrames(frames, [&](int i, auto type) {
+    using T = decltype(type);
+    const T v = Load<T>(x + i);
+    if constexpr (std::is_same_v<T, double>)
+      other[0] += v == value ? 0.0 : 1.0;
+    else
+      other += v == Splat<T>(value) ? Splat<T>(0.0) : Splat<T>(1.0);
+  });
+  return other[0] + other[1] == 0.0;
 }
 
 // Reorders the lanes, steady ones first, each side in its order.
