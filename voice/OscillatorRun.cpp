@@ -307,6 +307,20 @@ void PhasesOf(double* p, const double (*increment)[kMaxFrames], double (*phase)[
 // q the phases after the L frames. Where no sum of the L frames reaches 1, no select takes x - 1
 // and the phases are the plain sums: only those are on the chain. The increments are positive, so
 // the last sum is the largest; a wrap (about once a cycle) takes the frames again with the selects.
+// Every lane of x lies below 1: the comparison's sign bits gathered in one step (SSE2's, which
+// the wider lanes have too) rather than the lanes taken out one by one.
+template <class V>
+KV_LANES bool AllBelowOne(V x) {
+  const V below = reinterpret_cast<V>(x < 1.0);
+  if constexpr (kLanes<V> == 4) {
+    const V2 lo = __builtin_shufflevector(below, below, 0, 1);
+    const V2 hi = __builtin_shufflevector(below, below, 2, 3);
+    return (__builtin_ia32_movmskpd(lo) & __builtin_ia32_movmskpd(hi)) == 3;
+  } else {
+    return __builtin_ia32_movmskpd(below) == 3;
+  }
+}
+
 template <class V>
 KV_LANES void StepChains(V& q, V d, V (&column)[kLanes<V>]) {
   V x = q;
@@ -315,7 +329,7 @@ KV_LANES void StepChains(V& q, V d, V (&column)[kLanes<V>]) {
     column[t] = x;
     x = x + d;
   }
-  if (AllLanes(x < 1.0)) {
+  if (AllBelowOne(x)) {
     q = x;
     return;
   }
