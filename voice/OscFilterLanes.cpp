@@ -1,5 +1,6 @@
 #include "voice/OscFilterLanes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -38,13 +39,14 @@ KV_LANES void StoreColumns(double* const* rows, int i, W (&m)[kLanes<W>]) {
   }
 }
 
-// The frames of V registers of lanes through step(v, i, x) for frame i: whole registers of L
-// frames loaded and stored transposed, the last frames lane by lane.
+// Frames first .. end - 1 of V registers of lanes through step(v, i, x) for frame i: whole
+// registers of L frames loaded and stored transposed, the last frames lane by lane.
 template <class W, int V, class Step>
-KV_LANES void RunFrames(const double* const* in, double* const* out, int frames, const Step& step) {
+KV_LANES void RunFrames(const double* const* in, double* const* out, int first, int end,
+                        const Step& step) {
   constexpr int L = kLanes<W>;
-  int i = 0;
-  for (; i + L <= frames; i += L) {
+  int i = first;
+  for (; i + L <= end; i += L) {
     W x[V][L], y[V][L];
 #pragma GCC unroll 4
     for (int v = 0; v < V; ++v) LoadColumns<W>(in + L * v, i, x[v]);
@@ -56,7 +58,7 @@ KV_LANES void RunFrames(const double* const* in, double* const* out, int frames,
 #pragma GCC unroll 4
     for (int v = 0; v < V; ++v) StoreColumns<W>(out + L * v, i, y[v]);
   }
-  for (; i < frames; ++i) {
+  for (; i < end; ++i) {
 #pragma GCC unroll 4
     for (int v = 0; v < V; ++v) {
       const W x = OfLanes<W>([&](int j) { return in[L * v + j][i]; });
@@ -67,19 +69,24 @@ KV_LANES void RunFrames(const double* const* in, double* const* out, int frames,
   }
 }
 
-// each(i, c) for every frame i of the L buffers rows[0..L), c holding frame i of every lane.
+// each(i, c) for frames first .. end - 1 of the L buffers rows[0..L), c holding frame i of every
+// lane.
 template <class W, class Each>
-KV_LANES void ForColumns(const double* const* rows, int frames, const Each& each) {
+KV_LANES void ForColumns(const double* const* rows, int first, int end, const Each& each) {
   constexpr int L = kLanes<W>;
-  int i = 0;
-  for (; i + L <= frames; i += L) {
+  int i = first;
+  for (; i + L <= end; i += L) {
     W m[L];
     LoadColumns<W>(rows, i, m);
 #pragma GCC unroll 4
     for (int t = 0; t < L; ++t) each(i + t, m[t]);
   }
-  for (; i < frames; ++i) each(i, OfLanes<W>([&](int j) { return rows[j][i]; }));
+  for (; i < end; ++i) each(i, OfLanes<W>([&](int j) { return rows[j][i]; }));
 }
+
+// Moving cutoffs' coefficients are made this many frames ahead of the recursions (a multiple of
+// every lane width): enough for their work to overlap, little for the stack to hold.
+constexpr int kAheadFrames = 32;
 
 // Every cutoff of the run lies in [0, 1] (no NaN): the Butterworth prewarp then stays on the
 // polynomial's side of SineAndCosine.
@@ -164,26 +171,19 @@ KV_LANES void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
     square[v] = curve == Splat<W>(QhFilterPaulKellett::kCurveSquare);
     cube[v] = curve == Splat<W>(QhFilterPaulKellett::kCurveCube);
   }
-  // Where the cutoffs move, every frame's cutoff and feedback first: they wait on no filter's
+  // Where the cutoffs move, each stretch's cutoffs and feedbacks first: they wait on no filter's
   // state, so their divisions overlap across frames instead of holding up the recursions.
-  constexpr int kFrames = kMoving ? kMaxFrames : 1;
-  W movingCurved[kFrames][V], movingCutoff[kFrames][V], movingFeedback[kFrames][V];
-  if constexpr (kMoving) {
-#pragma GCC unroll 4
-    for (int v = 0; v < V; ++v) {
-      ForColumns<W>(cutoff + L * v, frames, [&](int i, W c) __attribute__((always_inline)) {
-        const W curvedHere = CurvedCutoff(c, square[v], cube[v]);
-        const W limited = PaulKellett::Limited(curvedHere + offset[v]);
-        movingCurved[i][v] = curvedHere;
-        movingCutoff[i][v] = limited;
-        movingFeedback[i][v] = PaulKellett::Feedback(r[v], limited);
-      });
-    }
-  }
+  constexpr int kAhead = kMoving ? kAheadFrames : 1;
+  W movingCurved[kAhead][V], movingCutoff[kAhead][V], movingFeedback[kAhead][V];
+  int from = 0;  // the stretch's first frame
   // One sample of register v's lanes at frame i: input x.
   const auto step = [&](int v, int i, W x) __attribute__((always_inline)) {
-    const W fHere = kMoving ? movingCutoff[i][v] : f[v];
-    const W fbHere = kMoving ? movingFeedback[i][v] : fb[v];
+    W fHere = f[v];
+    W fbHere = fb[v];
+    if constexpr (kMoving) {
+      fHere = movingCutoff[i - from][v];
+      fbHere = movingFeedback[i - from][v];
+    }
     const PaulKellettState<W> n = PaulKellett::Step(b[v], x, fHere, fbHere);
     if constexpr (kPlain) {
       // Member by member: a copy of the whole struct goes through memory in halves.
@@ -203,7 +203,25 @@ KV_LANES void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
       return Select<W>(silent, Splat<W>(0.0), y);
     }
   };
-  RunFrames<W, V>(in, out, frames, step);
+  if constexpr (kMoving) {
+    for (; from < frames; from += kAhead) {
+      const int end = std::min(frames, from + kAhead);
+#pragma GCC unroll 4
+      for (int v = 0; v < V; ++v) {
+        ForColumns<W>(cutoff + L * v, from, end, [&](int i, W c) __attribute__((always_inline)) {
+          const W curvedHere = CurvedCutoff(c, square[v], cube[v]);
+          const W limited = PaulKellett::Limited(curvedHere + offset[v]);
+          movingCurved[i - from][v] = curvedHere;
+          movingCutoff[i - from][v] = limited;
+          movingFeedback[i - from][v] = PaulKellett::Feedback(r[v], limited);
+        });
+      }
+      RunFrames<W, V>(in, out, from, end, step);
+      if (end == frames) break;
+    }
+  } else {
+    RunFrames<W, V>(in, out, 0, frames, step);
+  }
   for (int n = 0; n < L * V; ++n) {
     QhFilterPaulKellett& p = *filter[n];
     const int v = n / L;
@@ -211,7 +229,8 @@ KV_LANES void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
     p.SetState({b[v].b0[lane], b[v].b1[lane], b[v].b2[lane], b[v].b3[lane]});
     if (kMoving && frames > 0)
       p.KeepProcessed(cutoff[n][frames - 1], lanes[n].resonance,
-                      movingCurved[frames - 1][v][lane], movingFeedback[frames - 1][v][lane]);
+                      movingCurved[frames - 1 - from][v][lane],
+                      movingFeedback[frames - 1 - from][v][lane]);
   }
 }
 
@@ -266,36 +285,43 @@ KV_LANES void OscFilterLanes::ButterworthLanes(const Lane* lanes, int frames) {
     square[v] = c == Splat<W>(IQhFilter::kCurveSquare);
     cube[v] = c == Splat<W>(IQhFilter::kCurveCube);
   }
-  // Where the cutoffs move, every frame's gains first: they wait on no filter's state, so their
-  // polynomials and divisions overlap across frames instead of holding up the recursions. (Member
-  // by member: a copy of the whole struct goes through memory in halves.)
-  BiquadGains<W> moving[kMoving ? kMaxFrames : 1][V];
-  if constexpr (kMoving) {
-#pragma GCC unroll 4
-    for (int v = 0; v < V; ++v) {
-      ForColumns<W>(cutoff + L * v, frames, [&](int i, W c) __attribute__((always_inline)) {
-        const W w = TweakedButterworth::Warp(CurvedCutoff(c, square[v], cube[v]));
-        W sine, cosine;
-        SineAndCosinePolynomial<W>(std::numbers::pi * w, sine, cosine);
-        const BiquadGains<W> made = TweakedButterworth::Gains(sine, cosine, r[v], lowPass[v]);
-        BiquadGains<W>& kept = moving[i][v];
-        kept.b0 = made.b0;
-        kept.b1 = made.b1;
-        kept.a1 = made.a1;
-        kept.a2 = made.a2;
-        kept.k = made.k;
-      });
-    }
-  }
+  // Where the cutoffs move, each stretch's gains first: they wait on no filter's state, so their
+  // polynomials and divisions overlap across frames instead of holding up the recursions.
+  // (Member by member: a copy of the whole struct goes through memory in halves.)
+  constexpr int kAhead = kMoving ? kAheadFrames : 1;
+  BiquadGains<W> moving[kAhead][V];
+  int from = 0;  // the stretch's first frame
   // One sample of register v's lanes at frame i: input x.
   const auto step = [&](int v, int i, W x) __attribute__((always_inline)) {
-    return TweakedButterworth::Step(kMoving ? moving[i][v] : g[v], h[v], x);
+    if constexpr (kMoving)
+      return TweakedButterworth::Step(moving[i - from][v], h[v], x);
+    else
+      return TweakedButterworth::Step(g[v], h[v], x);
   };
-  RunFrames<W, V>(in, out, frames, step);
   if constexpr (kMoving) {
+    for (; from < frames; from += kAhead) {
+      const int end = std::min(frames, from + kAhead);
+#pragma GCC unroll 4
+      for (int v = 0; v < V; ++v) {
+        ForColumns<W>(cutoff + L * v, from, end, [&](int i, W c) __attribute__((always_inline)) {
+          const W w = TweakedButterworth::Warp(CurvedCutoff(c, square[v], cube[v]));
+          W sine, cosine;
+          SineAndCosinePolynomial<W>(std::numbers::pi * w, sine, cosine);
+          const BiquadGains<W> made = TweakedButterworth::Gains(sine, cosine, r[v], lowPass[v]);
+          BiquadGains<W>& kept = moving[i - from][v];
+          kept.b0 = made.b0;
+          kept.b1 = made.b1;
+          kept.a1 = made.a1;
+          kept.a2 = made.a2;
+          kept.k = made.k;
+        });
+      }
+      RunFrames<W, V>(in, out, from, end, step);
+      if (end == frames) break;
+    }
     if (frames > 0) {
       for (int v = 0; v < V; ++v) {
-        const BiquadGains<W>& last = moving[frames - 1][v];
+        const BiquadGains<W>& last = moving[frames - 1 - from][v];
         g[v].b0 = last.b0;
         g[v].b1 = last.b1;
         g[v].a1 = last.a1;
@@ -303,6 +329,8 @@ KV_LANES void OscFilterLanes::ButterworthLanes(const Lane* lanes, int frames) {
         g[v].k = last.k;
       }
     }
+  } else {
+    RunFrames<W, V>(in, out, 0, frames, step);
   }
   for (int n = 0; n < L * V; ++n) {
     const int v = n / L;
