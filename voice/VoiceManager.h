@@ -61,8 +61,8 @@ class VoiceManager {
 
   // One block, after the frame loop: every sounding voice renders, in voice order (arguments as
   // Quarnholt::Note::Render). Voices that start at the same frame go in groups of up to
-  // kRenderGroup, piece by piece, with all their oscillators' filters side by side in lanes: the
-  // same numbers as one voice after the other.
+  // kRenderGroup whose filter units fit the lanes, piece by piece, with all their oscillators'
+  // filters side by side in lanes: the same numbers as one voice after the other.
   void Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelopeSum,
               double* filterEnvelopeSum, double* scopeFeed, int frames);
 
