@@ -207,6 +207,8 @@ class Note final : public AudioProcessingUnit {
   }
   // The frames BeginPieces limited the block to.
   int PieceBlockFrames() const { return m_block.frames; }
+  // The filter units (one per oscillator on) that PreparePiece adds to the lanes.
+  int PieceFilterUnits() const { return m_block.activeCount; }
   void PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lanes);
   void FinishPiece(int start, int count, const Piece& piece, StereoBuffer& voiceSum,
                    double* subLayer, double* volumeEnvelopeSum, double* filterEnvelopeSum,

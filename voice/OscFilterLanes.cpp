@@ -1,5 +1,6 @@
 #include "voice/OscFilterLanes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -38,47 +39,69 @@ KV_LANES void StoreColumns(double* const* rows, int i, W (&m)[kLanes<W>]) {
   }
 }
 
-// The frames of V registers of lanes through step(v, x, c): whole registers of L frames loaded
-// and stored transposed, the last frames lane by lane. Cutoffs are read only where they move.
-template <class W, int V, bool kMoving, class Step>
-KV_LANES void RunFrames(const double* const* in, const double* const* cutoff, double* const* out,
-                        int frames, const Step& step) {
+// Frames first .. end - 1 of V registers of lanes through step(v, i, x) for frame i: whole
+// registers of L frames loaded and stored transposed, the last frames lane by lane.
+template <class W, int V, class Step>
+KV_LANES void RunFrames(const double* const* in, double* const* out, int first, int end,
+                        const Step& step) {
   constexpr int L = kLanes<W>;
-  const W zero = Splat<W>(0.0);
-  int i = 0;
-  for (; i + L <= frames; i += L) {
-    W x[V][L], c[V][L], y[V][L];
+  int i = first;
+  for (; i + L <= end; i += L) {
+    W x[V][L], y[V][L];
 #pragma GCC unroll 4
-    for (int v = 0; v < V; ++v) {
-      LoadColumns<W>(in + L * v, i, x[v]);
-      if constexpr (kMoving) LoadColumns<W>(cutoff + L * v, i, c[v]);
-    }
+    for (int v = 0; v < V; ++v) LoadColumns<W>(in + L * v, i, x[v]);
 #pragma GCC unroll 4
     for (int t = 0; t < L; ++t) {
 #pragma GCC unroll 4
-      for (int v = 0; v < V; ++v) y[v][t] = step(v, x[v][t], kMoving ? c[v][t] : zero);
+      for (int v = 0; v < V; ++v) y[v][t] = step(v, i + t, x[v][t]);
     }
 #pragma GCC unroll 4
     for (int v = 0; v < V; ++v) StoreColumns<W>(out + L * v, i, y[v]);
   }
-  for (; i < frames; ++i) {
+  for (; i < end; ++i) {
 #pragma GCC unroll 4
     for (int v = 0; v < V; ++v) {
       const W x = OfLanes<W>([&](int j) { return in[L * v + j][i]; });
-      const W c = kMoving ? OfLanes<W>([&](int j) { return cutoff[L * v + j][i]; }) : zero;
-      const W o = step(v, x, c);
+      const W o = step(v, i, x);
 #pragma GCC unroll 4
       for (int j = 0; j < L; ++j) out[L * v + j][i] = o[j];
     }
   }
 }
 
+// each(i, c) for frames first .. end - 1 of the L buffers rows[0..L), c holding frame i of every
+// lane.
+template <class W, class Each>
+KV_LANES void ForColumns(const double* const* rows, int first, int end, const Each& each) {
+  constexpr int L = kLanes<W>;
+  int i = first;
+  for (; i + L <= end; i += L) {
+    W m[L];
+    LoadColumns<W>(rows, i, m);
+#pragma GCC unroll 4
+    for (int t = 0; t < L; ++t) each(i + t, m[t]);
+  }
+  for (; i < end; ++i) each(i, OfLanes<W>([&](int j) { return rows[j][i]; }));
+}
+
+// Moving cutoffs' coefficients are made this many frames ahead of the recursions (a multiple of
+// every lane width): enough for their work to overlap, little for the stack to hold.
+constexpr int kAheadFrames = 32;
+
 // Every cutoff of the run lies in [0, 1] (no NaN): the Butterworth prewarp then stays on the
 // polynomial's side of SineAndCosine.
 bool InUnitRange(const double* x, int frames) {
-  bool inside = true;
-  for (int i = 0; i < frames; ++i) inside &= x[i] >= 0.0 && x[i] <= 1.0;
-  return inside;
+  // Frames outside counted in doubles: selects of doubles stay in the vector registers.
+  V2 outside = Splat<V2>(0.0);
+  SimdLanes::ForFrames(frames, [&](int i, auto type) {
+    using T = decltype(type);
+    const T v = Load<T>(x + i);
+    if constexpr (std::is_same_v<T, double>)
+      outside[0] += v >= 0.0 && v <= 1.0 ? 0.0 : 1.0;
+    else
+      outside += (v >= Splat<T>(0.0)) & (v <= Splat<T>(1.0)) ? Splat<T>(0.0) : Splat<T>(1.0);
+  });
+  return outside[0] + outside[1] == 0.0;
 }
 
 }  // namespace
@@ -121,7 +144,7 @@ KV_LANES void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
   const double* cutoff[L * V];
   double* out[L * V];
   PaulKellettState<W> b[V];
-  W f[V], fb[V], r[V], offset[V], curved[V];
+  W f[V], fb[V], r[V], offset[V];
   M lowPass[V], highPass[V], bandPass[V], square[V], cube[V];
   for (int n = 0; n < L * V; ++n) {
     filter[n] = static_cast<QhFilterPaulKellett*>(lanes[n].filter);
@@ -140,7 +163,6 @@ KV_LANES void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
     fb[v] = OfLanes<W>([&](int j) { return p[j]->Feedback(); });
     r[v] = OfLanes<W>([&](int j) { return lane[j].resonance; });
     offset[v] = OfLanes<W>([&](int j) { return p[j]->CutoffOffset(); });
-    curved[v] = OfLanes<W>([&](int j) { return p[j]->CurvedCutoff(); });
     const W mode = OfLanes<W>([&](int j) { return static_cast<double>(p[j]->Mode()); });
     const W curve = OfLanes<W>([&](int j) { return static_cast<double>(p[j]->CutoffCurve()); });
     lowPass[v] = mode == Splat<W>(QhFilterPaulKellett::kLowPass);
@@ -149,16 +171,26 @@ KV_LANES void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
     square[v] = curve == Splat<W>(QhFilterPaulKellett::kCurveSquare);
     cube[v] = curve == Splat<W>(QhFilterPaulKellett::kCurveCube);
   }
-  // One sample of register v's lanes: input x, cutoff c (read only where they move).
-  const auto step = [&](int v, W x, W c) __attribute__((always_inline)) {
+  // Where the cutoffs move, each stretch's cutoffs and feedbacks first: they wait on no filter's
+  // state, so their divisions overlap across frames instead of holding up the recursions.
+  constexpr int kAhead = kMoving ? kAheadFrames : 1;
+  W movingCurved[kAhead][V], movingCutoff[kAhead][V], movingFeedback[kAhead][V];
+  int from = 0;  // the stretch's first frame
+  // One sample of register v's lanes at frame i: input x.
+  const auto step = [&](int v, int i, W x) __attribute__((always_inline)) {
+    W fHere = f[v];
+    W fbHere = fb[v];
     if constexpr (kMoving) {
-      curved[v] = CurvedCutoff(c, square[v], cube[v]);
-      f[v] = PaulKellett::Limited(curved[v] + offset[v]);
-      fb[v] = PaulKellett::Feedback(r[v], f[v]);
+      fHere = movingCutoff[i - from][v];
+      fbHere = movingFeedback[i - from][v];
     }
-    const PaulKellettState<W> n = PaulKellett::Step(b[v], x, f[v], fb[v]);
+    const PaulKellettState<W> n = PaulKellett::Step(b[v], x, fHere, fbHere);
     if constexpr (kPlain) {
-      b[v] = n;
+      // Member by member: a copy of the whole struct goes through memory in halves.
+      b[v].b0 = n.b0;
+      b[v].b1 = n.b1;
+      b[v].b2 = n.b2;
+      b[v].b3 = n.b3;
       return n.b3;
     } else {
       // An input of exactly 0 leaves the state and gives 0.
@@ -171,14 +203,34 @@ KV_LANES void OscFilterLanes::PaulKellettLanes(const Lane* lanes, int frames) {
       return Select<W>(silent, Splat<W>(0.0), y);
     }
   };
-  RunFrames<W, V, kMoving>(in, cutoff, out, frames, step);
+  if constexpr (kMoving) {
+    for (; from < frames; from += kAhead) {
+      const int end = std::min(frames, from + kAhead);
+#pragma GCC unroll 4
+      for (int v = 0; v < V; ++v) {
+        ForColumns<W>(cutoff + L * v, from, end, [&](int i, W c) __attribute__((always_inline)) {
+          const W curvedHere = CurvedCutoff(c, square[v], cube[v]);
+          const W limited = PaulKellett::Limited(curvedHere + offset[v]);
+          movingCurved[i - from][v] = curvedHere;
+          movingCutoff[i - from][v] = limited;
+          movingFeedback[i - from][v] = PaulKellett::Feedback(r[v], limited);
+        });
+      }
+      RunFrames<W, V>(in, out, from, end, step);
+      if (end == frames) break;
+    }
+  } else {
+    RunFrames<W, V>(in, out, 0, frames, step);
+  }
   for (int n = 0; n < L * V; ++n) {
     QhFilterPaulKellett& p = *filter[n];
     const int v = n / L;
     const int lane = n % L;
     p.SetState({b[v].b0[lane], b[v].b1[lane], b[v].b2[lane], b[v].b3[lane]});
     if (kMoving && frames > 0)
-      p.KeepProcessed(cutoff[n][frames - 1], lanes[n].resonance, curved[v][lane], fb[v][lane]);
+      p.KeepProcessed(cutoff[n][frames - 1], lanes[n].resonance,
+                      movingCurved[frames - 1 - from][v][lane],
+                      movingFeedback[frames - 1 - from][v][lane]);
   }
 }
 
@@ -233,17 +285,53 @@ KV_LANES void OscFilterLanes::ButterworthLanes(const Lane* lanes, int frames) {
     square[v] = c == Splat<W>(IQhFilter::kCurveSquare);
     cube[v] = c == Splat<W>(IQhFilter::kCurveCube);
   }
-  // One sample of register v's lanes: input x, cutoff c (read only where they move).
-  const auto step = [&](int v, W x, W c) __attribute__((always_inline)) {
-    if constexpr (kMoving) {
-      const W w = TweakedButterworth::Warp(CurvedCutoff(c, square[v], cube[v]));
-      W sine, cosine;
-      SineAndCosinePolynomial<W>(std::numbers::pi * w, sine, cosine);
-      g[v] = TweakedButterworth::Gains(sine, cosine, r[v], lowPass[v]);
-    }
-    return TweakedButterworth::Step(g[v], h[v], x);
+  // Where the cutoffs move, each stretch's gains first: they wait on no filter's state, so their
+  // polynomials and divisions overlap across frames instead of holding up the recursions.
+  // (Member by member: a copy of the whole struct goes through memory in halves.)
+  constexpr int kAhead = kMoving ? kAheadFrames : 1;
+  BiquadGains<W> moving[kAhead][V];
+  int from = 0;  // the stretch's first frame
+  // One sample of register v's lanes at frame i: input x.
+  const auto step = [&](int v, int i, W x) __attribute__((always_inline)) {
+    if constexpr (kMoving)
+      return TweakedButterworth::Step(moving[i - from][v], h[v], x);
+    else
+      return TweakedButterworth::Step(g[v], h[v], x);
   };
-  RunFrames<W, V, kMoving>(in, cutoff, out, frames, step);
+  if constexpr (kMoving) {
+    for (; from < frames; from += kAhead) {
+      const int end = std::min(frames, from + kAhead);
+#pragma GCC unroll 4
+      for (int v = 0; v < V; ++v) {
+        ForColumns<W>(cutoff + L * v, from, end, [&](int i, W c) __attribute__((always_inline)) {
+          const W w = TweakedButterworth::Warp(CurvedCutoff(c, square[v], cube[v]));
+          W sine, cosine;
+          SineAndCosinePolynomial<W>(std::numbers::pi * w, sine, cosine);
+          const BiquadGains<W> made = TweakedButterworth::Gains(sine, cosine, r[v], lowPass[v]);
+          BiquadGains<W>& kept = moving[i - from][v];
+          kept.b0 = made.b0;
+          kept.b1 = made.b1;
+          kept.a1 = made.a1;
+          kept.a2 = made.a2;
+          kept.k = made.k;
+        });
+      }
+      RunFrames<W, V>(in, out, from, end, step);
+      if (end == frames) break;
+    }
+    if (frames > 0) {
+      for (int v = 0; v < V; ++v) {
+        const BiquadGains<W>& last = moving[frames - 1 - from][v];
+        g[v].b0 = last.b0;
+        g[v].b1 = last.b1;
+        g[v].a1 = last.a1;
+        g[v].a2 = last.a2;
+        g[v].k = last.k;
+      }
+    }
+  } else {
+    RunFrames<W, V>(in, out, 0, frames, step);
+  }
   for (int n = 0; n < L * V; ++n) {
     const int v = n / L;
     const int l = n % L;
@@ -285,7 +373,9 @@ KV_LANES void OscFilterLanes::PaulKellettLoop(const Lane* l, int lanes, int fram
 template <class W>
 KV_LANES void OscFilterLanes::ButterworthLoop(const Lane* l, int lanes, int frames, bool still) {
   constexpr int L = kLanes<W>;
-  if (lanes / L == 2)
+  if (lanes / L == 3)
+    ButterworthLanes<W, 3, false>(l, frames);
+  else if (lanes / L == 2)
     still ? ButterworthLanes<W, 2, false>(l, frames) : ButterworthLanes<W, 2, true>(l, frames);
   else
     still ? ButterworthLanes<W, 1, false>(l, frames) : ButterworthLanes<W, 1, true>(l, frames);
@@ -321,9 +411,19 @@ bool HasZero(const double* x, int frames) {
 // Every cutoff of the run is `value`.
 bool SameThrough(const OscFilterLanes::Lane& lane, int frames, double value) {
   if (lane.cutoffConstant) return lane.cutoff[0] == value;
-  bool same = true;
-  for (int i = 0; i < frames; ++i) same &= lane.cutoff[i] == value;
-  return same;
+  const double* x = lane.cutoff;
+  // A moving cutoff seldom meets the value at both ends.
+  if (frames > 0 && !(x[0] == value && x[frames - 1] == value)) return false;
+  V2 other = Splat<V2>(0.0);  // as in InUnitRange
+  SimdLanes::ForFrames(frames, [&](int i, auto type) {
+    using T = decltype(type);
+    const T v = Load<T>(x + i);
+    if constexpr (std::is_same_v<T, double>)
+      other[0] += v == value ? 0.0 : 1.0;
+    else
+      other += v == Splat<T>(value) ? Splat<T>(0.0) : Splat<T>(1.0);
+  });
+  return other[0] + other[1] == 0.0;
 }
 
 // Reorders the lanes, steady ones first, each side in its order.
@@ -406,8 +506,11 @@ void OscFilterLanes::RunButterworth(int frames) {
   SortBySteadiness(list, count, frames, steady);
   for (int start = 0; start < count;) {
     const int left = count - start;
-    // Two registers per loop: three would not leave the biquads' states and gains in registers.
-    const int lanes = left >= 2 * width ? 2 * width : width;
+    // Steady lanes three registers per loop where they fill (four voices of three oscillators),
+    // else two: a last loop of one register would wait on its recursion as long as a loop of
+    // two. Moving lanes two: three would not leave their gains' making in registers.
+    const bool three = left >= 3 * width && left != 4 * width && AllSteady(list + start, 3 * width);
+    const int lanes = three ? 3 * width : (left >= 2 * width ? 2 * width : width);
     const Lane* l = list + start;
     const bool still = AllSteady(l, lanes);
     bool polynomial = true;

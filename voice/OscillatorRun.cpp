@@ -19,6 +19,19 @@ namespace {
 
 using namespace SimdLanes;
 
+// The lanes of a comparison's mask as bits, gathered in one step (SSE2's, which the wider lanes
+// have too) rather than the lanes taken out one by one.
+template <class M>
+KV_LANES int MaskBits(M mask) {
+  if constexpr (sizeof(M) == 32) {
+    const V4 m = reinterpret_cast<V4>(mask);
+    return __builtin_ia32_movmskpd(__builtin_shufflevector(m, m, 0, 1)) |
+           __builtin_ia32_movmskpd(__builtin_shufflevector(m, m, 2, 3)) << 2;
+  } else {
+    return __builtin_ia32_movmskpd(reinterpret_cast<V2>(mask));
+  }
+}
+
 // x - floor(x) for x in [0, 2), as PolyBLEP wraps there.
 template <class V>
 KV_LANES V Wrap(V x) {
@@ -81,7 +94,7 @@ KV_LANES void PolyBlepRun(const double* phase, const double* increment, int fram
         const V u1 = Wrap(t1 + 0.5);
         const MaskOf<V> near = (u0 < steady) | (u0 > far) | (u1 < steady) | (u1 > far);
         V y0, y1;
-        if (AnyLane(near)) {
+        if (MaskBits(near) != 0) {
           y0 = amplitude * ShapeValue<V, Shape>(t0, steady, w);
           y1 = amplitude * ShapeValue<V, Shape>(t1, steady, w);
         } else {
@@ -307,6 +320,12 @@ void PhasesOf(double* p, const double (*increment)[kMaxFrames], double (*phase)[
 // q the phases after the L frames. Where no sum of the L frames reaches 1, no select takes x - 1
 // and the phases are the plain sums: only those are on the chain. The increments are positive, so
 // the last sum is the largest; a wrap (about once a cycle) takes the frames again with the selects.
+// Every lane of x lies below 1.
+template <class V>
+KV_LANES bool AllBelowOne(V x) {
+  return MaskBits(x < 1.0) == (1 << kLanes<V>) - 1;
+}
+
 template <class V>
 KV_LANES void StepChains(V& q, V d, V (&column)[kLanes<V>]) {
   V x = q;
@@ -315,7 +334,7 @@ KV_LANES void StepChains(V& q, V d, V (&column)[kLanes<V>]) {
     column[t] = x;
     x = x + d;
   }
-  if (AllLanes(x < 1.0)) {
+  if (AllBelowOne(x)) {
     q = x;
     return;
   }

@@ -172,9 +172,12 @@ void VoiceManager::Render(StereoBuffer& voiceSum, double* subLayer, double* volu
     }
     const int first = voice.BeginPieces(voiceSum, frames);
     const int end = voice.PieceBlockFrames();
-    if (m_groupCount == kRenderGroup || (m_groupCount > 0 && (first != groupFirst || end != groupEnd)))
+    const int units = voice.PieceFilterUnits();
+    if (m_groupCount == kRenderGroup || m_groupUnits + units > Quarnholt::OscFilterLanes::kMaxUnits ||
+        (m_groupCount > 0 && (first != groupFirst || end != groupEnd)))
       RenderGroup(targets, groupFirst, groupEnd, scratch);
     m_group[m_groupCount++] = i;
+    m_groupUnits += units;
     groupFirst = first;
     groupEnd = end;
   }
@@ -187,6 +190,7 @@ void VoiceManager::RenderGroup(const RenderTargets& targets, int first, int end,
   const int count = m_groupCount;
   if (count == 0) return;
   m_groupCount = 0;
+  m_groupUnits = 0;
   for (int start = first; start < end; start += Note::kPieceFrames) {
     const int frames = std::min(Note::kPieceFrames, end - start);
     scratch.lanes.Clear();

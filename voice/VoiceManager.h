@@ -61,8 +61,8 @@ class VoiceManager {
 
   // One block, after the frame loop: every sounding voice renders, in voice order (arguments as
   // Quarnholt::Note::Render). Voices that start at the same frame go in groups of up to
-  // kRenderGroup, piece by piece, with all their oscillators' filters side by side in lanes: the
-  // same numbers as one voice after the other.
+  // kRenderGroup whose filter units fit the lanes, piece by piece, with all their oscillators'
+  // filters side by side in lanes: the same numbers as one voice after the other.
   void Render(StereoBuffer& voiceSum, double* subLayer, double* volumeEnvelopeSum,
               double* filterEnvelopeSum, double* scopeFeed, int frames);
 
@@ -140,7 +140,9 @@ class VoiceManager {
   static constexpr int kTickGroup = 4;
   std::unique_ptr<Quarnholt::Note::TickPlan[]> m_tickPlans;
 
-  static constexpr int kRenderGroup = Quarnholt::OscFilterLanes::kMaxUnits / Quarnholt::Note::kOscillatorCount;
+  // A group takes voices while their filter units fit the lanes: four of three oscillators, six
+  // of two (or of one).
+  static constexpr int kRenderGroup = Quarnholt::OscFilterLanes::kMaxUnits / 2;
   struct RenderTargets {
     StereoBuffer* voiceSum;
     double* subLayer;
@@ -148,7 +150,7 @@ class VoiceManager {
     double* filterEnvelopeSum;
     double* scopeFeed;
   };
-  // The pieces and lanes of a group (about 100 KB): made once, so the audio thread's stack need
+  // The pieces and lanes of a group (about 150 KB): made once, so the audio thread's stack need
   // not hold them.
   struct GroupScratch {
     Quarnholt::Note::Piece pieces[kRenderGroup];
@@ -160,6 +162,7 @@ class VoiceManager {
   bool m_feedsScope[kVoiceCount] = {};
   int m_group[kRenderGroup] = {};
   int m_groupCount = 0;
+  int m_groupUnits = 0;  // the filter units of the voices in m_group
 
   Quarnholt::Note m_voices[kVoiceCount];
   std::uint8_t m_sounding[kVoiceCount] = {};

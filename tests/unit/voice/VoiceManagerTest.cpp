@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "base/ParameterIds.h"
 #include "base/Random.h"
@@ -279,13 +280,14 @@ TEST(VoiceManager, AllVoiceSettersReachEveryVoice) {
 // Voices rendered in groups, their filters side by side, give bitwise what each voice gives
 // through Note::Render alone: notes starting at different frames of a block (so in different
 // groups), more voices than a group holds, releases inside a block, envelopes in every stage,
-// saturation, LFOs on cutoff and pan, gliding and settled balances, every filter member.
+// saturation, LFOs on cutoff and pan, gliding and settled balances, every filter member; voices
+// of three, two and one oscillator, so groups of as many voices as their filters fill the lanes.
 TEST(VoiceManager, GroupedRenderGivesTheNumbersOfVoiceByVoice) {
-  auto setUp = [](VoiceRig& rig) {
+  auto setUp = [](VoiceRig& rig, int oscillators) {
     const double types[3][2] = {{0.0, 0.75}, {0.25, 1.0}, {1.0, 0.5}};
     for (int k = 0; k < 3; ++k) {
       double* o = rig.values.slots + k * Note::Slot::kOscillatorStride;
-      o[Note::Slot::kOnOff] = 1.0;
+      o[Note::Slot::kOnOff] = k < oscillators ? 1.0 : 0.0;
       o[Note::Slot::kWaveform] = k == 1 ? 14.0 / 40.0 : (k + 1) / 40.0;
       o[Note::Slot::kVolume] = 0.6;
       o[Note::Slot::kSaturation] = k == 1 ? 0.4 : 0.0;
@@ -313,14 +315,16 @@ TEST(VoiceManager, GroupedRenderGivesTheNumbersOfVoiceByVoice) {
   };
   // Both lane widths of the filters (where the processor has AVX2; elsewhere both runs take
   // the two-double lanes).
-  for (bool plain : {false, true}) {
+  for (const auto& [plain, oscillators] : {std::pair{false, 3}, std::pair{true, 3}, std::pair{false, 2},
+                                           std::pair{true, 2}, std::pair{false, 1}, std::pair{true, 1}}) {
     SCOPED_TRACE(plain ? "two-double lanes" : "widest lanes");
+    SCOPED_TRACE(testing::Message() << oscillators << " oscillators");
     const test_support::LaneSwitch laneSwitch(plain);
     VoiceRig grouped(200);
     VoiceRig single(200);
     single.renderVoiceByVoice = true;
     for (VoiceRig* rig : {&grouped, &single}) {
-      setUp(*rig);
+      setUp(*rig, oscillators);
       for (int n = 0; n < 6; ++n) rig->NoteOn(0, 40 + n, 60 + 10 * n);
       rig->NoteOn(13, 60);
       rig->NoteOn(13, 64);
