@@ -53,6 +53,10 @@ class AdsrEnvelope {
 
   // One step; returns the level after it.
   double NextSample();
+  // Level() then NextSample(), frames times: out[j] = scale * the level before step j. The same
+  // numbers as those calls, each stage's steps in a loop of its own (the per-frame switch was a
+  // large share of a slow-moving voice's cost).
+  void Run(double scale, double* out, int frames);
 
   // The editor's picture of the envelope, 116 points scaled by amount; attack and release take at
   // most a third of the width each.
@@ -152,4 +156,74 @@ inline double AdsrEnvelope::NextSample() {
       break;
   }
   return m_level;
+}
+
+inline void AdsrEnvelope::Run(double scale, double* out, int frames) {
+  double level = m_level;
+  int j = 0;
+  while (j < frames) {
+    switch (m_stage) {
+      case kAttack: {
+        const double c = m_attackCoef;
+        const double d = m_attackBase;
+        while (j < frames) {
+          out[j++] = scale * level;
+          level = c * level + d;
+          if (level >= 1.0) {
+            level = 1.0;
+            m_stage = kDecay;
+            break;
+          }
+        }
+        break;
+      }
+      case kDecay: {
+        const double c = m_decayCoef;
+        const double d = m_decayBase;
+        const double sustain = m_sustain;
+        while (j < frames) {
+          out[j++] = scale * level;
+          level = c * level + d;
+          if (level <= sustain) {
+            level = sustain;
+            m_sustainSmoothState = sustain;
+            m_stage = kSustain;
+            break;
+          }
+        }
+        break;
+      }
+      case kSustain: {
+        const double a = m_sustainSmoothA;
+        const double target = m_sustainSmoothB * m_sustain;
+        double s = m_sustainSmoothState;
+        for (; j < frames; ++j) {
+          out[j] = scale * level;
+          level = s = a * s + target;
+        }
+        m_sustainSmoothState = s;
+        break;
+      }
+      case kRelease: {
+        const double c = m_releaseCoef;
+        const double d = m_releaseBase;
+        while (j < frames) {
+          out[j++] = scale * level;
+          level = c * level + d;
+          if (level <= 0.0) {
+            level = 0.0;
+            m_stage = kIdle;
+            break;
+          }
+        }
+        break;
+      }
+      default: {
+        const double held = scale * level;
+        for (; j < frames; ++j) out[j] = held;
+        break;
+      }
+    }
+  }
+  m_level = level;
 }

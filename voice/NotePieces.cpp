@@ -124,17 +124,21 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
     SimdLanes::FillFrames(piece.volumeLevel, count, b.volumeScale * m_volumeEnvelope.Level());
     SimdLanes::FillFrames(piece.filterLevel, count, b.filterScale * m_filterEnvelope.Level());
   } else {
-    for (int j = 0; j < count; ++j) {
-      if (start + j == b.releaseFrame) ReleaseEnvelopes();
-      piece.declick[j] = 1.0;
-      if (m_declickStep < kDeclickSteps) {
-        piece.declick[j] = m_declickRamp[m_declickStep];
-        ++m_declickStep;
-      }
-      piece.volumeLevel[j] = b.volumeScale * m_volumeEnvelope.Level();
-      piece.filterLevel[j] = b.filterScale * m_filterEnvelope.Level();
-      m_volumeEnvelope.NextSample();
-      m_filterEnvelope.NextSample();
+    // The declick's factors are read only while it runs; then the envelopes, each in its own
+    // tight loop, up to the release frame and from there.
+    if (!piece.declickDone) {
+      int j = 0;
+      for (; j < count && m_declickStep < kDeclickSteps; ++j)
+        piece.declick[j] = m_declickRamp[m_declickStep++];
+      SimdLanes::FillFrames(piece.declick + j, count - j, 1.0);
+    }
+    const int held = releaseDue ? b.releaseFrame - start : count;
+    m_volumeEnvelope.Run(b.volumeScale, piece.volumeLevel, held);
+    m_filterEnvelope.Run(b.filterScale, piece.filterLevel, held);
+    if (releaseDue) {
+      ReleaseEnvelopes();
+      m_volumeEnvelope.Run(b.volumeScale, piece.volumeLevel + held, count - held);
+      m_filterEnvelope.Run(b.filterScale, piece.filterLevel + held, count - held);
     }
   }
 
@@ -157,11 +161,14 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
     piece.panSteady[n] = false;
     if (a.lfoHeard) {
       double* out = piece.lfo[a.index];
-      for (int j = 0; j < count; ++j) {
-        const double l = a.lfo->Tick();
-        out[j] = l;
-        pan[j] = osc.pan.Next(a.pan + 0.5 * l * a.lfoToPan);
-      }
+      a.lfo->Run(out, count);
+      const double centre = a.pan;
+      const double lfoToPan = a.lfoToPan;
+      SimdLanes::ForFrames(count, [&](int j, auto type) {
+        using T = decltype(type);
+        SimdLanes::Store(pan + j, centre + 0.5 * SimdLanes::Load<T>(out + j) * lfoToPan);
+      });
+      osc.pan.Follow(pan, pan, count);
       lfo = out;
     } else {
       // The heard target at l = 0 rather than a.pan alone: the same operations, so both branches

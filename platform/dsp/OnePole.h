@@ -31,6 +31,13 @@ struct OnePole {
 
   double Next(double target) { return state = a * state + b * target; }
 
+  // Next toward targets[i] for each of `frames` samples, into out (which may be targets).
+  void Follow(const double* targets, double* out, int frames) {
+    double s = state;
+    for (int i = 0; i < frames; ++i) out[i] = s = a * s + b * targets[i];
+    state = s;
+  }
+
   // The next step toward target leaves the state where it is: so does every later one.
   bool Settled(double target) const {
     const double next = a * state + b * target;
