@@ -331,6 +331,9 @@ class Note final : public AudioProcessingUnit {
   // subPhase.
   bool RestingPitchChunk(const double* bendRatios, bool steadyBend, double pitchFactor,
                          TickPlan& plan, ChunkPitch& pitch, double* subPhase);
+  // The frames' pitch where the FM or the pitch envelope moves (no arpeggio): StepPitch's numbers.
+  void MovingPitchChunk(const double* bendRatios, TickPlan& plan, ChunkPitch& pitch,
+                        double* subPhase);
   void OscillatorChunk(int k, TickPlan& plan, ChunkPitch& pitch);
   // Whether the oscillator's copies keep to the lanes' ranges through the chunk, from their
   // first increments and the bounds of the scales.

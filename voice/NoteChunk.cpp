@@ -167,6 +167,8 @@ void Note::PitchChunk(const double* bendRatios, bool steadyBend, TickPlan& plan,
     plan.subChain = RestingPitchChunk(bendRatios, steadyBend, env ? env->Value(firstTime) : 1.0,
                                       plan, pitch, subPhase);
     m_samplesSinceNoteOn += count;
+  } else if (!arpeggio) {
+    MovingPitchChunk(bendRatios, plan, pitch, subPhase);
   } else {
     plan.subChain = false;
     for (int f = 0; f < frames; ++f) {
@@ -184,6 +186,33 @@ void Note::PitchChunk(const double* bendRatios, bool steadyBend, TickPlan& plan,
   pitch.bounded = frames < 2 || (pitch.known ? pitch.lowest == pitch.lowest
                                              : OscillatorRun::Bounds(pitch.scale, frames - 1,
                                                                      &pitch.lowest, &pitch.highest));
+}
+
+void Note::MovingPitchChunk(const double* bendRatios, TickPlan& plan, ChunkPitch& pitch,
+                            double* subPhase) {
+  const int frames = plan.frames;
+  const std::uint32_t count = static_cast<std::uint32_t>(frames);
+  const PitchEnvelope* env = m_context.pitchEnvelope;
+  plan.subChain = false;
+  // StepPitch frame by frame without an arpeggio: the FM's values of all frames first, then each
+  // frame's pitch; a pitch envelope at rest gives every frame its first value.
+  double fm[kTickChunk];
+  m_fm.Run(fm, frames);
+  const double firstTime = m_samplesSinceNoteOn / m_sampleRateHz;
+  const bool envelopeRests =
+      !env || (m_samplesSinceNoteOn <= UINT32_MAX - count && env->RestsFrom(firstTime));
+  const double restingFactor = env ? env->Value(firstTime) : 1.0;
+  double phase = m_subPhase;
+  for (int f = 0; f < frames; ++f) {
+    const double pitchFactor =
+        envelopeRests ? restingFactor : env->Value(m_samplesSinceNoteOn / m_sampleRateHz);
+    const FramePitch frame = PitchOf(pitchFactor, bendRatios[f], 1.0, 1.0 + kFmScale * fm[f]);
+    subPhase[f] = phase;
+    phase = Frac(phase + frame.sub);
+    pitch.scale[f] = frame.scale;
+    ++m_samplesSinceNoteOn;
+  }
+  m_subPhase = phase;
 }
 
 bool Note::RestingPitchChunk(const double* bendRatios, bool steadyBend, double pitchFactor,
