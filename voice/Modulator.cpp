@@ -30,18 +30,21 @@ void Modulator::Run(double* out, int frames) {
   // The phase before each frame, then the sines of them all.
   const double increment = m_increment;
   double phase = m_phase;
-  bool inRange = true;
-  for (int j = 0; j < frames; ++j) {
-    out[j] = phase;
-    inRange = inRange && phase >= 0.0 && phase < 1.0;
-    phase = Wrap(phase + increment);
-  }
-  m_phase = phase;
-  if (inRange) {
+  if (phase >= 0.0 && phase < 1.0 && increment >= 0.0 && increment < 1.0) {
+    // Every sum lies in [0, 2), where Wrap is at most one subtraction, and every phase in [0, 1).
+    for (int j = 0; j < frames; ++j) {
+      out[j] = phase;
+      const double next = phase + increment;
+      phase = next < 1.0 ? next : next - 1.0;
+    }
     OscillatorRun::Sine(out, frames, out);
   } else {
-    for (int j = 0; j < frames; ++j) out[j] = SineOfCycles(out[j]);
+    for (int j = 0; j < frames; ++j) {
+      out[j] = SineOfCycles(phase);
+      phase = Wrap(phase + increment);
+    }
   }
+  m_phase = phase;
   // Tick's scaling and polarity, as selects.
   const double depth = m_depth;
   const double scale = m_scale;
