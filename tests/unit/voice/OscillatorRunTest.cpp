@@ -131,6 +131,7 @@ TEST(OscillatorRun, StretchesGiveTheNumbersOfFrameByFrameTicks) {
       {"shapes at rest, two copies", {3, 4, 5}, 2, 52, 0.0, 0.0, -1.0, 0.0, 0.7, 0.0, 0.0},
       {"wavetable and saws, bend", {22, 1, 0}, 2, 40, 0.0, 0.0, -1.0, 0.01, 0.5, 0.0, 0.0},
       {"FM and pitch envelope", {22, 2, 5}, 2, 57, 0.0, 0.4, 0.3, 0.002, 0.5, 0.0, 0.0},
+      {"FM, no pitch envelope, LFO to tune", {5, 22, 1}, 1, 62, 0.0, 0.3, -1.0, 0.0, 0.5, 0.0, 0.5},
       {"arpeggio, click, LFO to tune", {1, 22, 3}, 2, 64, 8.0 / 9.0, 0.0, -1.0, 0.0, 0.5, 0.4, 0.8},
       {"LFO to tune without a bend", {22, 1, 0}, 2, 50, 0.0, 0.0, -1.0, 0.0, 0.5, 0.0, 0.6},
       {"high notes cross the lanes' range", {1, 5, 22}, 2, 127, 2.0 / 9.0, 0.0, -1.0, 0.05, 0.5, 0.0, 0.0},
