@@ -133,24 +133,25 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
       SimdLanes::FillFrames(piece.declick + j, count - j, 1.0);
     }
     const int held = releaseDue ? b.releaseFrame - start : count;
-    m_volumeEnvelope.Run(b.volumeScale, piece.volumeLevel, held);
-    m_filterEnvelope.Run(b.filterScale, piece.filterLevel, held);
+    AdsrEnvelope::RunTogether(m_volumeEnvelope, b.volumeScale, piece.volumeLevel,
+                              m_filterEnvelope, b.filterScale, piece.filterLevel, held);
     if (releaseDue) {
       ReleaseEnvelopes();
-      m_volumeEnvelope.Run(b.volumeScale, piece.volumeLevel + held, count - held);
-      m_filterEnvelope.Run(b.filterScale, piece.filterLevel + held, count - held);
+      AdsrEnvelope::RunTogether(m_volumeEnvelope, b.volumeScale, piece.volumeLevel + held,
+                                m_filterEnvelope, b.filterScale, piece.filterLevel + held,
+                                count - held);
     }
   }
 
-  // Each oscillator's smoothers, LFO, saturation and cutoff; its filters run with the lanes.
+  // Each oscillator's smoothers and LFO; the pans that follow an LFO step together after.
+  OnePole* panPoles[kOscillatorCount];
+  double* panFollowed[kOscillatorCount];
+  int following = 0;
   for (int n = 0; n < b.activeCount; ++n) {
     const Active& a = b.active[n];
     Oscillator& osc = *a.osc;
     double* volume = piece.volume[n];
     double* pan = piece.pan[n];
-    double* cutoff = piece.cutoff[n];
-    double* filterIn = piece.filterIn[n];
-    const double* layer = a.layer + start;
     // A settled smoother's value holds through the piece: only the first is written.
     piece.volumeSteady[n] = osc.volume.Settled(a.volume);
     if (piece.volumeSteady[n])
@@ -168,7 +169,8 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
         using T = decltype(type);
         SimdLanes::Store(pan + j, centre + 0.5 * SimdLanes::Load<T>(out + j) * lfoToPan);
       });
-      osc.pan.Follow(pan, pan, count);
+      panPoles[following] = &osc.pan;
+      panFollowed[following++] = pan;
       lfo = out;
     } else {
       // The heard target at l = 0 rather than a.pan alone: the same operations, so both branches
@@ -181,6 +183,17 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
         osc.pan.Run(target, pan, count);
     }
     piece.lfoOut[a.index] = lfo;
+  }
+  OnePole::FollowTogether(panPoles, panFollowed, following, count);
+
+  // Each oscillator's saturation and cutoff; its filters run with the lanes.
+  for (int n = 0; n < b.activeCount; ++n) {
+    const Active& a = b.active[n];
+    Oscillator& osc = *a.osc;
+    double* cutoff = piece.cutoff[n];
+    double* filterIn = piece.filterIn[n];
+    const double* layer = a.layer + start;
+    const double* lfo = piece.lfoOut[a.index];
     // Settled at no saturation: every frame's value is that one and none saturates, so the layer
     // goes to the filters as it is.
     const double* unfiltered = layer;

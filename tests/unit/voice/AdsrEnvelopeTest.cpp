@@ -156,69 +156,91 @@ TEST(AdsrEnvelope, SustainChangeWhileHoldingGlides) {
 
 // Run gives the levels of Level() and NextSample() frame by frame, bit for bit, through every
 // stage and its end inside a run: short and zero-length segments, a sustain changed while held
-// (its glide) and while decaying, a release from the attack, an envelope never started.
+// (its glide) and while decaying, a release from the attack, an envelope never started. So does
+// RunTogether, for the case's envelope beside a partner whose stages end at other frames.
 TEST(AdsrEnvelope, RunGivesTheLevelsOfSteps) {
-  struct Case {
-    const char* what;
+  struct Settings {
     double attack, decay, sustain, release, shape;
     bool start;
+  };
+  struct Case {
+    const char* what;
+    Settings settings;
     int releaseAt;        // frames before the release; -1 for none
     int sustainChangeAt;  // frames before the sustain becomes 0.35; -1 for none
   };
   const Case cases[] = {
-      {"every stage", 0.02, 0.03, 0.6, 0.05, 0.3, true, 700, 400},
-      {"straight segments", 0.01, 0.01, 0.2, 0.02, 1.0, true, 500, -1},
-      {"zero-length segments", 0.0, 0.0, 0.7, 0.0, 0.0, true, 90, 40},
-      {"released in the attack", 0.5, 0.1, 0.5, 0.01, 0.3, true, 60, -1},
-      {"sustain changed in the decay", 0.001, 0.2, 0.8, 0.01, 0.5, true, -1, 30},
-      {"sustain 0", 0.0, 0.01, 0.0, 0.01, 0.3, true, 300, -1},
-      {"never started", 0.01, 0.01, 0.5, 0.01, 0.3, false, 20, -1},
+      {"every stage", {0.02, 0.03, 0.6, 0.05, 0.3, true}, 700, 400},
+      {"straight segments", {0.01, 0.01, 0.2, 0.02, 1.0, true}, 500, -1},
+      {"zero-length segments", {0.0, 0.0, 0.7, 0.0, 0.0, true}, 90, 40},
+      {"released in the attack", {0.5, 0.1, 0.5, 0.01, 0.3, true}, 60, -1},
+      {"sustain changed in the decay", {0.001, 0.2, 0.8, 0.01, 0.5, true}, -1, 30},
+      {"sustain 0", {0.0, 0.01, 0.0, 0.01, 0.3, true}, 300, -1},
+      {"never started", {0.01, 0.01, 0.5, 0.01, 0.3, false}, 20, -1},
   };
+  const Settings partner = {0.005, 0.04, 0.3, 0.03, 0.6, true};
   const int runs[] = {1, 7, 64, 3, 128, 2, 33};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    AdsrEnvelope envelopes[2] = {AdsrEnvelope("stepped"), AdsrEnvelope("run")};
-    for (AdsrEnvelope& env : envelopes) {
-      env.SetSampleRate(1000.0);
-      env.SetTimeScale(0.2);  // a 1 s scale
-      env.SetShape(c.shape);
-      env.SetAttack(c.attack);
-      env.SetDecay(c.decay);
-      env.SetSustain(c.sustain);
-      env.SetRelease(c.release);
-      if (c.start) env.Start();
-    }
-    AdsrEnvelope& stepped = envelopes[0];
-    AdsrEnvelope& run = envelopes[1];
-    constexpr double kScale = 0.77;
-    double out[128];
-    int frame = 0;
-    for (int round = 0; round < 12; ++round) {
-      for (int frames : runs) {
-        // A release or sustain change falls between runs, as the voice splits its pieces there.
-        if (frame >= c.releaseAt && c.releaseAt >= 0) {
-          stepped.Release();
-          run.Release();
-        }
-        if (frame >= c.sustainChangeAt && c.sustainChangeAt >= 0 && stepped.Sustain() != 0.35) {
-          stepped.SetSustain(0.35);
-          run.SetSustain(0.35);
-        }
-        run.Run(kScale, out, frames);
-        for (int j = 0; j < frames; ++j) {
-          const double expected = kScale * stepped.Level();
-          stepped.NextSample();
-          ASSERT_EQ(std::bit_cast<std::uint64_t>(out[j]), std::bit_cast<std::uint64_t>(expected))
-              << "frame " << frame + j;
-        }
-        frame += frames;
-        ASSERT_EQ(run.Stage(), stepped.Stage()) << "frame " << frame;
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(run.Level()),
-                  std::bit_cast<std::uint64_t>(stepped.Level()));
+  const auto set = [](AdsrEnvelope& env, const Settings& s) {
+    env.SetSampleRate(1000.0);
+    env.SetTimeScale(0.2);  // a 1 s scale
+    env.SetShape(s.shape);
+    env.SetAttack(s.attack);
+    env.SetDecay(s.decay);
+    env.SetSustain(s.sustain);
+    env.SetRelease(s.release);
+    if (s.start) env.Start();
+  };
+  for (bool together : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (together ? ", together" : ""));
+      // The case's envelope and the partner, each stepped and run.
+      AdsrEnvelope stepped[2] = {AdsrEnvelope("stepped"), AdsrEnvelope("stepped partner")};
+      AdsrEnvelope run[2] = {AdsrEnvelope("run"), AdsrEnvelope("run partner")};
+      for (int e = 0; e < 2; ++e) {
+        set(stepped[e], e == 0 ? c.settings : partner);
+        set(run[e], e == 0 ? c.settings : partner);
       }
+      const double scale[2] = {0.77, 1.3};
+      double out[2][128];
+      int frame = 0;
+      for (int round = 0; round < 12; ++round) {
+        for (int frames : runs) {
+          // A release or sustain change falls between runs, as the voice splits its pieces there.
+          if (frame >= c.releaseAt && c.releaseAt >= 0) {
+            for (int e = 0; e < 2; ++e) {
+              stepped[e].Release();
+              run[e].Release();
+            }
+          }
+          if (frame >= c.sustainChangeAt && c.sustainChangeAt >= 0 &&
+              stepped[0].Sustain() != 0.35) {
+            stepped[0].SetSustain(0.35);
+            run[0].SetSustain(0.35);
+          }
+          if (together) {
+            AdsrEnvelope::RunTogether(run[0], scale[0], out[0], run[1], scale[1], out[1], frames);
+          } else {
+            for (int e = 0; e < 2; ++e) run[e].Run(scale[e], out[e], frames);
+          }
+          for (int e = 0; e < 2; ++e) {
+            for (int j = 0; j < frames; ++j) {
+              const double expected = scale[e] * stepped[e].Level();
+              stepped[e].NextSample();
+              ASSERT_EQ(std::bit_cast<std::uint64_t>(out[e][j]),
+                        std::bit_cast<std::uint64_t>(expected))
+                  << "envelope " << e << " frame " << frame + j;
+            }
+            ASSERT_EQ(run[e].Stage(), stepped[e].Stage()) << "envelope " << e;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(run[e].Level()),
+                      std::bit_cast<std::uint64_t>(stepped[e].Level()));
+          }
+          frame += frames;
+        }
+      }
+      // Every case reaches its last stage: idle after a release, else holding.
+      EXPECT_EQ(run[0].Stage(), c.releaseAt >= 0 || !c.settings.start ? AdsrEnvelope::kIdle
+                                                                      : AdsrEnvelope::kSustain);
     }
-    EXPECT_EQ(run.Stage(), c.start && c.releaseAt >= 0 ? AdsrEnvelope::kIdle
-                                                         : stepped.Stage());
   }
 }
 
