@@ -24,7 +24,7 @@ inline double Clamp(double x, double lo, double hi) { return x < lo ? lo : (x > 
 
 // Note::Arctangent for one value or two side by side (the same operations lane by lane).
 template <typename T>
-inline T ArctangentOf(T x) {
+KV_LANES T ArctangentOf(T x) {
   // Reduce |x| to t in [-tan(pi/8), tan(pi/8)] with one division: atan(a) = pi/2 + atan(-1/a)
   // above tan(3pi/8), pi/4 + atan((a-1)/(a+1)) above tan(pi/8). Selects rather than branches,
   // since audio crosses the bounds all the time.
@@ -55,12 +55,60 @@ inline T ArctangentOf(T x) {
   return x < 0.0 ? -r : r;
 }
 
+// The saturation of layer sample x at amount (the smoother's value): a frame without saturation
+// keeps its x.
+template <typename T>
+KV_LANES T SaturatedOf(T x, T amount) {
+  const T atLeast =
+      SimdLanes::Splat<T>(kMinSaturation) < amount ? amount : SimdLanes::Splat<T>(kMinSaturation);
+  const T shaped = ArctangentOf(x) * kInverseAtanOne * atLeast * kSaturationGain;
+  const T clamped = shaped < SimdLanes::Splat<T>(-1.0)
+                        ? SimdLanes::Splat<T>(-1.0)
+                        : (shaped > SimdLanes::Splat<T>(1.0) ? SimdLanes::Splat<T>(1.0) : shaped);
+  return amount > SimdLanes::Splat<T>(0.0) ? clamped : x;
+}
+
+// Runs of frames in lanes of V, the last ones (fewer than a lane's width) one by one.
+template <class V>
+KV_LANES void ArctangentLanes(const double* x, double* out, int frames) {
+  constexpr int kWidth = SimdLanes::kLanes<V>;
+  int j = 0;
+  for (; j + kWidth <= frames; j += kWidth)
+    SimdLanes::Store(out + j, ArctangentOf(SimdLanes::Load<V>(x + j)));
+  for (; j < frames; ++j) out[j] = ArctangentOf(x[j]);
+}
+
+template <class V>
+KV_LANES void SaturationLanes(const double* layer, const double* amount, double* out, int frames) {
+  constexpr int kWidth = SimdLanes::kLanes<V>;
+  int j = 0;
+  for (; j + kWidth <= frames; j += kWidth)
+    SimdLanes::Store(out + j,
+                     SaturatedOf(SimdLanes::Load<V>(layer + j), SimdLanes::Load<V>(amount + j)));
+  for (; j < frames; ++j) out[j] = SaturatedOf(layer[j], amount[j]);
+}
+
+void ArctangentPlain(const double* x, double* out, int frames) {
+  ArctangentLanes<SimdLanes::V2>(x, out, frames);
+}
+void SaturationPlain(const double* layer, const double* amount, double* out, int frames) {
+  SaturationLanes<SimdLanes::V2>(layer, amount, out, frames);
+}
+#if KV_HAS_AVX2
+KV_AVX2 void ArctangentAvx2(const double* x, double* out, int frames) {
+  ArctangentLanes<SimdLanes::V4>(x, out, frames);
+}
+KV_AVX2 void SaturationAvx2(const double* layer, const double* amount, double* out, int frames) {
+  SaturationLanes<SimdLanes::V4>(layer, amount, out, frames);
+}
+#endif
+
 }  // namespace
 
 double Note::Arctangent(double x) { return ArctangentOf(x); }
 
 void Note::ArctangentRun(const double* x, double* out, int frames) {
-  SimdLanes::ForFrames(frames, [&](int j, auto type) { SimdLanes::Store(out + j, ArctangentOf(SimdLanes::Load<decltype(type)>(x + j))); });
+  KV_SIMD_LANES(ArctangentPlain, ArctangentAvx2)(x, out, frames);
 }
 
 bool Note::RendersInPieces(const StereoBuffer& voiceSum, int frames) const {
@@ -201,21 +249,7 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
       double saturation[kPieceFrames];
       osc.saturation.Run(a.saturation, saturation, count);
       unfiltered = filterIn;
-      // Every frame saturated, two at a time; a frame without saturation keeps its x.
-      double arctangent[kPieceFrames];
-      ArctangentRun(layer, arctangent, count);
-      SimdLanes::ForFrames(count, [&](int j, auto type) {
-        using T = decltype(type);
-        const T x = SimdLanes::Load<T>(layer + j);
-        const T amount = SimdLanes::Load<T>(saturation + j);
-        const T atLeast =
-            SimdLanes::Splat<T>(kMinSaturation) < amount ? amount : SimdLanes::Splat<T>(kMinSaturation);
-        const T shaped = SimdLanes::Load<T>(arctangent + j) * kInverseAtanOne * atLeast * kSaturationGain;
-        const T clamped = shaped < SimdLanes::Splat<T>(-1.0)
-                              ? SimdLanes::Splat<T>(-1.0)
-                              : (shaped > SimdLanes::Splat<T>(1.0) ? SimdLanes::Splat<T>(1.0) : shaped);
-        SimdLanes::Store(filterIn + j, amount > SimdLanes::Splat<T>(0.0) ? clamped : x);
-      });
+      KV_SIMD_LANES(SaturationPlain, SaturationAvx2)(layer, saturation, filterIn, count);
     }
     const double cutoffValue = a.cutoff;
     const double lfoToFilter = a.lfoToFilter;
