@@ -88,6 +88,55 @@ KV_LANES void SaturationLanes(const double* layer, const double* amount, double*
   for (; j < frames; ++j) out[j] = SaturatedOf(layer[j], amount[j]);
 }
 
+// An oscillator's LFO on its frames' cutoffs (unless constant) and filter inputs.
+struct Modulation {
+  const double* lfo;
+  const double* unfiltered;
+  const double* filterLevel;
+  double cutoff;
+  double lfoToFilter;
+  double lfoToVolume;
+  double* cutoffOut;
+  double* filterIn;
+  int count;
+  bool cutoffConstant;
+};
+
+// Frames j.. in the lanes of T; answers which inputs are exactly 0.
+template <class T>
+KV_LANES auto ModulateFrames(const Modulation& m, int j) {
+  const T l = SimdLanes::Load<T>(m.lfo + j);
+  const T x = SimdLanes::Load<T>(m.unfiltered + j);
+  if (!m.cutoffConstant) {
+    const T c = m.cutoff * SimdLanes::Load<T>(m.filterLevel + j);
+    const T c2 = c + c * l * m.lfoToFilter;
+    // Clamp to [0, 1] as selects, in Clamp's order.
+    const T zero = SimdLanes::Splat<T>(0.0);
+    const T one = SimdLanes::Splat<T>(1.0);
+    SimdLanes::Store(m.cutoffOut + j, c2 < zero ? zero : (c2 > one ? one : c2));
+  }
+  const T in = x + x * l * m.lfoToVolume;
+  SimdLanes::Store(m.filterIn + j, in);
+  return in == SimdLanes::Splat<T>(0.0);
+}
+
+// Whether no filter input is exactly 0, found on the way: the filters' lanes need not look again.
+template <class V>
+KV_LANES bool ModulationLanes(const Modulation& m) {
+  constexpr int kWidth = SimdLanes::kLanes<V>;
+  SimdLanes::MaskOf<V> zeros = {};
+  bool zero = false;
+  int j = 0;
+  for (; j + kWidth <= m.count; j += kWidth) zeros |= ModulateFrames<V>(m, j);
+  for (; j < m.count; ++j) zero = ModulateFrames<double>(m, j) || zero;
+  return !(zero || SimdLanes::AnyLane(zeros));
+}
+
+bool ModulationPlain(const Modulation& m) { return ModulationLanes<SimdLanes::V2>(m); }
+#if KV_HAS_AVX2
+KV_AVX2 bool ModulationAvx2(const Modulation& m) { return ModulationLanes<SimdLanes::V4>(m); }
+#endif
+
 void ArctangentPlain(const double* x, double* out, int frames) {
   ArctangentLanes<SimdLanes::V2>(x, out, frames);
 }
@@ -261,29 +310,11 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
       // The lane form's operations at l = 0, for the same bits.
       SimdLanes::FillFrames(cutoff, count, Clamp(c + c * 0.0 * lfoToFilter, 0.0, 1.0));
     }
-    // Whether some filter input is exactly 0, found on the way: the lanes need not look again.
-    SimdLanes::V2 zeros{0.0, 0.0};
-    SimdLanes::ForFrames(count, [&](int j, auto type) {
-      using T = decltype(type);
-      const T l = SimdLanes::Load<T>(lfo + j);
-      const T x = SimdLanes::Load<T>(unfiltered + j);
-      if (!cutoffConstant) {
-        const T c = cutoffValue * SimdLanes::Load<T>(piece.filterLevel + j);
-        const T m = c + c * l * lfoToFilter;
-        // Clamp to [0, 1] as selects, in Clamp's order.
-        const T zero = SimdLanes::Splat<T>(0.0);
-        const T one = SimdLanes::Splat<T>(1.0);
-        SimdLanes::Store(cutoff + j, m < zero ? zero : (m > one ? one : m));
-      }
-      const T in = x + x * l * lfoToVolume;
-      SimdLanes::Store(filterIn + j, in);
-      if constexpr (std::is_same_v<T, double>)
-        zeros[0] += in == 0.0 ? 1.0 : 0.0;
-      else
-        zeros += in == SimdLanes::Splat<T>(0.0) ? SimdLanes::Splat<T>(1.0) : SimdLanes::Splat<T>(0.0);
-    });
+    const Modulation m = {lfo,         unfiltered,  piece.filterLevel, cutoffValue, lfoToFilter,
+                          lfoToVolume, cutoff,      filterIn,          count,       cutoffConstant};
+    const bool noZero = KV_SIMD_LANES(ModulationPlain, ModulationAvx2)(m);
     lanes.Add(*a.filter, filterIn, cutoff, cutoffConstant, a.resonance, piece.filteredLeft[n],
-              piece.filteredRight[n], zeros[0] + zeros[1] == 0.0);
+              piece.filteredRight[n], noZero);
   }
   // Last: the cutoffs keep following the filter envelope through a fade-out.
   if (m_fadeStep > 0.0 || (b.fadeFrame >= start && b.fadeFrame < start + count))
