@@ -201,16 +201,38 @@ void Note::MovingPitchChunk(const double* bendRatios, TickPlan& plan, ChunkPitch
   const double firstTime = m_samplesSinceNoteOn / m_sampleRateHz;
   const bool envelopeRests =
       !env || (m_samplesSinceNoteOn <= UINT32_MAX - count && env->RestsFrom(firstTime));
-  const double restingFactor = env ? env->Value(firstTime) : 1.0;
   double phase = m_subPhase;
-  for (int f = 0; f < frames; ++f) {
-    const double pitchFactor =
-        envelopeRests ? restingFactor : env->Value(m_samplesSinceNoteOn / m_sampleRateHz);
-    const FramePitch frame = PitchOf(pitchFactor, bendRatios[f], 1.0, 1.0 + kFmScale * fm[f]);
-    subPhase[f] = phase;
-    phase = Frac(phase + frame.sub);
-    pitch.scale[f] = frame.scale;
-    ++m_samplesSinceNoteOn;
+  if (envelopeRests) {
+    // PitchOf's products with what stays through the chunk taken once, in locals the stores
+    // below cannot touch.
+    const double* v = Values();
+    const double pitchFactor = env ? env->Value(firstTime) : 1.0;
+    const double transpose = v[ProgramSlot::kTransposeRatio];
+    const double pitchTranspose = pitchFactor * transpose;
+    const double subBase = m_baseIncrement * pitchFactor * transpose;
+    const bool subFm = v[Slot::kSubToFm] != 0.0;
+    const double hz = m_transposedFrequencyHz;
+    const double inverseRate = m_inverseSampleRate;
+    const double arp = 1.0;
+    for (int f = 0; f < frames; ++f) {
+      const double fmFactor = 1.0 + kFmScale * fm[f];
+      const double subFactor = arp * fmFactor;
+      const double bend = bendRatios[f];
+      pitch.scale[f] =
+          OscillatorRun::IncrementScale(hz, pitchTranspose, bend, arp, fmFactor, inverseRate);
+      subPhase[f] = phase;
+      phase = Frac(phase + OscillatorRun::SubStep(subBase, bend, subFm ? &subFactor : nullptr));
+    }
+    m_samplesSinceNoteOn += count;
+  } else {
+    for (int f = 0; f < frames; ++f) {
+      const double pitchFactor = env->Value(m_samplesSinceNoteOn / m_sampleRateHz);
+      const FramePitch frame = PitchOf(pitchFactor, bendRatios[f], 1.0, 1.0 + kFmScale * fm[f]);
+      subPhase[f] = phase;
+      phase = Frac(phase + frame.sub);
+      pitch.scale[f] = frame.scale;
+      ++m_samplesSinceNoteOn;
+    }
   }
   m_subPhase = phase;
 }
