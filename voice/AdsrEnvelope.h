@@ -9,7 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
+
+#include "platform/dsp/SimdLanes.h"
 
 class AdsrEnvelope {
  public:
@@ -53,6 +56,14 @@ class AdsrEnvelope {
 
   // One step; returns the level after it.
   double NextSample();
+  // Level() then NextSample(), frames times: out[j] = scale * the level before step j. The same
+  // numbers as those calls, each stage's steps in a loop of its own (the per-frame switch was a
+  // large share of a slow-moving voice's cost).
+  void Run(double scale, double* out, int frames);
+  // Run for two envelopes at once (a voice's volume and filter envelopes): the steps of both
+  // side by side, so that neither waits on the other's; the same numbers as two Runs.
+  static void RunTogether(AdsrEnvelope& first, double firstScale, double* firstOut,
+                          AdsrEnvelope& second, double secondScale, double* secondOut, int frames);
 
   // The editor's picture of the envelope, 116 points scaled by amount; attack and release take at
   // most a third of the width each.
@@ -84,6 +95,13 @@ class AdsrEnvelope {
   static double Coefficient(double lengthSamples, double ratio);
 
  private:
+  // The current stage's step as level = coefficient * level + base, and the bounds whose reach
+  // ends it (none: infinities). False where the step is not of that form for the level at hand.
+  struct Step {
+    double coefficient, base, lowest, highest;
+  };
+  bool StepOf(Step& step) const;
+
   void UpdateAttack();
   void UpdateDecay();
   void UpdateRelease();
@@ -152,4 +170,132 @@ inline double AdsrEnvelope::NextSample() {
       break;
   }
   return m_level;
+}
+
+inline void AdsrEnvelope::Run(double scale, double* out, int frames) {
+  double level = m_level;
+  int j = 0;
+  while (j < frames) {
+    switch (m_stage) {
+      case kAttack: {
+        const double c = m_attackCoef;
+        const double d = m_attackBase;
+        while (j < frames) {
+          out[j++] = scale * level;
+          level = c * level + d;
+          if (level >= 1.0) {
+            level = 1.0;
+            m_stage = kDecay;
+            break;
+          }
+        }
+        break;
+      }
+      case kDecay: {
+        const double c = m_decayCoef;
+        const double d = m_decayBase;
+        const double sustain = m_sustain;
+        while (j < frames) {
+          out[j++] = scale * level;
+          level = c * level + d;
+          if (level <= sustain) {
+            level = sustain;
+            m_sustainSmoothState = sustain;
+            m_stage = kSustain;
+            break;
+          }
+        }
+        break;
+      }
+      case kSustain: {
+        const double a = m_sustainSmoothA;
+        const double target = m_sustainSmoothB * m_sustain;
+        double s = m_sustainSmoothState;
+        for (; j < frames; ++j) {
+          out[j] = scale * level;
+          level = s = a * s + target;
+        }
+        m_sustainSmoothState = s;
+        break;
+      }
+      case kRelease: {
+        const double c = m_releaseCoef;
+        const double d = m_releaseBase;
+        while (j < frames) {
+          out[j++] = scale * level;
+          level = c * level + d;
+          if (level <= 0.0) {
+            level = 0.0;
+            m_stage = kIdle;
+            break;
+          }
+        }
+        break;
+      }
+      default: {
+        const double held = scale * level;
+        for (; j < frames; ++j) out[j] = held;
+        break;
+      }
+    }
+  }
+  m_level = level;
+}
+
+inline bool AdsrEnvelope::StepOf(Step& step) const {
+  constexpr double kNone = std::numeric_limits<double>::infinity();
+  switch (m_stage) {
+    case kAttack:
+      step = {m_attackCoef, m_attackBase, -kNone, 1.0};
+      return true;
+    case kDecay:
+      step = {m_decayCoef, m_decayBase, m_sustain, kNone};
+      return true;
+    case kSustain:
+      // The glide steps its state, which the level equals while holding.
+      step = {m_sustainSmoothA, m_sustainSmoothB * m_sustain, -kNone, kNone};
+      return m_level == m_sustainSmoothState;
+    case kRelease:
+      step = {m_releaseCoef, m_releaseBase, 0.0, kNone};
+      return true;
+    default:
+      return false;
+  }
+}
+
+inline void AdsrEnvelope::RunTogether(AdsrEnvelope& first, double firstScale, double* firstOut,
+                                      AdsrEnvelope& second, double secondScale, double* secondOut,
+                                      int frames) {
+  using Quarnholt::SimdLanes::V2;
+  const V2 scale = {firstScale, secondScale};
+  int j = 0;
+  Step a;
+  Step b;
+  while (j < frames && first.StepOf(a) && second.StepOf(b)) {
+    const V2 coefficient = {a.coefficient, b.coefficient};
+    const V2 base = {a.base, b.base};
+    const V2 lowest = {a.lowest, b.lowest};
+    const V2 highest = {a.highest, b.highest};
+    V2 level = {first.m_level, second.m_level};
+    for (; j < frames; ++j) {
+      const V2 out = scale * level;
+      firstOut[j] = out[0];
+      secondOut[j] = out[1];
+      const V2 next = coefficient * level + base;
+      if (Quarnholt::SimdLanes::AnyLane((next <= lowest) | (next >= highest))) break;
+      level = next;
+    }
+    // A holding envelope's state is its level.
+    first.m_level = level[0];
+    second.m_level = level[1];
+    if (first.m_stage == kSustain) first.m_sustainSmoothState = level[0];
+    if (second.m_stage == kSustain) second.m_sustainSmoothState = level[1];
+    if (j == frames) return;
+    // A stage ends at frame j: its step taken one by one, as NextSample takes it.
+    first.NextSample();
+    second.NextSample();
+    ++j;
+  }
+  first.Run(firstScale, firstOut + j, frames - j);
+  second.Run(secondScale, secondOut + j, frames - j);
 }

@@ -49,6 +49,9 @@ class Modulator : public AudioProcessingUnit {
   // One output value, then the phase advances. A bypassed LFO, or one at rate or depth 0, gives 0
   // and leaves its phase where it is.
   double Tick();
+  // Tick for `frames` frames in a row, into out: the same numbers, with the phases' recurrence
+  // first and the waves of all frames after it, in lanes.
+  void Run(double* out, int frames);
 
   // For an LFO nothing listens to: the phase moves on as frames Ticks would move it (in one step,
   // so it may differ from theirs by a few rounding errors), and a listener added later hears the

@@ -355,6 +355,9 @@ class Note final : public AudioProcessingUnit {
   // subPhase.
   bool RestingPitchChunk(const double* bendRatios, bool steadyBend, double pitchFactor,
                          TickPlan& plan, ChunkPitch& pitch, double* subPhase);
+  // The frames' pitch where the FM or the pitch envelope moves (no arpeggio): StepPitch's numbers.
+  void MovingPitchChunk(const double* bendRatios, TickPlan& plan, ChunkPitch& pitch,
+                        double* subPhase);
   void OscillatorChunk(int k, TickPlan& plan, ChunkPitch& pitch);
   // The noise oscillators' layers of a chunk, from the voice's place in the draws.
   void NoiseChunk(const double* v, std::uint32_t index, int frames);

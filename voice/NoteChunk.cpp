@@ -170,6 +170,8 @@ void Note::PitchChunk(const double* bendRatios, bool steadyBend, TickPlan& plan,
     plan.subChain = RestingPitchChunk(bendRatios, steadyBend, env ? env->Value(firstTime) : 1.0,
                                       plan, pitch, subPhase);
     m_samplesSinceNoteOn += count;
+  } else if (!arpeggio) {
+    MovingPitchChunk(bendRatios, plan, pitch, subPhase);
   } else {
     plan.subChain = false;
     for (int f = 0; f < frames; ++f) {
@@ -187,6 +189,55 @@ void Note::PitchChunk(const double* bendRatios, bool steadyBend, TickPlan& plan,
   pitch.bounded = frames < 2 || (pitch.known ? pitch.lowest == pitch.lowest
                                              : OscillatorRun::Bounds(pitch.scale, frames - 1,
                                                                      &pitch.lowest, &pitch.highest));
+}
+
+void Note::MovingPitchChunk(const double* bendRatios, TickPlan& plan, ChunkPitch& pitch,
+                            double* subPhase) {
+  const int frames = plan.frames;
+  const std::uint32_t count = static_cast<std::uint32_t>(frames);
+  const PitchEnvelope* env = m_context.pitchEnvelope;
+  plan.subChain = false;
+  // StepPitch frame by frame without an arpeggio: the FM's values of all frames first, then each
+  // frame's pitch; a pitch envelope at rest gives every frame its first value.
+  double fm[kTickChunk];
+  m_fm.Run(fm, frames);
+  const double firstTime = m_samplesSinceNoteOn / m_sampleRateHz;
+  const bool envelopeRests =
+      !env || (m_samplesSinceNoteOn <= UINT32_MAX - count && env->RestsFrom(firstTime));
+  double phase = m_subPhase;
+  if (envelopeRests) {
+    // PitchOf's products with what stays through the chunk taken once, in locals the stores
+    // below cannot touch.
+    const double* v = Values();
+    const double pitchFactor = env ? env->Value(firstTime) : 1.0;
+    const double transpose = v[ProgramSlot::kTransposeRatio];
+    const double pitchTranspose = pitchFactor * transpose;
+    const double subBase = m_baseIncrement * pitchFactor * transpose;
+    const bool subFm = v[Slot::kSubToFm] != 0.0;
+    const double hz = m_transposedFrequencyHz;
+    const double inverseRate = m_inverseSampleRate;
+    const double arp = 1.0;
+    for (int f = 0; f < frames; ++f) {
+      const double fmFactor = 1.0 + kFmScale * fm[f];
+      const double subFactor = arp * fmFactor;
+      const double bend = bendRatios[f];
+      pitch.scale[f] =
+          OscillatorRun::IncrementScale(hz, pitchTranspose, bend, arp, fmFactor, inverseRate);
+      subPhase[f] = phase;
+      phase = Frac(phase + OscillatorRun::SubStep(subBase, bend, subFm ? &subFactor : nullptr));
+    }
+    m_samplesSinceNoteOn += count;
+  } else {
+    for (int f = 0; f < frames; ++f) {
+      const double pitchFactor = env->Value(m_samplesSinceNoteOn / m_sampleRateHz);
+      const FramePitch frame = PitchOf(pitchFactor, bendRatios[f], 1.0, 1.0 + kFmScale * fm[f]);
+      subPhase[f] = phase;
+      phase = Frac(phase + frame.sub);
+      pitch.scale[f] = frame.scale;
+      ++m_samplesSinceNoteOn;
+    }
+  }
+  m_subPhase = phase;
 }
 
 bool Note::RestingPitchChunk(const double* bendRatios, bool steadyBend, double pitchFactor,

@@ -24,7 +24,7 @@ inline double Clamp(double x, double lo, double hi) { return x < lo ? lo : (x > 
 
 // Note::Arctangent for one value or two side by side (the same operations lane by lane).
 template <typename T>
-inline T ArctangentOf(T x) {
+KV_LANES T ArctangentOf(T x) {
   // Reduce |x| to t in [-tan(pi/8), tan(pi/8)] with one division: atan(a) = pi/2 + atan(-1/a)
   // above tan(3pi/8), pi/4 + atan((a-1)/(a+1)) above tan(pi/8). Selects rather than branches,
   // since audio crosses the bounds all the time.
@@ -55,12 +55,109 @@ inline T ArctangentOf(T x) {
   return x < 0.0 ? -r : r;
 }
 
+// The saturation of layer sample x at amount (the smoother's value): a frame without saturation
+// keeps its x.
+template <typename T>
+KV_LANES T SaturatedOf(T x, T amount) {
+  const T atLeast =
+      SimdLanes::Splat<T>(kMinSaturation) < amount ? amount : SimdLanes::Splat<T>(kMinSaturation);
+  const T shaped = ArctangentOf(x) * kInverseAtanOne * atLeast * kSaturationGain;
+  const T clamped = shaped < SimdLanes::Splat<T>(-1.0)
+                        ? SimdLanes::Splat<T>(-1.0)
+                        : (shaped > SimdLanes::Splat<T>(1.0) ? SimdLanes::Splat<T>(1.0) : shaped);
+  return amount > SimdLanes::Splat<T>(0.0) ? clamped : x;
+}
+
+// Runs of frames in lanes of V, the last ones (fewer than a lane's width) one by one.
+template <class V>
+KV_LANES void ArctangentLanes(const double* x, double* out, int frames) {
+  constexpr int kWidth = SimdLanes::kLanes<V>;
+  int j = 0;
+  for (; j + kWidth <= frames; j += kWidth)
+    SimdLanes::Store(out + j, ArctangentOf(SimdLanes::Load<V>(x + j)));
+  for (; j < frames; ++j) out[j] = ArctangentOf(x[j]);
+}
+
+template <class V>
+KV_LANES void SaturationLanes(const double* layer, const double* amount, double* out, int frames) {
+  constexpr int kWidth = SimdLanes::kLanes<V>;
+  int j = 0;
+  for (; j + kWidth <= frames; j += kWidth)
+    SimdLanes::Store(out + j,
+                     SaturatedOf(SimdLanes::Load<V>(layer + j), SimdLanes::Load<V>(amount + j)));
+  for (; j < frames; ++j) out[j] = SaturatedOf(layer[j], amount[j]);
+}
+
+// An oscillator's LFO on its frames' cutoffs (unless constant) and filter inputs.
+struct Modulation {
+  const double* lfo;
+  const double* unfiltered;
+  const double* filterLevel;
+  double cutoff;
+  double lfoToFilter;
+  double lfoToVolume;
+  double* cutoffOut;
+  double* filterIn;
+  int count;
+  bool cutoffConstant;
+};
+
+// Frames j.. in the lanes of T; answers which inputs are exactly 0.
+template <class T>
+KV_LANES auto ModulateFrames(const Modulation& m, int j) {
+  const T l = SimdLanes::Load<T>(m.lfo + j);
+  const T x = SimdLanes::Load<T>(m.unfiltered + j);
+  if (!m.cutoffConstant) {
+    const T c = m.cutoff * SimdLanes::Load<T>(m.filterLevel + j);
+    const T c2 = c + c * l * m.lfoToFilter;
+    // Clamp to [0, 1] as selects, in Clamp's order.
+    const T zero = SimdLanes::Splat<T>(0.0);
+    const T one = SimdLanes::Splat<T>(1.0);
+    SimdLanes::Store(m.cutoffOut + j, c2 < zero ? zero : (c2 > one ? one : c2));
+  }
+  const T in = x + x * l * m.lfoToVolume;
+  SimdLanes::Store(m.filterIn + j, in);
+  return in == SimdLanes::Splat<T>(0.0);
+}
+
+// Whether no filter input is exactly 0, found on the way: the filters' lanes need not look again.
+template <class V>
+KV_LANES bool ModulationLanes(const Modulation& m) {
+  constexpr int kWidth = SimdLanes::kLanes<V>;
+  SimdLanes::MaskOf<V> zeros = {};
+  bool zero = false;
+  int j = 0;
+  for (; j + kWidth <= m.count; j += kWidth) zeros |= ModulateFrames<V>(m, j);
+  for (; j < m.count; ++j) zero = ModulateFrames<double>(m, j) || zero;
+  return !(zero || SimdLanes::AnyLane(zeros));
+}
+
+bool ModulationPlain(const Modulation& m) { return ModulationLanes<SimdLanes::V2>(m); }
+#if KV_HAS_AVX2
+KV_AVX2 bool ModulationAvx2(const Modulation& m) { return ModulationLanes<SimdLanes::V4>(m); }
+#endif
+
+void ArctangentPlain(const double* x, double* out, int frames) {
+  ArctangentLanes<SimdLanes::V2>(x, out, frames);
+}
+void SaturationPlain(const double* layer, const double* amount, double* out, int frames) {
+  SaturationLanes<SimdLanes::V2>(layer, amount, out, frames);
+}
+#if KV_HAS_AVX2
+KV_AVX2 void ArctangentAvx2(const double* x, double* out, int frames) {
+  ArctangentLanes<SimdLanes::V4>(x, out, frames);
+}
+KV_AVX2 void SaturationAvx2(const double* layer, const double* amount, double* out, int frames) {
+  SaturationLanes<SimdLanes::V4>(layer, amount, out, frames);
+}
+#endif
+
 }  // namespace
 
 double Note::Arctangent(double x) { return ArctangentOf(x); }
 
 void Note::ArctangentRun(const double* x, double* out, int frames) {
-  SimdLanes::ForFrames(frames, [&](int j, auto type) { SimdLanes::Store(out + j, ArctangentOf(SimdLanes::Load<decltype(type)>(x + j))); });
+  KV_SIMD_LANES(ArctangentPlain, ArctangentAvx2)(x, out, frames);
 }
 
 bool Note::RendersInPieces(const StereoBuffer& voiceSum, int frames) const {
@@ -124,29 +221,34 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
     SimdLanes::FillFrames(piece.volumeLevel, count, b.volumeScale * m_volumeEnvelope.Level());
     SimdLanes::FillFrames(piece.filterLevel, count, b.filterScale * m_filterEnvelope.Level());
   } else {
-    for (int j = 0; j < count; ++j) {
-      if (start + j == b.releaseFrame) ReleaseEnvelopes();
-      piece.declick[j] = 1.0;
-      if (m_declickStep < kDeclickSteps) {
-        piece.declick[j] = m_declickRamp[m_declickStep];
-        ++m_declickStep;
-      }
-      piece.volumeLevel[j] = b.volumeScale * m_volumeEnvelope.Level();
-      piece.filterLevel[j] = b.filterScale * m_filterEnvelope.Level();
-      m_volumeEnvelope.NextSample();
-      m_filterEnvelope.NextSample();
+    // The declick's factors are read only while it runs; then the envelopes, each in its own
+    // tight loop, up to the release frame and from there.
+    if (!piece.declickDone) {
+      int j = 0;
+      for (; j < count && m_declickStep < kDeclickSteps; ++j)
+        piece.declick[j] = m_declickRamp[m_declickStep++];
+      SimdLanes::FillFrames(piece.declick + j, count - j, 1.0);
+    }
+    const int held = releaseDue ? b.releaseFrame - start : count;
+    AdsrEnvelope::RunTogether(m_volumeEnvelope, b.volumeScale, piece.volumeLevel,
+                              m_filterEnvelope, b.filterScale, piece.filterLevel, held);
+    if (releaseDue) {
+      ReleaseEnvelopes();
+      AdsrEnvelope::RunTogether(m_volumeEnvelope, b.volumeScale, piece.volumeLevel + held,
+                                m_filterEnvelope, b.filterScale, piece.filterLevel + held,
+                                count - held);
     }
   }
 
-  // Each oscillator's smoothers, LFO, saturation and cutoff; its filters run with the lanes.
+  // Each oscillator's smoothers and LFO; the pans that follow an LFO step together after.
+  OnePole* panPoles[kOscillatorCount];
+  double* panFollowed[kOscillatorCount];
+  int following = 0;
   for (int n = 0; n < b.activeCount; ++n) {
     const Active& a = b.active[n];
     Oscillator& osc = *a.osc;
     double* volume = piece.volume[n];
     double* pan = piece.pan[n];
-    double* cutoff = piece.cutoff[n];
-    double* filterIn = piece.filterIn[n];
-    const double* layer = a.layer + start;
     // A settled smoother's value holds through the piece: only the first is written.
     piece.volumeSteady[n] = osc.volume.Settled(a.volume);
     if (piece.volumeSteady[n])
@@ -157,11 +259,15 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
     piece.panSteady[n] = false;
     if (a.lfoHeard) {
       double* out = piece.lfo[a.index];
-      for (int j = 0; j < count; ++j) {
-        const double l = a.lfo->Tick();
-        out[j] = l;
-        pan[j] = osc.pan.Next(a.pan + 0.5 * l * a.lfoToPan);
-      }
+      a.lfo->Run(out, count);
+      const double centre = a.pan;
+      const double lfoToPan = a.lfoToPan;
+      SimdLanes::ForFrames(count, [&](int j, auto type) {
+        using T = decltype(type);
+        SimdLanes::Store(pan + j, centre + 0.5 * SimdLanes::Load<T>(out + j) * lfoToPan);
+      });
+      panPoles[following] = &osc.pan;
+      panFollowed[following++] = pan;
       lfo = out;
     } else {
       // The heard target at l = 0 rather than a.pan alone: the same operations, so both branches
@@ -174,6 +280,17 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
         osc.pan.Run(target, pan, count);
     }
     piece.lfoOut[a.index] = lfo;
+  }
+  OnePole::FollowTogether(panPoles, panFollowed, following, count);
+
+  // Each oscillator's saturation and cutoff; its filters run with the lanes.
+  for (int n = 0; n < b.activeCount; ++n) {
+    const Active& a = b.active[n];
+    Oscillator& osc = *a.osc;
+    double* cutoff = piece.cutoff[n];
+    double* filterIn = piece.filterIn[n];
+    const double* layer = a.layer + start;
+    const double* lfo = piece.lfoOut[a.index];
     // Settled at no saturation: every frame's value is that one and none saturates, so the layer
     // goes to the filters as it is.
     const double* unfiltered = layer;
@@ -181,21 +298,7 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
       double saturation[kPieceFrames];
       osc.saturation.Run(a.saturation, saturation, count);
       unfiltered = filterIn;
-      // Every frame saturated, two at a time; a frame without saturation keeps its x.
-      double arctangent[kPieceFrames];
-      ArctangentRun(layer, arctangent, count);
-      SimdLanes::ForFrames(count, [&](int j, auto type) {
-        using T = decltype(type);
-        const T x = SimdLanes::Load<T>(layer + j);
-        const T amount = SimdLanes::Load<T>(saturation + j);
-        const T atLeast =
-            SimdLanes::Splat<T>(kMinSaturation) < amount ? amount : SimdLanes::Splat<T>(kMinSaturation);
-        const T shaped = SimdLanes::Load<T>(arctangent + j) * kInverseAtanOne * atLeast * kSaturationGain;
-        const T clamped = shaped < SimdLanes::Splat<T>(-1.0)
-                              ? SimdLanes::Splat<T>(-1.0)
-                              : (shaped > SimdLanes::Splat<T>(1.0) ? SimdLanes::Splat<T>(1.0) : shaped);
-        SimdLanes::Store(filterIn + j, amount > SimdLanes::Splat<T>(0.0) ? clamped : x);
-      });
+      KV_SIMD_LANES(SaturationPlain, SaturationAvx2)(layer, saturation, filterIn, count);
     }
     const double cutoffValue = a.cutoff;
     const double lfoToFilter = a.lfoToFilter;
@@ -207,29 +310,11 @@ void Note::PreparePiece(int start, int count, Piece& piece, OscFilterLanes& lane
       // The lane form's operations at l = 0, for the same bits.
       SimdLanes::FillFrames(cutoff, count, Clamp(c + c * 0.0 * lfoToFilter, 0.0, 1.0));
     }
-    // Whether some filter input is exactly 0, found on the way: the lanes need not look again.
-    SimdLanes::V2 zeros{0.0, 0.0};
-    SimdLanes::ForFrames(count, [&](int j, auto type) {
-      using T = decltype(type);
-      const T l = SimdLanes::Load<T>(lfo + j);
-      const T x = SimdLanes::Load<T>(unfiltered + j);
-      if (!cutoffConstant) {
-        const T c = cutoffValue * SimdLanes::Load<T>(piece.filterLevel + j);
-        const T m = c + c * l * lfoToFilter;
-        // Clamp to [0, 1] as selects, in Clamp's order.
-        const T zero = SimdLanes::Splat<T>(0.0);
-        const T one = SimdLanes::Splat<T>(1.0);
-        SimdLanes::Store(cutoff + j, m < zero ? zero : (m > one ? one : m));
-      }
-      const T in = x + x * l * lfoToVolume;
-      SimdLanes::Store(filterIn + j, in);
-      if constexpr (std::is_same_v<T, double>)
-        zeros[0] += in == 0.0 ? 1.0 : 0.0;
-      else
-        zeros += in == SimdLanes::Splat<T>(0.0) ? SimdLanes::Splat<T>(1.0) : SimdLanes::Splat<T>(0.0);
-    });
+    const Modulation m = {lfo,         unfiltered,  piece.filterLevel, cutoffValue, lfoToFilter,
+                          lfoToVolume, cutoff,      filterIn,          count,       cutoffConstant};
+    const bool noZero = KV_SIMD_LANES(ModulationPlain, ModulationAvx2)(m);
     lanes.Add(*a.filter, filterIn, cutoff, cutoffConstant, a.resonance, piece.filteredLeft[n],
-              piece.filteredRight[n], zeros[0] + zeros[1] == 0.0);
+              piece.filteredRight[n], noZero);
   }
   // Last: the cutoffs keep following the filter envelope through a fade-out.
   if (m_fadeStep > 0.0 || (b.fadeFrame >= start && b.fadeFrame < start + count))

@@ -31,6 +31,23 @@ struct OnePole {
 
   double Next(double target) { return state = a * state + b * target; }
 
+  // Next toward targets[i] for each of `frames` samples, into out (which may be targets).
+  void Follow(const double* targets, double* out, int frames) {
+    const double pole = a;
+    const double step = b;
+    double s = state;
+    for (int i = 0; i < frames; ++i) out[i] = s = pole * s + step * targets[i];
+    state = s;
+  }
+
+  // Follow for `count` smoothers at once, smoother k from the targets in io[k] into io[k]: each
+  // step waits on the one before, so one loop over several lets their steps overlap.
+  static void FollowTogether(OnePole* const* poles, double* const* io, int count, int frames) {
+    for (; count >= 3; count -= 3, poles += 3, io += 3) FollowGroup<3>(poles, io, frames);
+    if (count == 2) FollowGroup<2>(poles, io, frames);
+    if (count == 1) poles[0]->Follow(io[0], io[0], frames);
+  }
+
   // The next step toward target leaves the state where it is: so does every later one.
   bool Settled(double target) const {
     const double next = a * state + b * target;
@@ -50,6 +67,24 @@ struct OnePole {
     double s = state;
     for (int i = 0; i < frames; ++i) out[i] = s = a * s + b * target;
     state = s;
+  }
+
+ private:
+  template <int kCount>
+  static void FollowGroup(OnePole* const* poles, double* const* io, int frames) {
+    double pole[kCount];
+    double step[kCount];
+    double s[kCount];
+    double* p[kCount];
+    for (int k = 0; k < kCount; ++k) {
+      pole[k] = poles[k]->a;
+      step[k] = poles[k]->b;
+      s[k] = poles[k]->state;
+      p[k] = io[k];
+    }
+    for (int i = 0; i < frames; ++i)
+      for (int k = 0; k < kCount; ++k) p[k][i] = s[k] = pole[k] * s[k] + step[k] * p[k][i];
+    for (int k = 0; k < kCount; ++k) poles[k]->state = s[k];
   }
 };
 

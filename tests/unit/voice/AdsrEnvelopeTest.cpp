@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -150,6 +152,96 @@ TEST(AdsrEnvelope, SustainChangeWhileHoldingGlides) {
   EXPECT_NEAR(env.NextSample(), 0.99 * 0.5 + 0.01 * 0.8, 1e-15);
   for (int i = 0; i < 2000; ++i) env.NextSample();
   EXPECT_NEAR(env.Level(), 0.8, 1e-6);
+}
+
+// Run gives the levels of Level() and NextSample() frame by frame, bit for bit, through every
+// stage and its end inside a run: short and zero-length segments, a sustain changed while held
+// (its glide) and while decaying, a release from the attack, an envelope never started. So does
+// RunTogether, for the case's envelope beside a partner whose stages end at other frames.
+TEST(AdsrEnvelope, RunGivesTheLevelsOfSteps) {
+  struct Settings {
+    double attack, decay, sustain, release, shape;
+    bool start;
+  };
+  struct Case {
+    const char* what;
+    Settings settings;
+    int releaseAt;        // frames before the release; -1 for none
+    int sustainChangeAt;  // frames before the sustain becomes 0.35; -1 for none
+  };
+  const Case cases[] = {
+      {"every stage", {0.02, 0.03, 0.6, 0.05, 0.3, true}, 700, 400},
+      {"straight segments", {0.01, 0.01, 0.2, 0.02, 1.0, true}, 500, -1},
+      {"zero-length segments", {0.0, 0.0, 0.7, 0.0, 0.0, true}, 90, 40},
+      {"released in the attack", {0.5, 0.1, 0.5, 0.01, 0.3, true}, 60, -1},
+      {"sustain changed in the decay", {0.001, 0.2, 0.8, 0.01, 0.5, true}, -1, 30},
+      {"sustain 0", {0.0, 0.01, 0.0, 0.01, 0.3, true}, 300, -1},
+      {"never started", {0.01, 0.01, 0.5, 0.01, 0.3, false}, 20, -1},
+  };
+  const Settings partner = {0.005, 0.04, 0.3, 0.03, 0.6, true};
+  const int runs[] = {1, 7, 64, 3, 128, 2, 33};
+  const auto set = [](AdsrEnvelope& env, const Settings& s) {
+    env.SetSampleRate(1000.0);
+    env.SetTimeScale(0.2);  // a 1 s scale
+    env.SetShape(s.shape);
+    env.SetAttack(s.attack);
+    env.SetDecay(s.decay);
+    env.SetSustain(s.sustain);
+    env.SetRelease(s.release);
+    if (s.start) env.Start();
+  };
+  for (bool together : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (together ? ", together" : ""));
+      // The case's envelope and the partner, each stepped and run.
+      AdsrEnvelope stepped[2] = {AdsrEnvelope("stepped"), AdsrEnvelope("stepped partner")};
+      AdsrEnvelope run[2] = {AdsrEnvelope("run"), AdsrEnvelope("run partner")};
+      for (int e = 0; e < 2; ++e) {
+        set(stepped[e], e == 0 ? c.settings : partner);
+        set(run[e], e == 0 ? c.settings : partner);
+      }
+      const double scale[2] = {0.77, 1.3};
+      double out[2][128];
+      int frame = 0;
+      for (int round = 0; round < 12; ++round) {
+        for (int frames : runs) {
+          // A release or sustain change falls between runs, as the voice splits its pieces there.
+          if (frame >= c.releaseAt && c.releaseAt >= 0) {
+            for (int e = 0; e < 2; ++e) {
+              stepped[e].Release();
+              run[e].Release();
+            }
+          }
+          if (frame >= c.sustainChangeAt && c.sustainChangeAt >= 0 &&
+              stepped[0].Sustain() != 0.35) {
+            stepped[0].SetSustain(0.35);
+            run[0].SetSustain(0.35);
+          }
+          if (together) {
+            AdsrEnvelope::RunTogether(run[0], scale[0], out[0], run[1], scale[1], out[1], frames);
+          } else {
+            for (int e = 0; e < 2; ++e) run[e].Run(scale[e], out[e], frames);
+          }
+          for (int e = 0; e < 2; ++e) {
+            for (int j = 0; j < frames; ++j) {
+              const double expected = scale[e] * stepped[e].Level();
+              stepped[e].NextSample();
+              ASSERT_EQ(std::bit_cast<std::uint64_t>(out[e][j]),
+                        std::bit_cast<std::uint64_t>(expected))
+                  << "envelope " << e << " frame " << frame + j;
+            }
+            ASSERT_EQ(run[e].Stage(), stepped[e].Stage()) << "envelope " << e;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(run[e].Level()),
+                      std::bit_cast<std::uint64_t>(stepped[e].Level()));
+          }
+          frame += frames;
+        }
+      }
+      // Every case reaches its last stage: idle after a release, else holding.
+      EXPECT_EQ(run[0].Stage(), c.releaseAt >= 0 || !c.settings.start ? AdsrEnvelope::kIdle
+                                                                      : AdsrEnvelope::kSustain);
+    }
+  }
 }
 
 TEST(AdsrEnvelope, DisplayPictureShowsTheStages) {

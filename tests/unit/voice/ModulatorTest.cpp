@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/LaneSwitch.h"
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -101,6 +105,69 @@ TEST(Modulator, StoppedLfoOutputsZeroAndKeepsItsPhase) {
 
     stop(lfo, false);
     EXPECT_NEAR(lfo.Tick(), std::sin(kTwoPi * 0.2), 1e-9);
+  }
+}
+
+// Run gives Tick's numbers bit for bit, in either lane width: every shape and polarity, inverted,
+// stopped, and increments of a cycle or more per frame (the general phase wrap); runs of odd
+// lengths, so the lanes' last frames are single.
+TEST(Modulator, RunGivesTheNumbersOfTicks) {
+  struct Case {
+    const char* what;
+    int shape;
+    int polarity;
+    double scale;
+    double depth;
+    double rateHz;
+    bool bypassed;
+  };
+  const Case cases[] = {
+      {"sine", Modulator::kShapeSine, Modulator::kPolarityWhole, 1.0, 0.8, 3.7, false},
+      {"positive part", Modulator::kShapeSine, Modulator::kPolarityPositive, 1.0, 1.0, 11.0, false},
+      {"negative part", Modulator::kShapeSine, Modulator::kPolarityNegative, 1.0, 0.3, 0.5, false},
+      {"magnitude, inverted", Modulator::kShapeSine, Modulator::kPolarityMagnitude, -1.0, 0.6, 7.0,
+       false},
+      {"inverted", Modulator::kShapeSine, Modulator::kPolarityWhole, -1.0, 1.0, 19.0, false},
+      {"triangle", Modulator::kShapeTriangle, Modulator::kPolarityPositive, 1.0, 0.9, 5.0, false},
+      {"over a cycle per frame", Modulator::kShapeSine, Modulator::kPolarityWhole, 1.0, 1.0,
+       1.37 * 44100.0, false},
+      {"depth 0", Modulator::kShapeSine, Modulator::kPolarityWhole, 1.0, 0.0, 3.0, false},
+      {"bypassed", Modulator::kShapeSine, Modulator::kPolarityWhole, 1.0, 1.0, 3.0, true},
+  };
+  const int runs[] = {1, 5, 64, 3, 257, 2, 128, 31};
+  for (bool plain : {false, true}) {
+    const test_support::LaneSwitch laneSwitch(plain);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      Modulator lfos[2];
+      for (Modulator& lfo : lfos) {
+        lfo.SetSampleRate(44100.0);
+        lfo.SetRateRangeHz(std::max(20.0, c.rateHz));
+        lfo.SetRateHz(c.rateHz);
+        lfo.SetShape(c.shape);
+        lfo.SetPolarity(c.polarity);
+        lfo.SetScale(c.scale);
+        lfo.SetDepth(c.depth);
+        lfo.SetBypassed(c.bypassed);
+      }
+      Modulator& ticked = lfos[0];
+      Modulator& run = lfos[1];
+      double out[257];
+      for (int round = 0; round < 40; ++round) {
+        for (int frames : runs) {
+          run.Run(out, frames);
+          for (int j = 0; j < frames; ++j) {
+            const double expected = ticked.Tick();
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(out[j]), std::bit_cast<std::uint64_t>(expected))
+                << "round " << round << " run of " << frames << " frame " << j;
+          }
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(run.Phase()),
+                    std::bit_cast<std::uint64_t>(ticked.Phase()));
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(run.Output()),
+                    std::bit_cast<std::uint64_t>(ticked.Output()));
+        }
+      }
+    }
   }
 }
 

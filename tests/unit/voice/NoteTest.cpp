@@ -463,11 +463,18 @@ TEST(Note, ArctangentRunGivesBitwiseArctangentsNumbers) {
                            -std::numeric_limits<double>::quiet_NaN()};
   for (int i = 0; i < 40; ++i) x.push_back(std::sin(0.7 * i) * std::pow(1.6, i % 13 - 6));
   x.push_back(0.3);
-  std::vector<double> out(x.size());
-  Note::ArctangentRun(x.data(), out.data(), static_cast<int>(x.size()));
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    const double expected = Note::Arctangent(x[i]);
-    EXPECT_EQ(std::memcmp(&expected, &out[i], sizeof expected), 0) << "x = " << x[i];
+  // In either lane width, and over counts that leave one to three values after the last lanes.
+  for (bool plain : {false, true}) {
+    const test_support::LaneSwitch laneSwitch(plain);
+    for (std::size_t count = x.size() - 3; count <= x.size(); ++count) {
+      std::vector<double> out(count);
+      Note::ArctangentRun(x.data(), out.data(), static_cast<int>(count));
+      for (std::size_t i = 0; i < count; ++i) {
+        const double expected = Note::Arctangent(x[i]);
+        EXPECT_EQ(std::memcmp(&expected, &out[i], sizeof expected), 0)
+            << "x = " << x[i] << ", plain lanes " << plain << ", count " << count;
+      }
+    }
   }
 }
 
@@ -531,7 +538,8 @@ TEST(Note, FinishedPiecesGiveTheSameBitsInEitherLaneWidth) {
   // The voice's mix of its oscillators and its sums, in four-double and in two-double lanes:
   // oscillator 1's pan and volume move (its LFO), oscillator 2's pan holds on the left, 3's on the
   // right while its filter balance glides; declicks at both note-ons; sub and click layers; blocks
-  // of every length modulo four.
+  // of every length modulo four. Oscillator 2 saturates (held, then gliding to another amount),
+  // 3 glides out of saturation.
   std::vector<double> recorded[2][5];
   for (int width = 0; width < 2; ++width) {
     const test_support::LaneSwitch laneSwitch(width == 1);
@@ -544,6 +552,7 @@ TEST(Note, FinishedPiecesGiveTheSameBitsInEitherLaneWidth) {
       o[Slot::kPan] = k == 1 ? 0.2 : 0.9;
       o[Slot::kFilterBalance] = 0.3;
       o[Slot::kFilterCutoff] = 0.7;
+      o[Slot::kSaturation] = k == 0 ? 0.0 : 0.6;
     }
     rig.values[OscillatorSlot(0, Row::kLfoRate)] = 0.6;  // oscillator 1's LFO rate
     rig.values[Slot::kLfoToVolume] = 0.4;
@@ -556,6 +565,8 @@ TEST(Note, FinishedPiecesGiveTheSameBitsInEitherLaneWidth) {
     for (const int frames : {509, 512, 131, 6, 1, 258}) {
       if (block == 2) {
         rig.values[2 * Slot::kOscillatorStride + Slot::kFilterBalance] = 0.8;
+        rig.values[Slot::kOscillatorStride + Slot::kSaturation] = 0.25;
+        rig.values[2 * Slot::kOscillatorStride + Slot::kSaturation] = 0.0;
         rig.NoteOn(3, 55, 90);
       }
       rig.Block(frames);

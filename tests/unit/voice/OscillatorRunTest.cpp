@@ -39,6 +39,7 @@ struct Setting {
   double subAmount;
   double click;
   double lfoToTune;    // oscillator 1
+  double transpose = 1.0;  // the global transpose ratio
 };
 
 // Voice 0 ticks frame by frame, voice 1 through stretches of uneven lengths; both render.
@@ -64,6 +65,7 @@ void ExpectSameAsFrameByFrame(const Setting& s) {
   rig.values[Slot::kSubToFm] = 1.0;
   rig.values[Slot::kSubClick] = s.click;
   rig.values[Slot::kNoteMode] = s.noteMode;
+  rig.values[ProgramSlot::kTransposeRatio] = s.transpose;
   rig.Apply();
   rig.pitchEnvelope.SetBypassed(s.pitchAmount < 0.0);
   rig.pitchEnvelope.SetAmount(s.pitchAmount < 0.0 ? 0.0 : s.pitchAmount);
@@ -131,6 +133,9 @@ TEST(OscillatorRun, StretchesGiveTheNumbersOfFrameByFrameTicks) {
       {"shapes at rest, two copies", {3, 4, 5}, 2, 52, 0.0, 0.0, -1.0, 0.0, 0.7, 0.0, 0.0},
       {"wavetable and saws, bend", {22, 1, 0}, 2, 40, 0.0, 0.0, -1.0, 0.01, 0.5, 0.0, 0.0},
       {"FM and pitch envelope", {22, 2, 5}, 2, 57, 0.0, 0.4, 0.3, 0.002, 0.5, 0.0, 0.0},
+      {"FM, no pitch envelope, LFO to tune", {5, 22, 1}, 1, 62, 0.0, 0.3, -1.0, 0.0, 0.5, 0.0, 0.5},
+      {"FM and pitch envelope, transposed", {1, 22, 0}, 1, 40, 0.0, 0.5, 0.2, 0.0, 0.6, 0.0, 0.0,
+       1.0594630943592953},
       {"arpeggio, click, LFO to tune", {1, 22, 3}, 2, 64, 8.0 / 9.0, 0.0, -1.0, 0.0, 0.5, 0.4, 0.8},
       {"LFO to tune without a bend", {22, 1, 0}, 2, 50, 0.0, 0.0, -1.0, 0.0, 0.5, 0.0, 0.6},
       {"high notes cross the lanes' range", {1, 5, 22}, 2, 127, 2.0 / 9.0, 0.0, -1.0, 0.05, 0.5, 0.0, 0.0},
