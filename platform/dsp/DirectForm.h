@@ -13,6 +13,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -483,22 +484,39 @@ void RunCascadePair(const Cascade& cascade, State* leftStates, State* rightState
   RunChainsPair(chain, PairChain<State>{}, count);
 }
 
+// RunCascadeRampPair for N sections: each sample goes through the sections in order, so every
+// section sees the same inputs and coefficients as when run over the whole run alone, while the
+// sections' recursions overlap.
+template <class State, int N>
+void RunCascadeRampPairN(const Cascade& from, const Cascade& step, int position, State* leftStates,
+                         State* rightStates, double* left, double* right, int count) {
+  using Pair = typename State::Pair;
+  [&]<int... I>(std::integer_sequence<int, I...>) {
+    const Biquad f[N] = {from.stages[I]...};
+    const Biquad d[N] = {step.stages[I]...};
+    std::array<Pair, N> states = {Pair(leftStates[I], rightStates[I])...};
+    for (int n = 0; n < count; ++n) {
+      const double k = position + n + 1;
+      __m128d x = _mm_loadh_pd(_mm_load_sd(left + n), right + n);
+      ((x = std::get<I>(states).Process(x, PairCoefficients(RampedCoefficients(f[I], d[I], k)))), ...);
+      _mm_storel_pd(left + n, x);
+      _mm_storeh_pd(right + n, x);
+    }
+    (std::get<I>(states).Store(leftStates[I], rightStates[I]), ...);
+  }(std::make_integer_sequence<int, N>{});
+}
+
 // As RunCascadeRamp on the two channels of a stereo pair side by side (same numbers).
 template <class State>
 void RunCascadeRampPair(const Cascade& from, const Cascade& step, int position, State* leftStates,
                         State* rightStates, double* left, double* right, int count) {
-  for (int s = 0; s < from.stageCount; ++s) {
-    const Biquad f = from.stages[s];
-    const Biquad d = step.stages[s];
-    typename State::Pair state(leftStates[s], rightStates[s]);
-    for (int n = 0; n < count; ++n) {
-      const Biquad c = RampedCoefficients(f, d, position + n + 1);
-      const __m128d out = state.Process(_mm_loadh_pd(_mm_load_sd(left + n), right + n), PairCoefficients(c));
-      _mm_storel_pd(left + n, out);
-      _mm_storeh_pd(right + n, out);
-    }
-    state.Store(leftStates[s], rightStates[s]);
-  }
+  using Runner = void (*)(const Cascade&, const Cascade&, int, State*, State*, double*, double*, int);
+  static constexpr auto kRunners = []<int... N>(std::integer_sequence<int, N...>) {
+    return std::array<Runner, sizeof...(N)>{&RunCascadeRampPairN<State, N + 1>...};
+  }(std::make_integer_sequence<int, kMaxStages>{});
+  if (from.stageCount <= 0) return;
+  kRunners[std::min(from.stageCount, kMaxStages) - 1](from, step, position, leftStates, rightStates, left, right,
+                                                      count);
 }
 
 }  // namespace Dsp

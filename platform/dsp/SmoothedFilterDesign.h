@@ -15,6 +15,8 @@
 // pass LimitStates.
 #pragma once
 
+#include <type_traits>
+
 #include "platform/dsp/Biquad.h"
 #include "platform/dsp/DirectForm.h"
 #include "platform/dsp/Filter.h"
@@ -166,6 +168,19 @@ class SmoothedFilterChannels : public SmoothedFilterBase {
   State m_state[Channels][kMaxStages];
 };
 
+// What a design keeps between its calls: its Memo where it has one (work that depends on
+// parameters a glide leaves alone), else nothing.
+struct NoDesignMemo {};
+template <class DesignT>
+struct DesignMemoOf {
+  using Type = NoDesignMemo;
+};
+template <class DesignT>
+  requires requires { typename DesignT::Memo; }
+struct DesignMemoOf<DesignT> {
+  using Type = typename DesignT::Memo;
+};
+
 template <class DesignT, int Channels, class State = DirectFormII>
 class SmoothedFilterDesign final : public SmoothedFilterChannels<Channels, State> {
   static_assert(DesignT::kParams.size() <= kMaxParams, "too many parameters");
@@ -179,7 +194,16 @@ class SmoothedFilterDesign final : public SmoothedFilterChannels<Channels, State
   }
 
  protected:
-  void Design(const Params& values, Cascade& out) const override { DesignT::Design(values, out); }
+  void Design(const Params& values, Cascade& out) const override {
+    if constexpr (std::is_same_v<Memo, NoDesignMemo>)
+      DesignT::Design(values, out);
+    else
+      DesignT::Design(values, out, m_memo);
+  }
+
+ private:
+  using Memo = typename DesignMemoOf<DesignT>::Type;
+  mutable Memo m_memo;
 };
 
 // A stereo design and the pair of channels it filters in place.

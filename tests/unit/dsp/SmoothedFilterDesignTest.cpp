@@ -266,6 +266,10 @@ TEST(DspSmoothing, StereoPairGivesTheNumbersOfTwoSingleChannels) {
       {LowPassAt(500.0), LowPassAt(12000.0), {48000.0, 300.0, 40.0}, LowPassAt(2000.0)});
   ExpectPairMatchesSingleChannels<Dsp::ChebyshevI::Design::LowPass<4>, Dsp::DirectFormI>(
       {{44100.0, 4.0, 800.0, 1.0}, {44100.0, 4.0, 15000.0, 3.0}, {44100.0, 2.0, 100.0, 1.0}});
+  // Gliding cascades of one to four sections, and a change of layout mid-glide.
+  ExpectPairMatchesSingleChannels<Dsp::ChebyshevI::Design::HighPass<8>, Dsp::DirectFormII>(
+      {{44100.0, 8.0, 700.0, 1.0}, {44100.0, 8.0, 9000.0, 2.0}, {44100.0, 6.0, 300.0, 0.5},
+       {44100.0, 6.0, 4000.0, 0.5}, {44100.0, 2.0, 1500.0, 0.5}, {44100.0, 1.0, 200.0, 0.5}});
 }
 
 // Designs run together (their sections sample by sample in one loop) must give bit for bit what
