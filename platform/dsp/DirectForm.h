@@ -491,14 +491,24 @@ template <class State, int N>
 void RunCascadeRampPairN(const Cascade& from, const Cascade& step, int position, State* leftStates,
                          State* rightStates, double* left, double* right, int count) {
   using Pair = typename State::Pair;
+  // RampedCoefficients in both lanes: each lane does its operations on the same numbers.
+  const auto ramped = [](const PairCoefficients& f, const PairCoefficients& d, __m128d k) {
+    PairCoefficients c;
+    c.b0 = _mm_add_pd(f.b0, _mm_mul_pd(k, d.b0));
+    c.b1 = _mm_add_pd(f.b1, _mm_mul_pd(k, d.b1));
+    c.b2 = _mm_add_pd(f.b2, _mm_mul_pd(k, d.b2));
+    c.a1 = _mm_add_pd(f.a1, _mm_mul_pd(k, d.a1));
+    c.a2 = _mm_add_pd(f.a2, _mm_mul_pd(k, d.a2));
+    return c;
+  };
   [&]<int... I>(std::integer_sequence<int, I...>) {
-    const Biquad f[N] = {from.stages[I]...};
-    const Biquad d[N] = {step.stages[I]...};
+    const PairCoefficients f[N] = {PairCoefficients(from.stages[I])...};
+    const PairCoefficients d[N] = {PairCoefficients(step.stages[I])...};
     std::array<Pair, N> states = {Pair(leftStates[I], rightStates[I])...};
     for (int n = 0; n < count; ++n) {
-      const double k = position + n + 1;
+      const __m128d k = _mm_set1_pd(position + n + 1);
       __m128d x = _mm_loadh_pd(_mm_load_sd(left + n), right + n);
-      ((x = std::get<I>(states).Process(x, PairCoefficients(RampedCoefficients(f[I], d[I], k)))), ...);
+      ((x = std::get<I>(states).Process(x, ramped(f[I], d[I], k))), ...);
       _mm_storel_pd(left + n, x);
       _mm_storeh_pd(right + n, x);
     }
