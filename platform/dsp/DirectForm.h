@@ -484,49 +484,104 @@ void RunCascadePair(const Cascade& cascade, State* leftStates, State* rightState
   RunChainsPair(chain, PairChain<State>{}, count);
 }
 
-// RunCascadeRampPair for N sections: each sample goes through the sections in order, so every
-// section sees the same inputs and coefficients as when run over the whole run alone, while the
-// sections' recursions overlap.
-template <class State, int N>
-void RunCascadeRampPairN(const Cascade& from, const Cascade& step, int position, State* leftStates,
-                         State* rightStates, double* left, double* right, int count) {
+// Ramping sections that run one after another on a stereo pair, in place, all at one ramp
+// position: the ramps of one or several cascades that follow each other on the same channels.
+template <class State>
+struct RampChain {
+  static constexpr int kMaxSections = 2 * kMaxStages;
+
+  double* left = nullptr;
+  double* right = nullptr;
+  int count = 0;
+  const Biquad* from[kMaxSections];
+  const Biquad* step[kMaxSections];
+  State* leftStates[kMaxSections];
+  State* rightStates[kMaxSections];
+
+  // Appends the sections of a ramp from `from` by `step`; false (nothing added) when they do not fit.
+  bool Add(const Cascade& fromIn, const Cascade& stepIn, State* leftStatesIn, State* rightStatesIn) {
+    if (count + fromIn.stageCount > kMaxSections) return false;
+    for (int s = 0; s < fromIn.stageCount; ++s, ++count) {
+      from[count] = &fromIn.stages[s];
+      step[count] = &stepIn.stages[s];
+      leftStates[count] = &leftStatesIn[s];
+      rightStates[count] = &rightStatesIn[s];
+    }
+    return true;
+  }
+};
+
+// RampedCoefficients in both lanes: each lane does its operations on the same numbers.
+inline PairCoefficients RampedPair(const PairCoefficients& f, const PairCoefficients& d, __m128d k) {
+  PairCoefficients c;
+  c.b0 = _mm_add_pd(f.b0, _mm_mul_pd(k, d.b0));
+  c.b1 = _mm_add_pd(f.b1, _mm_mul_pd(k, d.b1));
+  c.b2 = _mm_add_pd(f.b2, _mm_mul_pd(k, d.b2));
+  c.a1 = _mm_add_pd(f.a1, _mm_mul_pd(k, d.a1));
+  c.a2 = _mm_add_pd(f.a2, _mm_mul_pd(k, d.a2));
+  return c;
+}
+
+// Two ramp chains of NA and NB sections over count samples, sample by sample: each section sees
+// the inputs and coefficients it sees when run over the whole run alone, while the recursions of
+// the sections (and chains) overlap.
+template <class State, int NA, int NB>
+void RunRampChainsPairN(const RampChain<State>& a, const RampChain<State>& b, int position, int count) {
   using Pair = typename State::Pair;
-  // RampedCoefficients in both lanes: each lane does its operations on the same numbers.
-  const auto ramped = [](const PairCoefficients& f, const PairCoefficients& d, __m128d k) {
-    PairCoefficients c;
-    c.b0 = _mm_add_pd(f.b0, _mm_mul_pd(k, d.b0));
-    c.b1 = _mm_add_pd(f.b1, _mm_mul_pd(k, d.b1));
-    c.b2 = _mm_add_pd(f.b2, _mm_mul_pd(k, d.b2));
-    c.a1 = _mm_add_pd(f.a1, _mm_mul_pd(k, d.a1));
-    c.a2 = _mm_add_pd(f.a2, _mm_mul_pd(k, d.a2));
-    return c;
-  };
-  [&]<int... I>(std::integer_sequence<int, I...>) {
-    const PairCoefficients f[N] = {PairCoefficients(from.stages[I])...};
-    const PairCoefficients d[N] = {PairCoefficients(step.stages[I])...};
-    std::array<Pair, N> states = {Pair(leftStates[I], rightStates[I])...};
+  [&]<int... IA, int... IB>(std::integer_sequence<int, IA...>, std::integer_sequence<int, IB...>) {
+    const PairCoefficients fa[NA + 1] = {PairCoefficients(*a.from[IA])...};
+    const PairCoefficients da[NA + 1] = {PairCoefficients(*a.step[IA])...};
+    const PairCoefficients fb[NB + 1] = {PairCoefficients(*b.from[IB])...};
+    const PairCoefficients db[NB + 1] = {PairCoefficients(*b.step[IB])...};
+    std::array<Pair, NA> sa = {Pair(*a.leftStates[IA], *a.rightStates[IA])...};
+    std::array<Pair, NB> sb = {Pair(*b.leftStates[IB], *b.rightStates[IB])...};
+    double* const aLeft = a.left;
+    double* const aRight = a.right;
+    double* const bLeft = b.left;
+    double* const bRight = b.right;
     for (int n = 0; n < count; ++n) {
       const __m128d k = _mm_set1_pd(position + n + 1);
-      __m128d x = _mm_loadh_pd(_mm_load_sd(left + n), right + n);
-      ((x = std::get<I>(states).Process(x, ramped(f[I], d[I], k))), ...);
-      _mm_storel_pd(left + n, x);
-      _mm_storeh_pd(right + n, x);
+      if constexpr (NA > 0) {
+        __m128d x = _mm_loadh_pd(_mm_load_sd(aLeft + n), aRight + n);
+        ((x = std::get<IA>(sa).Process(x, RampedPair(fa[IA], da[IA], k))), ...);
+        _mm_storel_pd(aLeft + n, x);
+        _mm_storeh_pd(aRight + n, x);
+      }
+      if constexpr (NB > 0) {
+        __m128d x = _mm_loadh_pd(_mm_load_sd(bLeft + n), bRight + n);
+        ((x = std::get<IB>(sb).Process(x, RampedPair(fb[IB], db[IB], k))), ...);
+        _mm_storel_pd(bLeft + n, x);
+        _mm_storeh_pd(bRight + n, x);
+      }
     }
-    (std::get<I>(states).Store(leftStates[I], rightStates[I]), ...);
-  }(std::make_integer_sequence<int, N>{});
+    (std::get<IA>(sa).Store(*a.leftStates[IA], *a.rightStates[IA]), ...);
+    (std::get<IB>(sb).Store(*b.leftStates[IB], *b.rightStates[IB]), ...);
+  }(std::make_integer_sequence<int, NA>{}, std::make_integer_sequence<int, NB>{});
+}
+
+// Runs two independent ramp chains (either may be empty); false, doing nothing, when a chain is
+// longer than the loops made for it.
+template <class State>
+bool RunRampChainsPair(const RampChain<State>& a, const RampChain<State>& b, int position, int count) {
+  constexpr int kMax = kMaxStages;  // sections per chain with a loop of their own
+  using Runner = void (*)(const RampChain<State>&, const RampChain<State>&, int, int);
+  static constexpr auto kRunners = []<int... I>(std::integer_sequence<int, I...>) {
+    return std::array<Runner, sizeof...(I)>{&RunRampChainsPairN<State, I / (kMax + 1), I % (kMax + 1)>...};
+  }(std::make_integer_sequence<int, (kMax + 1) * (kMax + 1)>{});
+  if (a.count > kMax || b.count > kMax) return false;
+  kRunners[a.count * (kMax + 1) + b.count](a, b, position, count);
+  return true;
 }
 
 // As RunCascadeRamp on the two channels of a stereo pair side by side (same numbers).
 template <class State>
 void RunCascadeRampPair(const Cascade& from, const Cascade& step, int position, State* leftStates,
                         State* rightStates, double* left, double* right, int count) {
-  using Runner = void (*)(const Cascade&, const Cascade&, int, State*, State*, double*, double*, int);
-  static constexpr auto kRunners = []<int... N>(std::integer_sequence<int, N...>) {
-    return std::array<Runner, sizeof...(N)>{&RunCascadeRampPairN<State, N + 1>...};
-  }(std::make_integer_sequence<int, kMaxStages>{});
-  if (from.stageCount <= 0) return;
-  kRunners[std::min(from.stageCount, kMaxStages) - 1](from, step, position, leftStates, rightStates, left, right,
-                                                      count);
+  RampChain<State> chain;
+  chain.left = left;
+  chain.right = right;
+  chain.Add(from, step, leftStates, rightStates);
+  RunRampChainsPair(chain, RampChain<State>{}, position, count);
 }
 
 }  // namespace Dsp
