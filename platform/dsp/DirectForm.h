@@ -366,6 +366,35 @@ struct NoSeries {
   V2 Process(V2 in, const LaneCoefficients<V2>*) { return in; }
 };
 
+// The sample loop of two chains of sections on stereo pairs (either may be empty): each sample
+// goes through chain a's sections in order, then through chain b's; coefficientsA(s, n) and
+// coefficientsB(s, n) give section s's coefficients at sample n. The sections are reached by
+// constant indices only, so their states stay in registers for the whole loop.
+template <class Pair, int... IA, int... IB, class ChainA, class ChainB, class CoefficientsA, class CoefficientsB>
+inline void RunPairChainsLoop(std::integer_sequence<int, IA...>, std::integer_sequence<int, IB...>,
+                              std::array<Pair, sizeof...(IA)>& sa, std::array<Pair, sizeof...(IB)>& sb,
+                              const ChainA& a, const ChainB& b, int count, const CoefficientsA& coefficientsA,
+                              const CoefficientsB& coefficientsB) {
+  double* const aLeft = a.left;
+  double* const aRight = a.right;
+  double* const bLeft = b.left;
+  double* const bRight = b.right;
+  for (int n = 0; n < count; ++n) {
+    if constexpr (sizeof...(IA) > 0) {
+      __m128d x = _mm_loadh_pd(_mm_load_sd(aLeft + n), aRight + n);
+      ((x = std::get<IA>(sa).Process(x, coefficientsA(IA, n))), ...);
+      _mm_storel_pd(aLeft + n, x);
+      _mm_storeh_pd(aRight + n, x);
+    }
+    if constexpr (sizeof...(IB) > 0) {
+      __m128d x = _mm_loadh_pd(_mm_load_sd(bLeft + n), bRight + n);
+      ((x = std::get<IB>(sb).Process(x, coefficientsB(IB, n))), ...);
+      _mm_storel_pd(bLeft + n, x);
+      _mm_storeh_pd(bRight + n, x);
+    }
+  }
+}
+
 // Linked Direct Form I chains of N sections each on two pairs, all four channels in the lanes of
 // one AVX2 vector (the chains' sections side by side); false, doing nothing, where the
 // processor or the lane switch wants the two-lane form.
@@ -417,30 +446,14 @@ void RunChainsPairN(const PairChain<State>& a, const PairChain<State>& b, int fr
     }
   }
   using Pair = typename State::Pair;
-  [&]<int... IA, int... IB>(std::integer_sequence<int, IA...>, std::integer_sequence<int, IB...>) {
+  [&]<int... IA, int... IB>(std::integer_sequence<int, IA...> ia, std::integer_sequence<int, IB...> ib) {
     const PairCoefficients ca[NA + 1] = {PairCoefficients(*a.coefficients[IA])...};
     const PairCoefficients cb[NB + 1] = {PairCoefficients(*b.coefficients[IB])...};
     std::array<Pair, NA> sa = {Pair(*a.leftStates[IA], *a.rightStates[IA])...};
     std::array<Pair, NB> sb = {Pair(*b.leftStates[IB], *b.rightStates[IB])...};
-    double* const aLeft = a.left;
-    double* const aRight = a.right;
-    double* const bLeft = b.left;
-    double* const bRight = b.right;
-    const int count = frames;
-    for (int n = 0; n < count; ++n) {
-      if constexpr (NA > 0) {
-        __m128d x = _mm_loadh_pd(_mm_load_sd(aLeft + n), aRight + n);
-        ((x = std::get<IA>(sa).Process(x, ca[IA])), ...);
-        _mm_storel_pd(aLeft + n, x);
-        _mm_storeh_pd(aRight + n, x);
-      }
-      if constexpr (NB > 0) {
-        __m128d x = _mm_loadh_pd(_mm_load_sd(bLeft + n), bRight + n);
-        ((x = std::get<IB>(sb).Process(x, cb[IB])), ...);
-        _mm_storel_pd(bLeft + n, x);
-        _mm_storeh_pd(bRight + n, x);
-      }
-    }
+    RunPairChainsLoop(
+        ia, ib, sa, sb, a, b, frames, [&](int s, int) -> const PairCoefficients& { return ca[s]; },
+        [&](int s, int) -> const PairCoefficients& { return cb[s]; });
     (std::get<IA>(sa).Store(*a.leftStates[IA], *a.rightStates[IA]), ...);
     (std::get<IB>(sb).Store(*b.leftStates[IB], *b.rightStates[IB]), ...);
   }(std::make_integer_sequence<int, NA>{}, std::make_integer_sequence<int, NB>{});
@@ -528,32 +541,17 @@ inline PairCoefficients RampedPair(const PairCoefficients& f, const PairCoeffici
 template <class State, int NA, int NB>
 void RunRampChainsPairN(const RampChain<State>& a, const RampChain<State>& b, int position, int count) {
   using Pair = typename State::Pair;
-  [&]<int... IA, int... IB>(std::integer_sequence<int, IA...>, std::integer_sequence<int, IB...>) {
+  [&]<int... IA, int... IB>(std::integer_sequence<int, IA...> ia, std::integer_sequence<int, IB...> ib) {
     const PairCoefficients fa[NA + 1] = {PairCoefficients(*a.from[IA])...};
     const PairCoefficients da[NA + 1] = {PairCoefficients(*a.step[IA])...};
     const PairCoefficients fb[NB + 1] = {PairCoefficients(*b.from[IB])...};
     const PairCoefficients db[NB + 1] = {PairCoefficients(*b.step[IB])...};
     std::array<Pair, NA> sa = {Pair(*a.leftStates[IA], *a.rightStates[IA])...};
     std::array<Pair, NB> sb = {Pair(*b.leftStates[IB], *b.rightStates[IB])...};
-    double* const aLeft = a.left;
-    double* const aRight = a.right;
-    double* const bLeft = b.left;
-    double* const bRight = b.right;
-    for (int n = 0; n < count; ++n) {
-      const __m128d k = _mm_set1_pd(position + n + 1);
-      if constexpr (NA > 0) {
-        __m128d x = _mm_loadh_pd(_mm_load_sd(aLeft + n), aRight + n);
-        ((x = std::get<IA>(sa).Process(x, RampedPair(fa[IA], da[IA], k))), ...);
-        _mm_storel_pd(aLeft + n, x);
-        _mm_storeh_pd(aRight + n, x);
-      }
-      if constexpr (NB > 0) {
-        __m128d x = _mm_loadh_pd(_mm_load_sd(bLeft + n), bRight + n);
-        ((x = std::get<IB>(sb).Process(x, RampedPair(fb[IB], db[IB], k))), ...);
-        _mm_storel_pd(bLeft + n, x);
-        _mm_storeh_pd(bRight + n, x);
-      }
-    }
+    RunPairChainsLoop(
+        ia, ib, sa, sb, a, b, count,
+        [&](int s, int n) { return RampedPair(fa[s], da[s], _mm_set1_pd(position + n + 1)); },
+        [&](int s, int n) { return RampedPair(fb[s], db[s], _mm_set1_pd(position + n + 1)); });
     (std::get<IA>(sa).Store(*a.leftStates[IA], *a.rightStates[IA]), ...);
     (std::get<IB>(sb).Store(*b.leftStates[IB], *b.rightStates[IB]), ...);
   }(std::make_integer_sequence<int, NA>{}, std::make_integer_sequence<int, NB>{});
