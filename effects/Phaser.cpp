@@ -200,27 +200,20 @@ void Phaser::Process(StereoBuffer& io, int frames) {
       }
     }
     if (n % 2 != 0) phase[n] = 0.0;
-    // Two frames at a time, the next two frames' sines and coefficients worked out meanwhile:
-    // they do not wait on the stages, so they fill the time the stages' recursion leaves idle.
-    double* left = io.left + start;
-    double* right = io.right + start;
+    // The piece's sines and coefficients first, two frames at a time: they do not wait on one
+    // another, so they run at the units' rate, where worked out beside the stages their long
+    // chains held the stages' recursion up.
     const double lower = m_lower;
     const double upper = m_upper;
+    for (int j = 0; j < n; j += 2)
+      _mm_store_pd(coefficient + j, CoefficientOf(SineOfPhases(_mm_load_pd(phase + j)), lower, upper));
+    double* left = io.left + start;
+    double* right = io.right + start;
     const double feedback = m_feedback;
-    Lanes next = CoefficientOf(SineOfPhases(_mm_load_pd(phase)), lower, upper);
-    for (int j = 0; j < n; j += 2) {
-      const Lanes a = next;
-      if (j + 2 < n) next = CoefficientOf(SineOfPhases(_mm_load_pd(phase + j + 2)), lower, upper);
-      _mm_store_pd(coefficient + j, a);
-      const Lanes out = RunStages(LoadFrame(left + j, right + j),
-                                  CoefficientsOf(_mm_cvtsd_f64(a), feedback, wet[j]), z, last);
+    for (int j = 0; j < n; ++j) {
+      const Lanes out = RunStages(LoadFrame(left + j, right + j), CoefficientsOf(coefficient[j], feedback, wet[j]),
+                                  z, last);
       StoreFrame(left + j, right + j, out);
-      if (j + 1 < n) {
-        const Lanes second = RunStages(LoadFrame(left + j + 1, right + j + 1),
-                                       CoefficientsOf(_mm_cvtsd_f64(_mm_unpackhi_pd(a, a)), feedback, wet[j + 1]),
-                                       z, last);
-        StoreFrame(left + j + 1, right + j + 1, second);
-      }
     }
     m_coefficient = coefficient[n - 1];
   }

@@ -58,6 +58,26 @@ void ScaleNumerator(Biquad& q, double scale) {
 
 bool Usable(double magnitude) { return magnitude > 1e-12 && std::isfinite(magnitude); }
 
+// |ResponseAt(z)| of the sections. At a real z (DC or Nyquist) every imaginary part that
+// ResponseAt forms is a zero, and the complex operations then give real parts that are the real
+// operations' results: the real form is the same number without the complex divisions. Where a
+// division by zero leaves a non-finite part, both forms give a magnitude that is not usable.
+double MagnitudeAt(const Biquad* stages, int count, std::complex<double> z) {
+  if (z.imag() != 0.0) {
+    std::complex<double> h = 1.0;
+    for (int s = 0; s < count; ++s) h *= stages[s].ResponseAt(z);
+    return std::abs(h);
+  }
+  const double zi = 1.0 / z.real();
+  const double zi2 = zi * zi;
+  double h = 1.0;
+  for (int s = 0; s < count; ++s) {
+    const Biquad& q = stages[s];
+    h *= (q.b0 + q.b1 * zi + q.b2 * zi2) / (1.0 + q.a1 * zi + q.a2 * zi2);
+  }
+  return std::abs(h);
+}
+
 }  // namespace
 
 void Cascade::NormaliseAt(std::complex<double> z, double gain) {
@@ -68,10 +88,10 @@ void Cascade::NormaliseAt(std::complex<double> z, double gain) {
   // gain of 1e-7 and the next with 1e7, and any coefficient change in a glide turns into a
   // huge transient between them.
   for (int s = 0; s < stageCount; ++s) {
-    const double m = std::abs(stages[s].ResponseAt(std::polar(1.0, PoleAngle(stages[s]))));
+    const double m = MagnitudeAt(&stages[s], 1, std::polar(1.0, PoleAngle(stages[s])));
     if (Usable(m)) ScaleNumerator(stages[s], 1.0 / m);
   }
-  const double total = std::abs(ResponseAt(z));
+  const double total = MagnitudeAt(stages, stageCount, z);
   if (!Usable(total)) return;
   const double share = std::pow(gain / total, 1.0 / stageCount);
   for (int s = 0; s < stageCount; ++s) ScaleNumerator(stages[s], share);

@@ -1,5 +1,6 @@
 #include "platform/dsp/ChebyshevI.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/dsp/DesignMath.h"
@@ -17,16 +18,22 @@ struct Prototype {
   Complex poles[kMaxStages];
 };
 
-Prototype MakePrototype(const Params& params, int maxOrder) {
+Prototype MakePrototype(const Params& params, int maxOrder, PrototypeMemo& memo) {
   Prototype p;
   p.order = DesignMath::SafeOrder(params[1], maxOrder);
   p.cutoff = DesignMath::Prewarp(DesignMath::Normalised(params[2], params[0]));
   // Below a thousandth of a decibel the poles run off towards infinity.
   const double rippleDb = DesignMath::Limit(params[3], 1e-4, 60.0);
-  const double epsilonSquared = std::pow(10.0, rippleDb / 10.0) - 1.0;
-  p.edgeGain = 1.0 / std::sqrt(1.0 + epsilonSquared);
-  const double v0 = std::asinh(1.0 / std::sqrt(epsilonSquared)) / p.order;
-  DesignMath::PrototypePoles(p.order, std::sinh(v0), std::cosh(v0), p.poles);
+  if (memo.order != p.order || memo.rippleDb != rippleDb) {
+    const double epsilonSquared = std::pow(10.0, rippleDb / 10.0) - 1.0;
+    memo.edgeGain = 1.0 / std::sqrt(1.0 + epsilonSquared);
+    const double v0 = std::asinh(1.0 / std::sqrt(epsilonSquared)) / p.order;
+    DesignMath::PrototypePoles(p.order, std::sinh(v0), std::cosh(v0), memo.poles);
+    memo.order = p.order;
+    memo.rippleDb = rippleDb;
+  }
+  p.edgeGain = memo.edgeGain;
+  std::copy(memo.poles, memo.poles + kMaxStages, p.poles);
   return p;
 }
 
@@ -48,14 +55,14 @@ void BuildSections(const Prototype& p, Map map, double zero, Cascade& out) {
 
 }  // namespace
 
-void DesignLowPass(const Params& params, int maxOrder, Cascade& out) {
-  const Prototype p = MakePrototype(params, maxOrder);
+void DesignLowPass(const Params& params, int maxOrder, Cascade& out, PrototypeMemo& memo) {
+  const Prototype p = MakePrototype(params, maxOrder, memo);
   BuildSections(p, [&](Complex s) { return p.cutoff * s; }, -1.0, out);
   out.NormaliseAt(1.0, p.order % 2 == 0 ? p.edgeGain : 1.0);
 }
 
-void DesignHighPass(const Params& params, int maxOrder, Cascade& out) {
-  const Prototype p = MakePrototype(params, maxOrder);
+void DesignHighPass(const Params& params, int maxOrder, Cascade& out, PrototypeMemo& memo) {
+  const Prototype p = MakePrototype(params, maxOrder, memo);
   BuildSections(p, [&](Complex s) { return p.cutoff / s; }, 1.0, out);
   out.NormaliseAt(-1.0, p.order % 2 == 0 ? p.edgeGain : 1.0);
 }

@@ -5,14 +5,25 @@
 #pragma once
 
 #include <array>
+#include <complex>
 
 #include "platform/dsp/Biquad.h"
 #include "platform/dsp/ParamInfo.h"
 
 namespace Dsp::ChebyshevI {
 
-void DesignLowPass(const Params& params, int maxOrder, Cascade& out);
-void DesignHighPass(const Params& params, int maxOrder, Cascade& out);
+// The part of the analog prototype that the order and the ripple alone decide, kept from the
+// last design: a cutoff glide re-designs every few samples with both unchanged, and the poles
+// cost a handful of transcendental calls. Taken from here, they are the same numbers.
+struct PrototypeMemo {
+  int order = 0;          // 0: nothing kept yet
+  double rippleDb = 0.0;  // limited as the design limits it
+  double edgeGain = 0.0;
+  std::complex<double> poles[kMaxStages];
+};
+
+void DesignLowPass(const Params& params, int maxOrder, Cascade& out, PrototypeMemo& memo);
+void DesignHighPass(const Params& params, int maxOrder, Cascade& out, PrototypeMemo& memo);
 
 namespace Design {
 
@@ -22,7 +33,10 @@ struct LowPass {
   static constexpr std::array<ParamInfo, 4> kParams = {
       ParamInfo::SampleRate(), ParamInfo::Order(MaxOrder), ParamInfo::Frequency(),
       ParamInfo::RippleDb()};
-  static void Design(const Params& params, Cascade& out) { DesignLowPass(params, MaxOrder, out); }
+  using Memo = PrototypeMemo;
+  static void Design(const Params& params, Cascade& out, Memo& memo) {
+    DesignLowPass(params, MaxOrder, out, memo);
+  }
 };
 
 template <int MaxOrder>
@@ -31,7 +45,10 @@ struct HighPass {
   static constexpr std::array<ParamInfo, 4> kParams = {
       ParamInfo::SampleRate(), ParamInfo::Order(MaxOrder), ParamInfo::Frequency(),
       ParamInfo::RippleDb()};
-  static void Design(const Params& params, Cascade& out) { DesignHighPass(params, MaxOrder, out); }
+  using Memo = PrototypeMemo;
+  static void Design(const Params& params, Cascade& out, Memo& memo) {
+    DesignHighPass(params, MaxOrder, out, memo);
+  }
 };
 
 }  // namespace Design

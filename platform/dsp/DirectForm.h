@@ -13,6 +13,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -365,6 +366,35 @@ struct NoSeries {
   V2 Process(V2 in, const LaneCoefficients<V2>*) { return in; }
 };
 
+// The sample loop of two chains of sections on stereo pairs (either may be empty): each sample
+// goes through chain a's sections in order, then through chain b's; coefficientsA(s, n) and
+// coefficientsB(s, n) give section s's coefficients at sample n. The sections are reached by
+// constant indices only, so their states stay in registers for the whole loop.
+template <class Pair, int... IA, int... IB, class ChainA, class ChainB, class CoefficientsA, class CoefficientsB>
+inline void RunPairChainsLoop(std::integer_sequence<int, IA...>, std::integer_sequence<int, IB...>,
+                              std::array<Pair, sizeof...(IA)>& sa, std::array<Pair, sizeof...(IB)>& sb,
+                              const ChainA& a, const ChainB& b, int count, const CoefficientsA& coefficientsA,
+                              const CoefficientsB& coefficientsB) {
+  double* const aLeft = a.left;
+  double* const aRight = a.right;
+  double* const bLeft = b.left;
+  double* const bRight = b.right;
+  for (int n = 0; n < count; ++n) {
+    if constexpr (sizeof...(IA) > 0) {
+      __m128d x = _mm_loadh_pd(_mm_load_sd(aLeft + n), aRight + n);
+      ((x = std::get<IA>(sa).Process(x, coefficientsA(IA, n))), ...);
+      _mm_storel_pd(aLeft + n, x);
+      _mm_storeh_pd(aRight + n, x);
+    }
+    if constexpr (sizeof...(IB) > 0) {
+      __m128d x = _mm_loadh_pd(_mm_load_sd(bLeft + n), bRight + n);
+      ((x = std::get<IB>(sb).Process(x, coefficientsB(IB, n))), ...);
+      _mm_storel_pd(bLeft + n, x);
+      _mm_storeh_pd(bRight + n, x);
+    }
+  }
+}
+
 // Linked Direct Form I chains of N sections each on two pairs, all four channels in the lanes of
 // one AVX2 vector (the chains' sections side by side); false, doing nothing, where the
 // processor or the lane switch wants the two-lane form.
@@ -416,30 +446,14 @@ void RunChainsPairN(const PairChain<State>& a, const PairChain<State>& b, int fr
     }
   }
   using Pair = typename State::Pair;
-  [&]<int... IA, int... IB>(std::integer_sequence<int, IA...>, std::integer_sequence<int, IB...>) {
+  [&]<int... IA, int... IB>(std::integer_sequence<int, IA...> ia, std::integer_sequence<int, IB...> ib) {
     const PairCoefficients ca[NA + 1] = {PairCoefficients(*a.coefficients[IA])...};
     const PairCoefficients cb[NB + 1] = {PairCoefficients(*b.coefficients[IB])...};
     std::array<Pair, NA> sa = {Pair(*a.leftStates[IA], *a.rightStates[IA])...};
     std::array<Pair, NB> sb = {Pair(*b.leftStates[IB], *b.rightStates[IB])...};
-    double* const aLeft = a.left;
-    double* const aRight = a.right;
-    double* const bLeft = b.left;
-    double* const bRight = b.right;
-    const int count = frames;
-    for (int n = 0; n < count; ++n) {
-      if constexpr (NA > 0) {
-        __m128d x = _mm_loadh_pd(_mm_load_sd(aLeft + n), aRight + n);
-        ((x = std::get<IA>(sa).Process(x, ca[IA])), ...);
-        _mm_storel_pd(aLeft + n, x);
-        _mm_storeh_pd(aRight + n, x);
-      }
-      if constexpr (NB > 0) {
-        __m128d x = _mm_loadh_pd(_mm_load_sd(bLeft + n), bRight + n);
-        ((x = std::get<IB>(sb).Process(x, cb[IB])), ...);
-        _mm_storel_pd(bLeft + n, x);
-        _mm_storeh_pd(bRight + n, x);
-      }
-    }
+    RunPairChainsLoop(
+        ia, ib, sa, sb, a, b, frames, [&](int s, int) -> const PairCoefficients& { return ca[s]; },
+        [&](int s, int) -> const PairCoefficients& { return cb[s]; });
     (std::get<IA>(sa).Store(*a.leftStates[IA], *a.rightStates[IA]), ...);
     (std::get<IB>(sb).Store(*b.leftStates[IB], *b.rightStates[IB]), ...);
   }(std::make_integer_sequence<int, NA>{}, std::make_integer_sequence<int, NB>{});
@@ -483,22 +497,89 @@ void RunCascadePair(const Cascade& cascade, State* leftStates, State* rightState
   RunChainsPair(chain, PairChain<State>{}, count);
 }
 
+// Ramping sections that run one after another on a stereo pair, in place, all at one ramp
+// position: the ramps of one or several cascades that follow each other on the same channels.
+template <class State>
+struct RampChain {
+  static constexpr int kMaxSections = 2 * kMaxStages;
+
+  double* left = nullptr;
+  double* right = nullptr;
+  int count = 0;
+  const Biquad* from[kMaxSections];
+  const Biquad* step[kMaxSections];
+  State* leftStates[kMaxSections];
+  State* rightStates[kMaxSections];
+
+  // Appends the sections of a ramp from `from` by `step`; false (nothing added) when they do not fit.
+  bool Add(const Cascade& fromIn, const Cascade& stepIn, State* leftStatesIn, State* rightStatesIn) {
+    if (count + fromIn.stageCount > kMaxSections) return false;
+    for (int s = 0; s < fromIn.stageCount; ++s, ++count) {
+      from[count] = &fromIn.stages[s];
+      step[count] = &stepIn.stages[s];
+      leftStates[count] = &leftStatesIn[s];
+      rightStates[count] = &rightStatesIn[s];
+    }
+    return true;
+  }
+};
+
+// RampedCoefficients in both lanes: each lane does its operations on the same numbers.
+inline PairCoefficients RampedPair(const PairCoefficients& f, const PairCoefficients& d, __m128d k) {
+  PairCoefficients c;
+  c.b0 = _mm_add_pd(f.b0, _mm_mul_pd(k, d.b0));
+  c.b1 = _mm_add_pd(f.b1, _mm_mul_pd(k, d.b1));
+  c.b2 = _mm_add_pd(f.b2, _mm_mul_pd(k, d.b2));
+  c.a1 = _mm_add_pd(f.a1, _mm_mul_pd(k, d.a1));
+  c.a2 = _mm_add_pd(f.a2, _mm_mul_pd(k, d.a2));
+  return c;
+}
+
+// Two ramp chains of NA and NB sections over count samples, sample by sample: each section sees
+// the inputs and coefficients it sees when run over the whole run alone, while the recursions of
+// the sections (and chains) overlap.
+template <class State, int NA, int NB>
+void RunRampChainsPairN(const RampChain<State>& a, const RampChain<State>& b, int position, int count) {
+  using Pair = typename State::Pair;
+  [&]<int... IA, int... IB>(std::integer_sequence<int, IA...> ia, std::integer_sequence<int, IB...> ib) {
+    const PairCoefficients fa[NA + 1] = {PairCoefficients(*a.from[IA])...};
+    const PairCoefficients da[NA + 1] = {PairCoefficients(*a.step[IA])...};
+    const PairCoefficients fb[NB + 1] = {PairCoefficients(*b.from[IB])...};
+    const PairCoefficients db[NB + 1] = {PairCoefficients(*b.step[IB])...};
+    std::array<Pair, NA> sa = {Pair(*a.leftStates[IA], *a.rightStates[IA])...};
+    std::array<Pair, NB> sb = {Pair(*b.leftStates[IB], *b.rightStates[IB])...};
+    RunPairChainsLoop(
+        ia, ib, sa, sb, a, b, count,
+        [&](int s, int n) { return RampedPair(fa[s], da[s], _mm_set1_pd(position + n + 1)); },
+        [&](int s, int n) { return RampedPair(fb[s], db[s], _mm_set1_pd(position + n + 1)); });
+    (std::get<IA>(sa).Store(*a.leftStates[IA], *a.rightStates[IA]), ...);
+    (std::get<IB>(sb).Store(*b.leftStates[IB], *b.rightStates[IB]), ...);
+  }(std::make_integer_sequence<int, NA>{}, std::make_integer_sequence<int, NB>{});
+}
+
+// Runs two independent ramp chains (either may be empty); false, doing nothing, when a chain is
+// longer than the loops made for it.
+template <class State>
+bool RunRampChainsPair(const RampChain<State>& a, const RampChain<State>& b, int position, int count) {
+  constexpr int kMax = kMaxStages;  // sections per chain with a loop of their own
+  using Runner = void (*)(const RampChain<State>&, const RampChain<State>&, int, int);
+  static constexpr auto kRunners = []<int... I>(std::integer_sequence<int, I...>) {
+    return std::array<Runner, sizeof...(I)>{&RunRampChainsPairN<State, I / (kMax + 1), I % (kMax + 1)>...};
+  }(std::make_integer_sequence<int, (kMax + 1) * (kMax + 1)>{});
+  if (a.count > kMax || b.count > kMax) return false;
+  kRunners[a.count * (kMax + 1) + b.count](a, b, position, count);
+  return true;
+}
+
 // As RunCascadeRamp on the two channels of a stereo pair side by side (same numbers).
 template <class State>
 void RunCascadeRampPair(const Cascade& from, const Cascade& step, int position, State* leftStates,
                         State* rightStates, double* left, double* right, int count) {
-  for (int s = 0; s < from.stageCount; ++s) {
-    const Biquad f = from.stages[s];
-    const Biquad d = step.stages[s];
-    typename State::Pair state(leftStates[s], rightStates[s]);
-    for (int n = 0; n < count; ++n) {
-      const Biquad c = RampedCoefficients(f, d, position + n + 1);
-      const __m128d out = state.Process(_mm_loadh_pd(_mm_load_sd(left + n), right + n), PairCoefficients(c));
-      _mm_storel_pd(left + n, out);
-      _mm_storeh_pd(right + n, out);
-    }
-    state.Store(leftStates[s], rightStates[s]);
-  }
+  RampChain<State> chain;
+  chain.left = left;
+  chain.right = right;
+  chain.Add(from, step, leftStates, rightStates);
+  RunRampChainsPair(chain, RampChain<State>{}, position, count);
 }
 
 }  // namespace Dsp

@@ -15,6 +15,8 @@
 // pass LimitStates.
 #pragma once
 
+#include <type_traits>
+
 #include "platform/dsp/Biquad.h"
 #include "platform/dsp/DirectForm.h"
 #include "platform/dsp/Filter.h"
@@ -36,6 +38,12 @@ class SmoothedFilterBase : public Filter {
   // The coefficients in use at the last processed sample.
   const Cascade& GetCascade() const { return m_cascade; }
 
+  struct Run {
+    int samples;   // length of the run
+    bool ramping;  // coefficients ramp (RunCascadeRamp from m_rampFrom by m_rampStep)
+    int position;  // ramp position before the run's first sample
+  };
+
  protected:
   SmoothedFilterBase(const ParamInfo* table, int count, int transitionSamples);
 
@@ -43,11 +51,6 @@ class SmoothedFilterBase : public Filter {
   // Re-designs from the values reached now (no ramp).
   void RedesignReached();
 
-  struct Run {
-    int samples;   // length of the run
-    bool ramping;  // coefficients ramp (RunCascadeRamp from m_rampFrom by m_rampStep)
-    int position;  // ramp position before the run's first sample
-  };
   // The next run of at most wanted samples; starts a stretch (design and ramp) when a glide
   // needs one.
   Run BeginRun(int wanted);
@@ -88,46 +91,39 @@ class SmoothedFilterChannels : public SmoothedFilterBase {
   }
 
   void FilterInPlace(int frames, double* const* channels) override {
-    if (channels == nullptr) return;
-    for (int offset = 0; offset < frames;) {
-      const Run run = BeginRun(frames - offset);
-      if constexpr (Channels == 2) {
-        double* left = channels[0];
-        double* right = channels[1];
-        if (left != nullptr && right != nullptr && left != right) {
-          left += offset;
-          right += offset;
-          // Two silent channels take the single-channel path, which skips sections left at rest.
-          // One silent channel beside a sounding one costs nothing extra in the other lane, and
-          // gives the same numbers there: the skip only leaves out samples that change nothing.
-          if (run.ramping) {
-            RunCascadeRampPair(m_rampFrom, m_rampStep, run.position, m_state[0], m_state[1], left, right,
-                               run.samples);
-          } else if (!IsSilentRun(left, run.samples) || !IsSilentRun(right, run.samples)) {
-            RunCascadePair(m_cascade, m_state[0], m_state[1], left, right, run.samples);
-          } else {
-            RunCascade(m_cascade, m_state[0], left, run.samples);
-            RunCascade(m_cascade, m_state[1], right, run.samples);
-          }
-          LimitStates(m_state[0], m_cascade.stageCount);
-          LimitStates(m_state[1], m_cascade.stageCount);
-          EndRun(run);
-          offset += run.samples;
-          continue;
-        }
-      }
-      for (int c = 0; c < Channels; ++c) {
-        if (channels[c] == nullptr) continue;
-        double* samples = channels[c] + offset;
-        if (run.ramping)
-          RunCascadeRamp(m_rampFrom, m_rampStep, run.position, m_state[c], samples, run.samples);
-        else
-          RunCascade(m_cascade, m_state[c], samples, run.samples);
-        LimitStates(m_state[c], m_cascade.stageCount);
-      }
-      EndRun(run);
+    if (channels == nullptr || frames <= 0) return;
+    FilterRunsFrom(BeginRun(frames), 0, frames, channels);
+  }
+
+  // FilterInPlace's work from offset on, its first run (begun for frames - offset) given.
+  void FilterRunsFrom(Run run, int offset, int frames, double* const* channels) {
+    for (;;) {
+      FilterRun(run, offset, channels);
       offset += run.samples;
+      if (offset >= frames) return;
+      run = BeginRun(frames - offset);
     }
+  }
+
+  // A glide's next run, for FilterTogether (BeginRun's).
+  Run BeginGlideRun(int wanted)
+    requires(Channels == 2)
+  {
+    return BeginRun(wanted);
+  }
+  // Adds the sections of a ramping run with their ramps; false when the chain is full.
+  bool JoinRampChain(RampChain<State>& chain)
+    requires(Channels == 2)
+  {
+    return chain.Add(m_rampFrom, m_rampStep, m_state[0], m_state[1]);
+  }
+  // The ramp chain has done the run: what FilterInPlace does after its run.
+  void LeaveRampChain(const Run& run)
+    requires(Channels == 2)
+  {
+    LimitStates(m_state[0], m_cascade.stageCount);
+    LimitStates(m_state[1], m_cascade.stageCount);
+    EndRun(run);
   }
 
   // Whether FilterTogether may run this design's block inside a chain: two distinct channels,
@@ -163,7 +159,58 @@ class SmoothedFilterChannels : public SmoothedFilterBase {
   }
 
  private:
+  // One run from offset on: a ramp, or fixed coefficients; then the states' safety net.
+  void FilterRun(const Run& run, int offset, double* const* channels) {
+    if constexpr (Channels == 2) {
+      double* left = channels[0];
+      double* right = channels[1];
+      if (left != nullptr && right != nullptr && left != right) {
+        left += offset;
+        right += offset;
+        // Two silent channels take the single-channel path, which skips sections left at rest.
+        // One silent channel beside a sounding one costs nothing extra in the other lane, and
+        // gives the same numbers there: the skip only leaves out samples that change nothing.
+        if (run.ramping) {
+          RunCascadeRampPair(m_rampFrom, m_rampStep, run.position, m_state[0], m_state[1], left, right,
+                             run.samples);
+        } else if (!IsSilentRun(left, run.samples) || !IsSilentRun(right, run.samples)) {
+          RunCascadePair(m_cascade, m_state[0], m_state[1], left, right, run.samples);
+        } else {
+          RunCascade(m_cascade, m_state[0], left, run.samples);
+          RunCascade(m_cascade, m_state[1], right, run.samples);
+        }
+        LimitStates(m_state[0], m_cascade.stageCount);
+        LimitStates(m_state[1], m_cascade.stageCount);
+        EndRun(run);
+        return;
+      }
+    }
+    for (int c = 0; c < Channels; ++c) {
+      if (channels[c] == nullptr) continue;
+      double* samples = channels[c] + offset;
+      if (run.ramping)
+        RunCascadeRamp(m_rampFrom, m_rampStep, run.position, m_state[c], samples, run.samples);
+      else
+        RunCascade(m_cascade, m_state[c], samples, run.samples);
+      LimitStates(m_state[c], m_cascade.stageCount);
+    }
+    EndRun(run);
+  }
+
   State m_state[Channels][kMaxStages];
+};
+
+// What a design keeps between its calls: its Memo where it has one (work that depends on
+// parameters a glide leaves alone), else nothing.
+struct NoDesignMemo {};
+template <class DesignT>
+struct DesignMemoOf {
+  using Type = NoDesignMemo;
+};
+template <class DesignT>
+  requires requires { typename DesignT::Memo; }
+struct DesignMemoOf<DesignT> {
+  using Type = typename DesignT::Memo;
 };
 
 template <class DesignT, int Channels, class State = DirectFormII>
@@ -179,7 +226,16 @@ class SmoothedFilterDesign final : public SmoothedFilterChannels<Channels, State
   }
 
  protected:
-  void Design(const Params& values, Cascade& out) const override { DesignT::Design(values, out); }
+  void Design(const Params& values, Cascade& out) const override {
+    if constexpr (std::is_same_v<Memo, NoDesignMemo>)
+      DesignT::Design(values, out);
+    else
+      DesignT::Design(values, out, m_memo);
+  }
+
+ private:
+  using Memo = typename DesignMemoOf<DesignT>::Type;
+  mutable Memo m_memo;
 };
 
 // A stereo design and the pair of channels it filters in place.
@@ -188,6 +244,37 @@ struct StereoJob {
   SmoothedFilterChannels<2, State>* design;
   double* const* channels;
 };
+
+// FilterTogether's way through a glide: run by run, while every job ramps over a run of the same
+// length and position (designs set together glide together), all their sections run sample by
+// sample in one loop; the first time the runs differ, each job finishes the block on its own, in
+// turn, from its run on. The same numbers as FilterInPlace of each job in turn.
+template <class State, std::size_t N>
+void RampTogether(const StereoJob<State> (&jobs)[N], double* const* const (&pairs)[2], const int (&slots)[N],
+                  int frames) {
+  using Run = SmoothedFilterBase::Run;
+  for (int offset = 0; offset < frames;) {
+    Run runs[N];
+    for (std::size_t k = 0; k < N; ++k) runs[k] = jobs[k].design->BeginGlideRun(frames - offset);
+    bool same = true;
+    for (std::size_t k = 0; k < N && same; ++k)
+      same = runs[k].ramping && runs[k].samples == runs[0].samples && runs[k].position == runs[0].position;
+    RampChain<State> chains[2];
+    for (int c = 0; c < 2 && same; ++c) {
+      if (pairs[c] == nullptr) continue;
+      chains[c].left = pairs[c][0] + offset;
+      chains[c].right = pairs[c][1] + offset;
+    }
+    for (std::size_t k = 0; k < N && same; ++k) same = jobs[k].design->JoinRampChain(chains[slots[k]]);
+    if (same) same = RunRampChainsPair(chains[0], chains[1], runs[0].position, runs[0].samples);
+    if (!same) {
+      for (std::size_t k = 0; k < N; ++k) jobs[k].design->FilterRunsFrom(runs[k], offset, frames, jobs[k].channels);
+      return;
+    }
+    for (std::size_t k = 0; k < N; ++k) jobs[k].design->LeaveRampChain(runs[k]);
+    offset += runs[0].samples;
+  }
+}
 
 // FilterInPlace of each job in turn (jobs on one pair of channels follow each other; jobs on
 // another pair are independent of them). When every job can join a chain and the jobs use at
@@ -200,22 +287,27 @@ void FilterTogether(const StereoJob<State> (&jobs)[N], int frames) {
     return p[0] != q[0] && p[0] != q[1] && p[1] != q[0] && p[1] != q[1];
   };
   bool together = frames > 0;
+  bool laidOut = frames > 0;  // at most two pairs, as the chains need (whether or not steady)
   double* const* pairs[2] = {nullptr, nullptr};
   int slots[N];
-  for (std::size_t k = 0; k < N && together; ++k) {
+  for (std::size_t k = 0; k < N && laidOut; ++k) {
     const StereoJob<State>& job = jobs[k];
-    together = job.design != nullptr && job.design->CanJoinChain(job.channels, frames);
-    if (!together) break;
+    laidOut = job.design != nullptr && job.channels != nullptr && job.channels[0] != nullptr &&
+              job.channels[1] != nullptr && job.channels[0] != job.channels[1];
+    if (!laidOut) break;
+    together = together && job.design->CanJoinChain(job.channels, frames);
     if (pairs[0] == nullptr || samePair(pairs[0], job.channels)) {
       slots[k] = 0;
     } else if (pairs[1] == nullptr ? apart(pairs[0], job.channels) : samePair(pairs[1], job.channels)) {
       slots[k] = 1;
     } else {
-      together = false;
+      laidOut = false;
       break;
     }
     pairs[slots[k]] = job.channels;
   }
+  together = together && laidOut;
+  if (!laidOut) pairs[0] = nullptr;
   if (together) {
     PairChain<State> chains[2];
     for (int c = 0; c < 2; ++c) {
@@ -229,6 +321,10 @@ void FilterTogether(const StereoJob<State> (&jobs)[N], int frames) {
       for (const StereoJob<State>& job : jobs) job.design->LeaveChain(frames);
       return;
     }
+  }
+  if (!together && pairs[0] != nullptr) {
+    RampTogether(jobs, pairs, slots, frames);
+    return;
   }
   for (const StereoJob<State>& job : jobs)
     if (job.design != nullptr) job.design->FilterInPlace(frames, job.channels);

@@ -3,7 +3,9 @@
 // frequency (the bilinear transform maps tan(pi f / fs) exactly onto f).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <complex>
 #include <functional>
 #include <memory>
@@ -231,6 +233,88 @@ TEST(DspResponse, BandWidthsMeanWhatTheySay) {
   for (double hz : {400.0, 4400.0})
     EXPECT_NEAR(std::abs(bw.GetCascade().Response(hz / kRate)), std::sqrt(0.5), 1e-9);
   EXPECT_EQ(bw.GetCascade().stageCount, 2);
+}
+
+// A design that keeps its prototype between calls gives, call after call, the bits a fresh
+// design gives: a cutoff glide (the prototype kept), then ripple and order changes (made anew).
+TEST(DspResponse, KeptPrototypeGivesTheNumbersOfAFreshDesign) {
+  const Dsp::Params steps[] = {
+      {44100.0, 4.0, 800.0, 1.0},  {44100.0, 4.0, 820.0, 1.0},  {44100.0, 4.0, 15000.0, 1.0},
+      {44100.0, 4.0, 15000.0, 3.0}, {44100.0, 2.0, 15000.0, 3.0}, {48000.0, 2.0, 100.0, 3.0},
+      {44100.0, 3.0, 100.0, 0.0},  {44100.0, 3.0, 100.0, -1.0}, {44100.0, 4.0, 5000.0, 0.2}};
+  using Design = void (*)(const Dsp::Params&, int, Dsp::Cascade&, Dsp::ChebyshevI::PrototypeMemo&);
+  for (const Design design : {Design(&Dsp::ChebyshevI::DesignLowPass), Design(&Dsp::ChebyshevI::DesignHighPass)}) {
+    Dsp::ChebyshevI::PrototypeMemo kept;
+    for (const Dsp::Params& p : steps) {
+      Dsp::Cascade withKept, fresh;
+      Dsp::ChebyshevI::PrototypeMemo none;
+      design(p, 4, withKept, kept);
+      design(p, 4, fresh, none);
+      ASSERT_EQ(withKept.stageCount, fresh.stageCount);
+      EXPECT_EQ(std::memcmp(withKept.stages, fresh.stages, sizeof fresh.stages), 0)
+          << "order " << p[1] << ", " << p[2] << " Hz, ripple " << p[3];
+    }
+  }
+}
+
+// Normalising at DC or Nyquist gives the bits of the complex response's magnitude there, for
+// ordinary sections and for sections whose response there is not usable (a pole or a zero on
+// the point: the cascade is then left as it was).
+TEST(DspResponse, NormalisingAtARealPointGivesTheComplexMagnitude) {
+  const auto complexMagnitude = [](const Dsp::Cascade& c, std::complex<double> z) {
+    std::complex<double> h = 1.0;
+    for (int s = 0; s < c.stageCount; ++s) h *= c.stages[s].ResponseAt(z);
+    return std::abs(h);
+  };
+  struct Case {
+    Dsp::Biquad sections[2];
+    int count;
+  };
+  const Case cases[] = {
+      {{{0.25, 0.5, 0.25, -0.3, 0.2}, {1.0, -2.0, 1.0, 1.1, 0.45}}, 2},
+      {{{0.001, 0.002, 0.001, -1.99, 0.9901}, {}}, 1},
+      {{{1.0, -1.0, 0.0, -1.0, 0.0}, {}}, 1},                          // pole at DC
+      {{{1.0, 2.0, 1.0, 0.5, 0.1}, {0.3, 0.0, -0.3, -0.2, 0.6}}, 2},   // zeros at Nyquist
+      {{{-0.0, 0.0, -0.0, 0.0, 0.0}, {1.0, 0.5, 0.25, 0.1, 0.05}}, 2},  // no numerator
+  };
+  for (const Case& c : cases) {
+    for (const double z : {1.0, -1.0}) {
+      Dsp::Cascade cascade;
+      for (int s = 0; s < c.count; ++s) cascade.Add(c.sections[s]);
+      Dsp::Cascade expected = cascade;
+      // The normalisation as written with complex arithmetic throughout.
+      for (int s = 0; s < expected.stageCount; ++s) {
+        Dsp::Biquad& q = expected.stages[s];
+        const double disc = q.a1 * q.a1 - 4.0 * q.a2;
+        double angle = 0.0;
+        if (disc < 0.0) {
+          angle = std::acos(std::clamp(-q.a1 / (2.0 * std::sqrt(q.a2)), -1.0, 1.0));
+        } else {
+          const double root = std::sqrt(disc);
+          const double p1 = 0.5 * (-q.a1 + root), p2 = 0.5 * (-q.a1 - root);
+          angle = (std::abs(p1) >= std::abs(p2) ? p1 : p2) >= 0.0 ? 0.0 : kPi;
+        }
+        const double m = std::abs(q.ResponseAt(std::polar(1.0, angle)));
+        if (m > 1e-12 && std::isfinite(m)) {
+          q.b0 *= 1.0 / m;
+          q.b1 *= 1.0 / m;
+          q.b2 *= 1.0 / m;
+        }
+      }
+      const double total = complexMagnitude(expected, z);
+      if (total > 1e-12 && std::isfinite(total)) {
+        const double share = std::pow(0.7 / total, 1.0 / expected.stageCount);
+        for (int s = 0; s < expected.stageCount; ++s) {
+          expected.stages[s].b0 *= share;
+          expected.stages[s].b1 *= share;
+          expected.stages[s].b2 *= share;
+        }
+      }
+      cascade.NormaliseAt(z, 0.7);
+      EXPECT_EQ(std::memcmp(cascade.stages, expected.stages, sizeof expected.stages), 0)
+          << "first section b0 " << c.sections[0].b0 << ", at " << z;
+    }
+  }
 }
 
 }  // namespace

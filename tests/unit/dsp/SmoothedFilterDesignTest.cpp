@@ -266,12 +266,18 @@ TEST(DspSmoothing, StereoPairGivesTheNumbersOfTwoSingleChannels) {
       {LowPassAt(500.0), LowPassAt(12000.0), {48000.0, 300.0, 40.0}, LowPassAt(2000.0)});
   ExpectPairMatchesSingleChannels<Dsp::ChebyshevI::Design::LowPass<4>, Dsp::DirectFormI>(
       {{44100.0, 4.0, 800.0, 1.0}, {44100.0, 4.0, 15000.0, 3.0}, {44100.0, 2.0, 100.0, 1.0}});
+  // Gliding cascades of one to four sections, and a change of layout mid-glide.
+  ExpectPairMatchesSingleChannels<Dsp::ChebyshevI::Design::HighPass<8>, Dsp::DirectFormII>(
+      {{44100.0, 8.0, 700.0, 1.0}, {44100.0, 8.0, 9000.0, 2.0}, {44100.0, 6.0, 300.0, 0.5},
+       {44100.0, 6.0, 4000.0, 0.5}, {44100.0, 2.0, 1500.0, 0.5}, {44100.0, 1.0, 200.0, 0.5}});
 }
 
 // Designs run together (their sections sample by sample in one loop) must give bit for bit what
 // running each in turn gives: two designs in series on one pair and a third on another pair,
-// steady and gliding, with a silent channel, with chains too long for one loop, and with the
-// same pair given twice or one buffer as both channels (those take the one-by-one path).
+// steady and gliding, with a silent channel, with chains too long for one loop, with the
+// same pair given twice or one buffer as both channels (those take the one-by-one path), and
+// with a glide of the third design that starts later or is shorter than the others' (their runs
+// part at the start of a block or in the middle of one).
 TEST(DspSmoothing, DesignsRunTogetherGiveTheNumbersOfOneAfterAnother) {
   using Cheby = Dsp::SmoothedFilterDesign<Dsp::ChebyshevI::Design::LowPass<8>, 2, Dsp::DirectFormI>;
   using Rbj = Dsp::SmoothedFilterDesign<Dsp::RBJ::Design::LowPass, 2, Dsp::DirectFormI>;
@@ -279,12 +285,15 @@ TEST(DspSmoothing, DesignsRunTogetherGiveTheNumbersOfOneAfterAnother) {
     double firstOrder;   // sections: order / 2
     bool secondPairApart;
     bool oneBuffer;
+    int bGlideBlock = 4;   // the block where the third design's glide starts
+    int bLength = 300;     // its transition length
   };
-  const Case cases[] = {{4.0, true, false}, {2.0, true, false}, {8.0, false, false}, {8.0, true, false},
-                        {4.0, true, true}};
+  const Case cases[] = {{4.0, true, false},         {2.0, true, false},         {8.0, false, false},
+                        {8.0, true, false},         {4.0, true, true},          {2.0, true, false, 5},
+                        {2.0, true, false, 4, 200}, {4.0, false, false, 4, 200}};
   for (const Case& c : cases) {
     Cheby a1(300), a1Alone(300);
-    Rbj a2(300), a2Alone(300), b(300), bAlone(300);
+    Rbj a2(300), a2Alone(300), b(c.bLength), bAlone(c.bLength);
     std::uint32_t seed = 99;
     const auto noise = [&seed] {
       seed = seed * 1664525u + 1013904223u;
@@ -297,6 +306,9 @@ TEST(DspSmoothing, DesignsRunTogetherGiveTheNumbersOfOneAfterAnother) {
         const double hz = block == 0 ? 900.0 : 5000.0;
         for (Cheby* f : {&a1, &a1Alone}) f->ApplyParamValues({44100.0, c.firstOrder, hz, 1.0});
         for (Rbj* f : {&a2, &a2Alone}) f->ApplyParamValues({44100.0, 2.0 * hz, 0.9});
+      }
+      if (block == 0 || block == c.bGlideBlock) {
+        const double hz = block == 0 ? 900.0 : 5000.0;
         for (Rbj* f : {&b, &bAlone}) f->ApplyParamValues({44100.0, 0.5 * hz, 2.0});
       }
       const int frames = 128 + 37 * block;
