@@ -140,11 +140,7 @@ void Note::ClickChunk(double click, std::uint32_t index, int frames) {
   double* clickOut = m_layer[kClickLayer] + index;
   if (click > 0.0) {
     m_clickLayerSilent = false;
-    for (int f = 0; f < frames; ++f) {
-      clickOut[f] = ClickSample(click);
-      ++m_samplesSinceNoteOn;
-    }
-    m_samplesSinceNoteOn -= static_cast<std::uint32_t>(frames);
+    ClickRun(click, frames, clickOut);
   } else if (!m_clickLayerSilent) {
     // Once the whole layer holds zeros it keeps them until a click is written: no chunk needs to
     // write them again.
