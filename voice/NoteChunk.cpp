@@ -168,10 +168,11 @@ void Note::PitchChunk(const double* bendRatios, bool steadyBend, TickPlan& plan,
     m_samplesSinceNoteOn += count;
   } else {
     plan.subChain = false;
+    double factor[kTickChunk];
+    if (env) env->Values(m_samplesSinceNoteOn, frames, m_sampleRateHz, factor);
     for (int f = 0; f < frames; ++f) {
       subPhase[f] = m_subPhase;
-      pitch.scale[f] =
-          StepPitch(env ? env->Value(m_samplesSinceNoteOn / m_sampleRateHz) : 1.0, bendRatios[f]);
+      pitch.scale[f] = StepPitch(env ? factor[f] : 1.0, bendRatios[f]);
       ++m_samplesSinceNoteOn;
     }
   }
