@@ -30,8 +30,7 @@ double PitchEnvelope::Value(double t) const {
   return ShapeAt(t, m_amount * kAmountScale, m_durationSeconds, m_down, m_power * kPowerScale);
 }
 
-void PitchEnvelope::Values(std::uint32_t firstSample, int frames, double sampleRateHz,
-                           double* out) const {
+void PitchEnvelope::Values(std::uint32_t firstSample, int frames, double sampleRateHz, double* out) const {
   if (m_bypassed) {
     std::fill(out, out + frames, 1.0);
     return;

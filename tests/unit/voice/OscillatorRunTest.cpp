@@ -154,8 +154,8 @@ TEST(OscillatorRun, ClickLayerOverStretchesGivesTheFrameByFrameNumbers) {
     double sampleRateHz;
   };
   const ClickCase cases[] = {
-      {0.1, 0.1, 44100.0}, {0.2, 0.2, 48000.0},  {0.3, 0.3, 44100.0}, {0.5, 0.1, 44100.0},
-      {0.6, 0.6, 96000.0}, {0.7, 0.7, 22050.0},  {0.9, 0.35, 44100.0}, {1.0, 1.0, 48000.0},
+      {0.1, 0.1, 44100.0}, {0.2, 0.2, 48000.0}, {0.3, 0.3, 44100.0},  {0.5, 0.1, 44100.0},
+      {0.6, 0.6, 96000.0}, {0.7, 0.7, 22050.0}, {0.9, 0.35, 44100.0}, {1.0, 1.0, 48000.0},
   };
   for (const ClickCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.before << " then " << c.after << " at " << c.sampleRateHz);
