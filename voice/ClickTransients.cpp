@@ -92,6 +92,36 @@ ClickTables BuildClickTables() {
 
 const ClickTables kClickTables = BuildClickTables();
 
+ClickMix ClickMixOf(double a) {
+  double w[kClickTransientCount + 1] = {};  // the chirp's, then the transients'
+  if (a <= 0.2) {
+    w[0] = 5.0 * a;
+  } else if (a <= 0.4) {
+    w[1] = 5.0 * (a - 0.2);
+    w[0] = 1.0 - w[1];
+  } else if (a <= 0.6) {
+    w[2] = 5.0 * (a - 0.4);
+    w[1] = 1.0 - w[2];
+  } else if (a <= 0.8) {
+    w[3] = 5.0 * (a - 0.6);
+    w[2] = 1.0 - w[3];
+  } else {
+    w[4] = 5.0 * (a - 0.8);
+    w[3] = 1.0 - w[4];
+    w[0] = w[4] * w[4];
+  }
+  ClickMix mix;
+  mix.chirp = w[0];
+  // A weight of 0 adds nothing to the sum: that transient is not read at all.
+  for (int k = 0; k < kClickTransientCount; ++k) {
+    if (w[k + 1] == 0.0) continue;
+    mix.transient[mix.count] = k;
+    mix.weight[mix.count] = w[k + 1];
+    ++mix.count;
+  }
+  return mix;
+}
+
 const double* ClickTransient(int k, int* length) {
   k = k < 0 ? 0 : (k >= kClickTransientCount ? kClickTransientCount - 1 : k);
   if (length) *length = kClickTables.length[k];

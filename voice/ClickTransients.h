@@ -24,6 +24,22 @@ extern const ClickTables kClickTables;
 // Transient k (limited to 0-3) at kClickTableRate; its length in samples.
 const double* ClickTransient(int k, int* length);
 
+// How "Sub-Osc Click" a cross-fades the chirp and the transients: the chirp's weight, and the
+// transients heard (at most two), in the order their weighted samples are summed.
+struct ClickMix {
+  double chirp = 0.0;
+  int count = 0;
+  int transient[kClickTransientCount] = {};
+  double weight[kClickTransientCount] = {};
+};
+ClickMix ClickMixOf(double a);
+
+// The transients' sample at s samples since note on; anything past the longest reads as silence.
+inline std::uint32_t ClickIndex(double s, double sampleRateHz) {
+  const double position = s * kClickTableRate / sampleRateHz;
+  return position < 8192.0 ? static_cast<std::uint32_t>(position) : 8192u;
+}
+
 // Sample j of transient k; past its end, silence.
 inline double ClickAt(int k, std::uint32_t j) {
   return j < static_cast<std::uint32_t>(kClickTables.length[k])

@@ -393,6 +393,9 @@ class Note final : public AudioProcessingUnit {
   static constexpr double kArpGlideOnTarget = 0.557694802;
   // The click layer's sample of the current frame; "Sub-Osc Click" a is above 0.
   double ClickSample(double a);
+  // ClickSample's values for `frames` frames from the current one, into out; the chirp's phase
+  // moves on as frame by frame, the count of samples since note on is left to the caller.
+  void ClickRun(double a, int frames, double* out);
   void BindWaveTables(int k);
   void ReleaseEnvelopes();
   // The fade-out's gain through a piece's envelope levels as the sums get them (output, sub

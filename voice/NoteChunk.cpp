@@ -140,11 +140,7 @@ void Note::ClickChunk(double click, std::uint32_t index, int frames) {
   double* clickOut = m_layer[kClickLayer] + index;
   if (click > 0.0) {
     m_clickLayerSilent = false;
-    for (int f = 0; f < frames; ++f) {
-      clickOut[f] = ClickSample(click);
-      ++m_samplesSinceNoteOn;
-    }
-    m_samplesSinceNoteOn -= static_cast<std::uint32_t>(frames);
+    ClickRun(click, frames, clickOut);
   } else if (!m_clickLayerSilent) {
     // Once the whole layer holds zeros it keeps them until a click is written: no chunk needs to
     // write them again.
@@ -174,10 +170,11 @@ void Note::PitchChunk(const double* bendRatios, bool steadyBend, TickPlan& plan,
     MovingPitchChunk(bendRatios, plan, pitch, subPhase);
   } else {
     plan.subChain = false;
+    double factor[kTickChunk];
+    if (env) env->Values(m_samplesSinceNoteOn, frames, m_sampleRateHz, factor);
     for (int f = 0; f < frames; ++f) {
       subPhase[f] = m_subPhase;
-      pitch.scale[f] =
-          StepPitch(env ? env->Value(m_samplesSinceNoteOn / m_sampleRateHz) : 1.0, bendRatios[f]);
+      pitch.scale[f] = StepPitch(env ? factor[f] : 1.0, bendRatios[f]);
       ++m_samplesSinceNoteOn;
     }
   }

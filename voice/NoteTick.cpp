@@ -1,5 +1,6 @@
 #include "voice/NoteTick.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "voice/ClickTransients.h"
@@ -24,44 +25,69 @@ void Note::UpdatePitch(double pitchFactor) {
 }
 
 double Note::ClickSample(double a) {
+  const ClickMix mix = ClickMixOf(a);
   const double s = static_cast<double>(m_samplesSinceNoteOn);
-  // Position in the transients; anything past the longest one reads as silence.
-  const double position = s * kClickTableRate / m_sampleRateHz;
-  const std::uint32_t j = position < 8192.0 ? static_cast<std::uint32_t>(position) : 8192u;
-  double w0 = 0.0;
-  double w1 = 0.0;
-  double w2 = 0.0;
-  double w3 = 0.0;
-  double w4 = 0.0;
-  if (a <= 0.2) {
-    w0 = 5.0 * a;
-  } else if (a <= 0.4) {
-    w1 = 5.0 * (a - 0.2);
-    w0 = 1.0 - w1;
-  } else if (a <= 0.6) {
-    w2 = 5.0 * (a - 0.4);
-    w1 = 1.0 - w2;
-  } else if (a <= 0.8) {
-    w3 = 5.0 * (a - 0.6);
-    w2 = 1.0 - w3;
-  } else {
-    w4 = 5.0 * (a - 0.8);
-    w3 = 1.0 - w4;
-    w0 = w4 * w4;
-  }
+  const std::uint32_t j = ClickIndex(s, m_sampleRateHz);
   double chirp = 0.0;
   if (s > m_chirpStartDelay && s < m_chirpStartDelay + m_chirpLength) {
     const double e = Pow20(1.0 - (s - m_chirpStartDelay) / m_chirpLength);
     // The sine is needed only when the chirp is heard; its phase runs on regardless.
-    if (w0 != 0.0) chirp = std::sin(m_chirpPhase) * e * w0 * a;
+    if (mix.chirp != 0.0) chirp = std::sin(m_chirpPhase) * e * mix.chirp * a;
     m_chirpPhase += Pow20(e);
   }
   double transients = 0.0;
-  if (w1 != 0.0) transients += w1 * ClickAt(0, j);
-  if (w2 != 0.0) transients += w2 * ClickAt(1, j);
-  if (w3 != 0.0) transients += w3 * ClickAt(2, j);
-  if (w4 != 0.0) transients += w4 * ClickAt(3, j);
+  for (int i = 0; i < mix.count; ++i) transients += mix.weight[i] * ClickAt(mix.transient[i], j);
   return chirp - a * transients;
+}
+
+// ClickSample's numbers for the frames from the current one on, the mix worked out once: the
+// chirp first, then the transients taken off it.
+void Note::ClickRun(double a, int frames, double* out) {
+  const ClickMix mix = ClickMixOf(a);
+  const std::uint32_t first = m_samplesSinceNoteOn;
+  // Unless the count wraps within the frames, their times rise: once the chirp and the
+  // transients are over they stay over.
+  const bool rising = first <= UINT32_MAX - static_cast<std::uint32_t>(frames);
+  const double delay = m_chirpStartDelay;
+  const double length = m_chirpLength;
+  const double end = m_chirpStartDelay + m_chirpLength;
+  double phase = m_chirpPhase;
+  int f = 0;
+  for (; f < frames; ++f) {
+    const double s = static_cast<double>(first + static_cast<std::uint32_t>(f));
+    if (rising && s >= end) break;
+    double chirp = 0.0;
+    if (s > delay && s < end) {
+      const double e = Pow20(1.0 - (s - delay) / length);
+      if (mix.chirp != 0.0) chirp = std::sin(phase) * e * mix.chirp * a;
+      phase += Pow20(e);
+    }
+    out[f] = chirp;
+  }
+  m_chirpPhase = phase;
+  std::fill(out + f, out + frames, 0.0);
+  if (mix.count == 0) return;  // chirp - a x (+0) is the chirp
+  // Past every heard transient's end the sum is +0 and takes nothing off the chirp.
+  std::uint32_t heard = 0;
+  for (int i = 0; i < mix.count; ++i)
+    heard = std::max(heard, static_cast<std::uint32_t>(kClickTables.length[mix.transient[i]]));
+  const double* t0 = kClickTables.samples.data() + kClickTables.start[mix.transient[0]];
+  const std::uint32_t n0 = static_cast<std::uint32_t>(kClickTables.length[mix.transient[0]]);
+  const double w0 = mix.weight[0];
+  const int k1 = mix.count > 1 ? mix.transient[1] : mix.transient[0];
+  const double* t1 = kClickTables.samples.data() + kClickTables.start[k1];
+  const std::uint32_t n1 = static_cast<std::uint32_t>(kClickTables.length[k1]);
+  const double w1 = mix.weight[1];
+  const bool two = mix.count > 1;
+  for (f = 0; f < frames; ++f) {
+    const std::uint32_t j =
+        ClickIndex(static_cast<double>(first + static_cast<std::uint32_t>(f)), m_sampleRateHz);
+    if (rising && j >= heard) break;
+    double transients = 0.0;
+    transients += w0 * (j < n0 ? t0[j] : 0.0);
+    if (two) transients += w1 * (j < n1 ? t1[j] : 0.0);
+    out[f] = out[f] - a * transients;
+  }
 }
 
 }  // namespace Quarnholt

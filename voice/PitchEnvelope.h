@@ -3,6 +3,8 @@
 // state; each voice asks it with its own time since note on.
 #pragma once
 
+#include <cstdint>
+
 namespace Quarnholt {
 
 class PitchEnvelope {
@@ -31,6 +33,9 @@ class PitchEnvelope {
 
   // Frequency factor at t seconds since note on; 1.0 while bypassed.
   double Value(double tSeconds) const;
+  // Value for `frames` frames from sample `firstSample` since note on, into out: frame f at
+  // (firstSample + f) / sampleRateHz seconds, its sample counted as a 32-bit count wraps.
+  void Values(std::uint32_t firstSample, int frames, double sampleRateHz, double* out) const;
   // Whether Value gives Value(t) for every time from t on: bypassed, or past the rise and fall.
   bool RestsFrom(double tSeconds) const {
     return m_bypassed || (tSeconds >= kAttackSeconds && tSeconds >= kAttackSeconds + m_durationSeconds);

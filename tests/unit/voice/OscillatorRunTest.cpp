@@ -2,6 +2,7 @@
 // values in SIMD lanes) against the frame-by-frame path (Note::Tick), bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -146,6 +147,53 @@ TEST(OscillatorRun, StretchesGiveTheNumbersOfFrameByFrameTicks) {
     SCOPED_TRACE(plain ? "two-double lanes" : "widest lanes");
     const test_support::LaneSwitch laneSwitch(plain);
     for (const Setting& s : settings) ExpectSameAsFrameByFrame(s);
+  }
+}
+
+// The click layer over stretches against frame by frame, for every stage of its cross-fade and
+// its edges, past the chirp's end and the transients' ends; the amount changes inside the chirp
+// (from one whose chirp is silent to one where it sounds: its phase must have run on meanwhile).
+TEST(OscillatorRun, ClickLayerOverStretchesGivesTheFrameByFrameNumbers) {
+  struct ClickCase {
+    double before, after;  // "Sub-Osc Click" up to and from 46 ms
+    double sampleRateHz;
+  };
+  const ClickCase cases[] = {
+      {0.1, 0.1, 44100.0}, {0.2, 0.2, 48000.0}, {0.3, 0.3, 44100.0},  {0.5, 0.1, 44100.0},
+      {0.6, 0.6, 96000.0}, {0.7, 0.7, 22050.0}, {0.9, 0.35, 44100.0}, {1.0, 1.0, 48000.0},
+  };
+  for (const ClickCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.before << " then " << c.after << " at " << c.sampleRateHz);
+    VoiceRig rig(kBlock, c.sampleRateHz);
+    rig.values[Slot::kSubClick] = c.before;
+    rig.values[SlotOf(P::kVolumeEnvelopeSustain)] = 1.0;
+    rig.values[SlotOf(P::kFilterEnvelopeSustain)] = 1.0;
+    rig.Apply();
+    Note& plain = rig.voices->Voice(0);
+    Note& lanes = rig.voices->Voice(1);
+    plain.Trigger(45, 100, 0);
+    lanes.Trigger(45, 100, 0);
+    const std::vector<double> bend(kBlock, 1.0);
+    const int pieces[] = {37, 300, 175};
+    const int blocks = static_cast<int>(0.25 * c.sampleRateHz / kBlock) + 1;
+    double peak = 0.0;
+    for (int block = 0; block < blocks; ++block) {
+      if (block * kBlock >= 0.046 * c.sampleRateHz) rig.values[Slot::kSubClick] = c.after;
+      for (int f = 0; f < kBlock; ++f) plain.Tick();
+      int start = 0;
+      for (int n : pieces) {
+        lanes.TickFrames(bend.data() + start, n, true);
+        start += n;
+      }
+      const double* expected = plain.Layer(Note::kClickLayer);
+      const double* got = lanes.Layer(Note::kClickLayer);
+      for (int f = 0; f < kBlock; ++f) {
+        peak = std::max(peak, std::fabs(expected[f]));
+        ASSERT_TRUE(SameBits(expected[f], got[f]))
+            << "block " << block << " frame " << f << ": " << expected[f] << " vs " << got[f];
+      }
+    }
+    EXPECT_GT(peak, 0.001);
   }
 }
 

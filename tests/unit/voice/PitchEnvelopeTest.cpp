@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -48,6 +52,44 @@ TEST(PitchEnvelope, BypassedGivesOneAndPowerHasAFloor) {
   EXPECT_EQ(env.Power(), 0.002);
   env.SetPower(0.3);
   EXPECT_EQ(env.Power(), 0.3);
+}
+
+// A run of frames gives each frame's Value bit for bit: through the rise, the fall and the rest,
+// with and without a rise or a drift, bypassed, and where the sample count wraps.
+TEST(PitchEnvelope, RunsGiveEachFramesValue) {
+  struct RunCase {
+    const char* what;
+    double amount, durationSeconds, power, down;
+    bool bypassed;
+    std::uint32_t firstSample;
+    double sampleRateHz;
+  };
+  const RunCase cases[] = {
+      {"rise, fall and rest", 0.17, 0.01, 0.818, 0.0, false, 0, 48000.0},
+      {"drift only", 0.0, 0.005, 0.3, 0.4, false, 100, 44100.0},
+      {"all three, low rate", 0.3, 0.02, 0.05, 0.25, false, 7, 22050.0},
+      {"bypassed", 0.5, 0.01, 0.3, 0.5, true, 0, 44100.0},
+      {"the count wraps", 0.2, 0.01, 0.3, 0.1, false, UINT32_MAX - 100, 44100.0},
+  };
+  constexpr int kFrames = 1500;
+  for (const RunCase& c : cases) {
+    PitchEnvelope env;
+    env.SetAmount(c.amount);
+    env.SetDurationSeconds(c.durationSeconds);
+    env.SetPower(c.power);
+    env.SetDown(c.down);
+    env.SetBypassed(c.bypassed);
+    std::vector<double> run(kFrames);
+    // In uneven pieces, as the voices ask.
+    for (int start = 0, n = 1; start < kFrames; start += n, n = std::min(2 * n + 3, kFrames - start))
+      env.Values(c.firstSample + static_cast<std::uint32_t>(start), n, c.sampleRateHz, run.data() + start);
+    for (int f = 0; f < kFrames; ++f) {
+      const std::uint32_t sample = c.firstSample + static_cast<std::uint32_t>(f);
+      const double expected = env.Value(sample / c.sampleRateHz);
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(run[f]), std::bit_cast<std::uint64_t>(expected))
+          << c.what << " frame " << f << ": " << run[f] << " vs " << expected;
+    }
+  }
 }
 
 TEST(PitchEnvelope, DisplayScalesRisesAndKeepsFalls) {
