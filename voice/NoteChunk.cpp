@@ -225,9 +225,10 @@ void Note::MovingPitchChunk(const double* bendRatios, TickPlan& plan, ChunkPitch
     }
     m_samplesSinceNoteOn += count;
   } else {
+    double factor[kTickChunk];
+    env->Values(m_samplesSinceNoteOn, frames, m_sampleRateHz, factor);
     for (int f = 0; f < frames; ++f) {
-      const double pitchFactor = env->Value(m_samplesSinceNoteOn / m_sampleRateHz);
-      const FramePitch frame = PitchOf(pitchFactor, bendRatios[f], 1.0, 1.0 + kFmScale * fm[f]);
+      const FramePitch frame = PitchOf(factor[f], bendRatios[f], 1.0, 1.0 + kFmScale * fm[f]);
       subPhase[f] = phase;
       phase = Frac(phase + frame.sub);
       pitch.scale[f] = frame.scale;
