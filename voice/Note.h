@@ -170,7 +170,8 @@ class Note final : public AudioProcessingUnit {
   // it: frames past the block's end write and draw nothing) and hands each its place in the
   // sequence: the shared generator's state before the voice's first draw of the first frame,
   // and the jump over one frame's draws of all voices. Without such a place for the frames it
-  // ticks, a voice that draws goes frame by frame and draws from the shared generator.
+  // ticks, a voice that draws goes frame by frame and draws from the shared generator; with one,
+  // its frames keep to it whether they go in chunks or frame by frame.
   int NoiseDrawsPerFrame(int frames) const;
   void SetNoiseDraws(std::uint32_t state, RandomJump frameDraws, int frames) {
     m_noiseDraws = {state, frameDraws, frames};
@@ -287,8 +288,11 @@ class Note final : public AudioProcessingUnit {
   // Arpeggio step in samples: a sixteenth at the tempo (120 BPM when it is not above 0), at
   // least one sample.
   static std::uint32_t ArpStepSamples(double tempoBpm, double sampleRateHz);
-  // One pink-noise sample from three draws of the shared generator, on a state of three doubles.
-  static double PinkNoise(double state[3]);
+  // One draw: from the voice's place in a stretch's draws (advanced), or without one from the
+  // shared generator.
+  static int DrawNoise(std::uint32_t* place);
+  // One pink-noise sample from three such draws, on a state of three doubles.
+  static double PinkNoise(double state[3], std::uint32_t* place);
   // The noise samples of given draws (0..kRandomMax): white from one, pink from three in order.
   static double WhiteNoiseOf(int draw) {
     return 2.0 * draw / static_cast<double>(kRandomMax) - 1.0;
@@ -323,7 +327,7 @@ class Note final : public AudioProcessingUnit {
   // Oscillator or LFO number 1-3 to an array index; other numbers are limited to that range.
   static int Index(int oneBased) { return oneBased <= 1 ? 0 : (oneBased >= 3 ? 2 : 1); }
   const double* Values() const { return m_values ? m_values->slots : nullptr; }
-  double GenerateOscillator(Oscillator& osc);
+  double GenerateOscillator(Oscillator& osc, std::uint32_t* place);
   // The oscillator's draws in each frame it generates: 0, or 1 (white) or 3 (pink) where it is
   // on (o: its slots) and plays noise.
   static int NoiseDrawsOf(const Oscillator& osc, const double* o) {

@@ -431,7 +431,7 @@ void Note::GenerateFrames(Oscillator& osc, const double* a, const double* b, dou
       osc.table[0].SetIncrement(a[f]);
       osc.table[1].SetIncrement(b[f]);
     }
-    out[f] = GenerateOscillator(osc);
+    out[f] = GenerateOscillator(osc, nullptr);
   }
 }
 

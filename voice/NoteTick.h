@@ -31,19 +31,21 @@ inline double Note::PinkNoiseOf(double s[3], int draw1, int draw2, int draw3) {
          0.78096274;
 }
 
-inline double Note::PinkNoise(double s[3]) {
-  const int draw1 = DrawRandom();
-  const int draw2 = DrawRandom();
-  const int draw3 = DrawRandom();
+inline int Note::DrawNoise(std::uint32_t* place) { return place ? NextRandom(*place) : DrawRandom(); }
+
+inline double Note::PinkNoise(double s[3], std::uint32_t* place) {
+  const int draw1 = DrawNoise(place);
+  const int draw2 = DrawNoise(place);
+  const int draw3 = DrawNoise(place);
   return PinkNoiseOf(s, draw1, draw2, draw3);
 }
 
-inline double Note::GenerateOscillator(Oscillator& osc) {
+inline double Note::GenerateOscillator(Oscillator& osc, std::uint32_t* place) {
   switch (osc.noiseMode) {
     case kNoiseWhite:
-      return WhiteNoiseOf(DrawRandom());
+      return WhiteNoiseOf(DrawNoise(place));
     case kNoisePink:
-      return PinkNoise(osc.pink);
+      return PinkNoise(osc.pink, place);
     default:
       break;
   }
@@ -71,11 +73,20 @@ inline void Note::TickWithBend(double bendRatio) {
     const std::uint32_t index = static_cast<std::uint32_t>(m_noteOnOffset) + m_framePosition;
     // A host block longer than the announced block size finds no room; nothing is written.
     if (index < m_blockSize) {
+      // A voice handed its place in the stretch's draws keeps to it here too, wherever the
+      // stretch's chunks go frame by frame.
+      const bool placed = m_noiseDraws.framesLeft > 0;
+      std::uint32_t draws = m_noiseDraws.state;
       for (int k = 0; k < kOscillatorCount; ++k) {
         const double* o = v + k * Slot::kOscillatorStride;
         // A layer that is not generated holds silence, never an older block.
-        m_layer[k][index] =
-            o[Slot::kOnOff] > 0.5 && o[Slot::kVolume] > 0.0 ? GenerateOscillator(m_osc[k]) : 0.0;
+        m_layer[k][index] = o[Slot::kOnOff] > 0.5 && o[Slot::kVolume] > 0.0
+                                ? GenerateOscillator(m_osc[k], placed ? &draws : nullptr)
+                                : 0.0;
+      }
+      if (placed) {
+        m_noiseDraws.state = m_noiseDraws.frame.From(m_noiseDraws.state);
+        --m_noiseDraws.framesLeft;
       }
       m_layer[kSubLayer][index] =
           v[Slot::kSubAmount] > 0.0 ? Modulator::SineOfCycles(m_subPhase) : 0.0;

@@ -151,6 +151,7 @@ void VoiceManager::Render(StereoBuffer& voiceSum, double* subLayer, double* volu
   int groupFirst = 0;
   int groupEnd = 0;
   m_groupCount = 0;
+  m_groupUnits = 0;
   // The scope feed is written, not added: a voice whose frames a later voice writes all over
   // again need not write it.
   int laterFirst = frames + 1;
