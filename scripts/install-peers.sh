@@ -6,7 +6,8 @@ set -e
 PACKAGES="amsynth zynaddsubfx-vst"
 missing=""
 for p in $PACKAGES; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+  # Installed, not merely known: a removed package keeps its configuration and a status.
+  [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ] || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
 SUDO=""

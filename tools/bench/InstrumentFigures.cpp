@@ -140,11 +140,9 @@ float ValueShowing(harness::VstHost& host, int index, const std::string& text) {
   return value;
 }
 
-// The host shows a waveform by its value alone; its name is the instrument's own reading of it.
-float WaveformValue(const char* name) {
-  return MiddleOfRun([&](float v) { return std::string(WaveformName(WaveformNumberFromValue(v))) == name; },
-                     name);
-}
+// The host shows a waveform by its value alone: the value at the middle of the named waveform's
+// run, n / 40, from the instrument's own name table.
+float WaveformValue(const char* name) { return static_cast<float>(WaveformIndexFromName(name) / 40.0); }
 
 enum class Patch { kMatched, kHeavy };
 
@@ -333,6 +331,7 @@ std::string Quoted(int program, const std::string& name) {
 }
 
 double Median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
   return n % 2 != 0 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
