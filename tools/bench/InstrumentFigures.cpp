@@ -208,6 +208,13 @@ std::vector<double> HeldRealTimes(const std::vector<Holder>& holders) {
     for (std::size_t h = 0; h < holders.size(); ++h)
       best[h] = std::max(best[h], RealTimeMultiple(*hosts[h], BlocksFor(holders[h].voices > 1 ? 1.0 : 4.0)));
   }
+  // Silence would be measured as speed: a holder whose last block is silent gets no figure (NaN).
+  for (std::size_t h = 0; h < holders.size(); ++h) {
+    float peak = 0.0f;
+    for (const int channel : {0, 1})
+      for (const float x : hosts[h]->FloatOutput(channel)) peak = std::max(peak, std::fabs(x));
+    if (!(peak > 1e-6f)) best[h] = std::nan("");
+  }
   return best;
 }
 
@@ -373,7 +380,11 @@ void AddHeldRows(Run& run) {
     for (std::size_t h = 0; h < holders.size(); ++h) {
       const Holder& holder = holders[h];
       const auto s = static_cast<std::size_t>(holder.subject - run.subjects.data());
-      if (holder.voices != voices) {
+      if (std::isnan(multiples[h])) {
+        run.notes.push_back(holder.subject->heading + "'s " + std::to_string(holder.voices) +
+                            " held notes were silent after " + std::to_string(static_cast<int>(kHoldSeconds)) +
+                            " s: not measured.");
+      } else if (holder.voices != voices) {
         halfChord[s] = multiples[h];
       } else if (holder.subject->ours) {
         (holder.patch == Patch::kHeavy ? heavy : matched).cells[s] = multiples[h];
@@ -382,7 +393,7 @@ void AddHeldRows(Run& run) {
       }
     }
     for (std::size_t s = 0; s < run.subjects.size(); ++s) {
-      if (!halfChord[s] || *halfChord[s] / *matched.cells[s] >= 1.4) continue;
+      if (!halfChord[s] || !matched.cells[s] || *halfChord[s] / *matched.cells[s] >= 1.4) continue;
       char note[240];
       std::snprintf(note, sizeof note,
                     "%s's default patch plays %d held notes at the cost of %d (%.1fx / %.1fx real time): "
